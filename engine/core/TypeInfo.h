@@ -1,0 +1,237 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Object.h"
+
+namespace spy {
+
+class ContentDecoder;
+class ContentEncoder;
+
+/// What a class is to the content loader.
+enum class TypeCategory { Struct, SceneObject, Component, Asset };
+
+/// How a scene-configured value is written in the content.
+enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Enum, Reference, Array, Struct, Event, Custom };
+
+/// What content can pass to a bound operation.
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+
+using OpArg = std::variant<std::monostate, bool, std::int32_t, float, std::string, ObjectId>;
+
+struct FieldType;
+struct TypeInfo;
+
+/// Type-erased access to one kind of UI event field, for the loader and the report.
+struct EventOps {
+    ArgKind eventArg = ArgKind::None;
+    /// Adds a listener bound in the content: call `op` on `target`, with `bound` or, when
+    /// `bound` is empty and the event carries an argument, with the event's argument.
+    void (*addBound)(void* event, ObjectId target, const struct OperationInfo* op, OpArg bound) = nullptr;
+    std::size_t (*boundCount)(const void* event) = nullptr;
+    /// Listener i of the ones bound in content: its target, operation and bound argument.
+    void (*boundAt)(const void* event, std::size_t i, ObjectId& target, const OperationInfo*& op, OpArg& bound) = nullptr;
+};
+
+/// Decoding and encoding of a value type the loader does not know by kind.
+struct CustomCodec {
+    std::string_view typeName;
+    /// Returns an empty string on success, else what is wrong with the value.
+    std::string (*decode)(const nlohmann::json& value, void* field) = nullptr;
+    void (*encode)(const void* field, nlohmann::json& out) = nullptr;
+};
+
+struct FieldType {
+    FieldKind kind = FieldKind::Int;
+    /// Reference: the target's type; Struct: the record's type.
+    const TypeInfo* type = nullptr;
+    /// Array: the element type.
+    const FieldType* element = nullptr;
+    std::size_t (*arraySize)(const void* field) = nullptr;
+    void (*arrayResize)(void* field, std::size_t size) = nullptr;
+    void* (*arrayElement)(void* field, std::size_t index) = nullptr;
+    /// Reference: read and write the handle.
+    Object* (*getReference)(const void* field) = nullptr;
+    void (*setReference)(void* field, Object* target) = nullptr;
+    /// Enum: value names in order of their integer values 0, 1, 2, ...
+    std::span<const std::string_view> enumNames;
+    int (*getEnum)(const void* field) = nullptr;
+    void (*setEnum)(void* field, int value) = nullptr;
+    const EventOps* event = nullptr;
+    const CustomCodec* custom = nullptr;
+};
+
+/// One scene-configured value of a class: its content name and where it lives in an instance.
+struct FieldInfo {
+    std::string_view name;
+    const FieldType* type = nullptr;
+    /// The field inside `owner`; for object types `owner` is the Object* as void*,
+    /// for records the record's own address.
+    void* (*address)(void* owner) = nullptr;
+};
+
+/// A public operation that content may bind and the scenario runner may call.
+struct OperationInfo {
+    std::string_view name;
+    ArgKind arg = ArgKind::None;
+    /// For ArgKind::Object: the type the operation takes.
+    const TypeInfo* argType = nullptr;
+    void (*invoke)(Object* target, const OpArg& arg) = nullptr;
+};
+
+/// Everything the engine knows of a class: its place in the type tree, its field table and
+/// its bindable operations. Built once per class, on first use, from the class's Describe.
+struct TypeInfo {
+    std::string_view name;
+    TypeCategory category = TypeCategory::Struct;
+    const TypeInfo* base = nullptr;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    /// A new default instance, for components and assets; nullptr for abstract classes.
+    Object* (*create)() = nullptr;
+    bool hasEveryFrame = false;
+    bool hasLateEveryFrame = false;
+
+    bool IsA(const TypeInfo& other) const
+    {
+        for (const TypeInfo* t = this; t; t = t->base)
+            if (t == &other) return true;
+        return false;
+    }
+    /// Searches this class, then its bases.
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    const OperationInfo* FindOperation(std::string_view operationName) const;
+    /// Every field of the class, bases first, each in declaration order.
+    std::vector<const FieldInfo*> AllFields() const;
+};
+
+/// Names of an enum's values in order 0, 1, 2, ...; specialise with SPY_ENUM_NAMES.
+template <class E>
+struct EnumNames;
+
+/// The content description of a C++ field type (see TypeBuilder.h). Specialise it for custom
+/// value types.
+template <class T, class Enable = void>
+struct FieldTypeFor;
+
+namespace detail {
+template <class A>
+using Bare = std::remove_cvref_t<A>;
+
+template <class A>
+constexpr ArgKind ArgKindOf()
+{
+    using B = Bare<A>;
+    if constexpr (std::is_same_v<B, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<B, int> || std::is_same_v<B, std::int32_t>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<B, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<B, std::string> || std::is_same_v<B, std::string_view>)
+        return ArgKind::String;
+    else if constexpr (std::is_pointer_v<B> && std::is_base_of_v<Object, std::remove_pointer_t<B>>)
+        return ArgKind::Object;
+    else
+        static_assert(sizeof(A) == 0, "bound operations take no argument, or one bool, int, float, string or object");
+}
+
+template <class A>
+decltype(auto) ArgFrom(const OpArg& arg)
+{
+    using B = Bare<A>;
+    if constexpr (std::is_same_v<B, bool>) {
+        return std::holds_alternative<bool>(arg) ? std::get<bool>(arg) : false;
+    } else if constexpr (std::is_same_v<B, int> || std::is_same_v<B, std::int32_t>) {
+        return std::holds_alternative<std::int32_t>(arg) ? std::get<std::int32_t>(arg) : 0;
+    } else if constexpr (std::is_same_v<B, float>) {
+        return std::holds_alternative<float>(arg) ? std::get<float>(arg) : 0.0f;
+    } else if constexpr (std::is_same_v<B, std::string> || std::is_same_v<B, std::string_view>) {
+        static const std::string empty;
+        return B(std::holds_alternative<std::string>(arg) ? std::get<std::string>(arg) : empty);
+    } else {
+        using T = std::remove_pointer_t<B>;
+        Object* o = std::holds_alternative<ObjectId>(arg) ? ObjectRegistry::Resolve(std::get<ObjectId>(arg)) : nullptr;
+        return o ? dynamic_cast<T*>(o) : static_cast<T*>(nullptr);
+    }
+}
+
+
+/// The content form of a value passed to a bound operation.
+template <class A>
+OpArg ToOpArg(const A& value)
+{
+    using B = Bare<A>;
+    if constexpr (std::is_same_v<B, bool>)
+        return OpArg(value);
+    else if constexpr (std::is_same_v<B, int> || std::is_same_v<B, std::int32_t>)
+        return OpArg(static_cast<std::int32_t>(value));
+    else if constexpr (std::is_same_v<B, float>)
+        return OpArg(value);
+    else if constexpr (std::is_same_v<B, std::string> || std::is_same_v<B, std::string_view>)
+        return OpArg(std::string(value));
+    else
+        return OpArg(value ? static_cast<const Object*>(value)->Id() : ObjectId{});
+}
+} // namespace detail
+
+/// Looks types up by their content name ("ClickUIManager", "Scripts.Core.Main.System.CameraView3D").
+/// A namespaced type can also be named by its last segment while no other type shares it.
+class TypeRegistry {
+public:
+    static void Register(const TypeInfo& type);
+    static const TypeInfo* Find(std::string_view name);
+    /// The registered types of a category, sorted by name.
+    static std::vector<const TypeInfo*> All(TypeCategory category);
+};
+
+} // namespace spy
+
+namespace spy {
+template <class C>
+class TypeBuilder;
+class Component;
+} // namespace spy
+
+/// Declares a class's type info. Put it first in the class body; it leaves the class in its
+/// public section. The field table itself is written in the class's .cpp with SPY_DEFINE_TYPE.
+#define SPY_TYPE_NAMED(Class, BaseClass, Name)                           \
+public:                                                                  \
+    using Base = BaseClass;                                              \
+    static constexpr std::string_view kTypeName = Name;                  \
+    static const ::spy::TypeInfo& StaticType();                          \
+    const ::spy::TypeInfo& GetType() const override { return StaticType(); } \
+    static void DescribeType(::spy::TypeBuilder<Class>& t);              \
+    /* Whether the class overrides EveryFrame (0) or LateEveryFrame (1); checked here, */ \
+    /* inside the class, so that hooks may be private. */                \
+    template <int Hook, class Self = Class>                              \
+    static constexpr bool SpyOverridesHook()                             \
+    {                                                                    \
+        if constexpr (Hook == 0 && requires { &Self::EveryFrame; })      \
+            return !std::is_same_v<decltype(&Self::EveryFrame), void (::spy::Component::*)()>; \
+        else if constexpr (Hook == 1 && requires { &Self::LateEveryFrame; }) \
+            return !std::is_same_v<decltype(&Self::LateEveryFrame), void (::spy::Component::*)()>; \
+        else                                                             \
+            return false;                                                \
+    }
+
+#define SPY_TYPE(Class, BaseClass) SPY_TYPE_NAMED(Class, BaseClass, #Class)
+
+/// The same for a plain record (a struct of scene-configured values inside a component).
+#define SPY_RECORD_NAMED(Class, Name)                   \
+public:                                                 \
+    static constexpr std::string_view kTypeName = Name; \
+    static const ::spy::TypeInfo& StaticType();         \
+    static void DescribeType(::spy::TypeBuilder<Class>& t);
+
+#define SPY_RECORD(Class) SPY_RECORD_NAMED(Class, #Class)
