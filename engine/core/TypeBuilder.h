@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -187,6 +188,9 @@ TypeInfo BuildType(void (*describe)(TypeBuilder<C>&))
         if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>) info.create = &CreateInstance<C>;
         info.hasEveryFrame = C::template SpyOverridesHook<0>();
         info.hasLateEveryFrame = C::template SpyOverridesHook<1>();
+        [&]<int... Bits>(std::integer_sequence<int, Bits...>) {
+            ((info.hooks |= (C::template SpyOverridesHook<Bits>() ? 1u : 0u) << Bits), ...);
+        }(std::make_integer_sequence<int, static_cast<int>(HookBit::Count)>{});
     } else {
         info.category = TypeCategory::Struct;
     }

@@ -27,6 +27,22 @@ enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Enum, R
 /// What content can pass to a bound operation.
 enum class ArgKind { None, Bool, Int, Float, String, Object };
 
+/// Hooks a component class may override; TypeInfo::hooks holds one bit per overridden hook.
+enum class HookBit : std::uint32_t {
+    EveryFrame = 0,
+    LateEveryFrame = 1,
+    UIClick = 2,
+    UIDragBegin = 3,
+    UIDrag = 4,
+    UIDragEnd = 5,
+    PointerPressed = 6,
+    PointerDragged = 7,
+    PointerReleased = 8,
+    PointerEntered = 9,
+    PointerExited = 10,
+    Count = 11,
+};
+
 using OpArg = std::variant<std::monostate, bool, std::int32_t, float, std::string, ObjectId>;
 
 struct FieldType;
@@ -101,6 +117,9 @@ struct TypeInfo {
     Object* (*create)() = nullptr;
     bool hasEveryFrame = false;
     bool hasLateEveryFrame = false;
+    /// One bit per overridden hook, indexed by HookBit.
+    std::uint32_t hooks = 0;
+    bool Overrides(HookBit hook) const { return (hooks >> static_cast<std::uint32_t>(hook)) & 1u; }
 
     bool IsA(const TypeInfo& other) const
     {
@@ -201,6 +220,8 @@ namespace spy {
 template <class C>
 class TypeBuilder;
 class Component;
+struct PointerEvent;
+
 } // namespace spy
 
 /// Declares a class's type info. Put it first in the class body; it leaves the class in its
@@ -212,17 +233,31 @@ public:                                                                  \
     static const ::spy::TypeInfo& StaticType();                          \
     const ::spy::TypeInfo& GetType() const override { return StaticType(); } \
     static void DescribeType(::spy::TypeBuilder<Class>& t);              \
-    /* Whether the class overrides EveryFrame (0) or LateEveryFrame (1); checked here, */ \
-    /* inside the class, so that hooks may be private. */                \
+    /* Whether the class overrides a frame or UI hook (see HookBit); checked here, inside */ \
+    /* the class, so that the hooks may be private. */                   \
     template <int Hook, class Self = Class>                              \
     static constexpr bool SpyOverridesHook()                             \
     {                                                                    \
-        if constexpr (Hook == 0 && requires { &Self::EveryFrame; })      \
-            return !std::is_same_v<decltype(&Self::EveryFrame), void (::spy::Component::*)()>; \
-        else if constexpr (Hook == 1 && requires { &Self::LateEveryFrame; }) \
-            return !std::is_same_v<decltype(&Self::LateEveryFrame), void (::spy::Component::*)()>; \
-        else                                                             \
-            return false;                                                \
+        SPY_HOOK_CHECK(0, EveryFrame, ())                                \
+        SPY_HOOK_CHECK(1, LateEveryFrame, ())                            \
+        SPY_HOOK_CHECK(2, OnUIClick, (const ::spy::PointerEvent&))       \
+        SPY_HOOK_CHECK(3, OnUIDragBegin, (const ::spy::PointerEvent&))   \
+        SPY_HOOK_CHECK(4, OnUIDrag, (const ::spy::PointerEvent&))        \
+        SPY_HOOK_CHECK(5, OnUIDragEnd, (const ::spy::PointerEvent&))     \
+        SPY_HOOK_CHECK(6, OnPointerPressed, ())                          \
+        SPY_HOOK_CHECK(7, OnPointerDragged, ())                          \
+        SPY_HOOK_CHECK(8, OnPointerReleased, ())                         \
+        SPY_HOOK_CHECK(9, OnPointerEntered, ())                          \
+        SPY_HOOK_CHECK(10, OnPointerExited, ())                          \
+        return false;                                                    \
+    }
+
+#define SPY_HOOK_CHECK(Bit, HookName, Params)                                                   \
+    if constexpr (Hook == Bit) {                                                                 \
+        if constexpr (requires { &Self::HookName; })                                             \
+            return !std::is_same_v<decltype(&Self::HookName), void(::spy::Component::*) Params>; \
+        else                                                                                     \
+            return false;                                                                        \
     }
 
 #define SPY_TYPE(Class, BaseClass) SPY_TYPE_NAMED(Class, BaseClass, #Class)
