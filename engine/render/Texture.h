@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Asset.h"
+#include "engine/core/Math.h"
 #include "engine/core/Result.h"
 
 namespace spy {
