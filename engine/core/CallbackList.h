@@ -39,13 +39,8 @@ public:
         std::erase_if(*m_entries, dead);
     }
 
-    template <class Visit>
-    void Raise(Visit visit)
-    {
-        if (!m_entries || m_entries->empty()) return;
-        std::shared_ptr<const std::vector<Entry>> snapshot = m_entries;
-        for (const Entry& e : *snapshot) visit(e);
-    }
+    /// The entries as they stand now; a raise walks this and keeps it alive while it does.
+    std::shared_ptr<const std::vector<Entry>> Snapshot() const { return m_entries; }
 
     std::size_t Count() const { return m_entries ? m_entries->size() : 0; }
     const Entry& At(std::size_t i) const { return (*m_entries)[i]; }

@@ -1,5 +1,7 @@
 #include "engine/core/FrameRoutine.h"
 
+#include <algorithm>
+
 #include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameTime.h"
@@ -9,9 +11,10 @@ namespace spy {
 namespace {
 RoutineScheduler* g_current = nullptr;
 constexpr std::uint32_t kNoSlot = 0xffffffffu;
-// Seconds waits compare accumulated doubles; this absorbs their rounding (a wait of 0.5 s at
-// 1/60 s per frame ends after 30 frames, not 31).
-constexpr double kTimeTolerance = 1e-9;
+// Waits are given in float seconds and frames last float seconds, so a wait of 0.3 s at 0.1 s
+// per frame would otherwise miss its third frame by a rounding error. A millionth of the wait
+// (at least a microsecond) is far below any frame's length, so no wait ever ends a frame early.
+bool Reached(double elapsed, double seconds) { return elapsed + std::max(1e-6, seconds * 1e-6) >= seconds; }
 } // namespace
 
 std::coroutine_handle<> FrameRoutine::promise_type::FinalAwaiter::await_suspend(CoroutineHandle self) noexcept
@@ -289,7 +292,7 @@ void RoutineScheduler::RunPhase()
         bool ready = false;
         switch (s.wait) {
         case Wait::NextFrame: ready = true; break;
-        case Wait::Seconds: ready = now - s.waitStart + kTimeTolerance >= s.waitSeconds; break;
+        case Wait::Seconds: ready = Reached(now - s.waitStart, s.waitSeconds); break;
         case Wait::Condition: ready = s.check(s.checkData); break;
         case Wait::Routine:
         case Wait::None: break;
@@ -305,7 +308,7 @@ void RoutineScheduler::RunPhase()
             ++fired;
             continue;
         }
-        if (c.frame >= frame || now - c.start + kTimeTolerance < c.seconds) continue;
+        if (c.frame >= frame || !Reached(now - c.start, c.seconds)) continue;
         c.cancelled = true;
         ++fired;
         ObjectId target = c.target;

@@ -32,9 +32,10 @@ public:
 
     void Raise(Args... args)
     {
-        m_list.Raise([&](const Entry& e) {
+        auto snapshot = m_list.Snapshot();
+        if (!snapshot) return;
+        for (const Entry& e : *snapshot)
             if (Object* o = ObjectRegistry::Resolve(e.receiver)) e.thunk(o, args...);
-        });
     }
 
     /// Subscribed pairs, counting each duplicate.

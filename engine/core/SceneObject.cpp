@@ -197,6 +197,18 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld)
     world.HierarchyChanged(*this);
 }
 
+SceneObject* SceneObject::AdoptChild(std::unique_ptr<SceneObject> child)
+{
+    SceneObject* raw = child.get();
+    SPY_ASSERT(raw && !raw->m_parent && !raw->m_scene);
+    raw->m_parent = this;
+    if (m_destroying) raw->m_destroying = true;
+    m_children.push_back(std::move(child));
+    raw->InvalidateTransform();
+    if (World* w = World::CurrentOrNull()) w->HierarchyChanged(*raw);
+    return raw;
+}
+
 SceneObject* SceneObject::FindChild(std::string_view name) const
 {
     for (const auto& c : m_children)

@@ -90,6 +90,9 @@ class SceneObject final : public Object {
     /// Moves the object under `parent` (nullptr: a root of its scene). With keepWorld the
     /// object stays where it is in the world; otherwise its local transform is kept.
     void SetParent(SceneObject* parent, bool keepWorld = true);
+    /// Takes ownership of a detached object as the last child; its hooks run if it becomes
+    /// active in the hierarchy. For builders (content loading, blueprint copies).
+    SceneObject* AdoptChild(std::unique_ptr<SceneObject> child);
     std::size_t ChildCount() const { return m_children.size(); }
     SceneObject* Child(std::size_t index) const { return m_children[index].get(); }
     /// First direct child with the name, or nullptr.

@@ -299,9 +299,3 @@ struct FieldTypeFor<R, std::enable_if_t<detail::Record<R>>> {
     }                                                                                    \
     void Class::DescribeType([[maybe_unused]] ::spy::TypeBuilder<Class>& t)
 
-/// Names an enum's values for the content, in order of their values 0, 1, 2, ...
-#define SPY_ENUM_NAMES(Enum, ...)                                        \
-    template <>                                                          \
-    struct spy::EnumNames<Enum> {                                        \
-        static constexpr std::string_view kNames[] = {__VA_ARGS__};      \
-    };

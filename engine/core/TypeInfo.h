@@ -270,3 +270,10 @@ public:                                                 \
     static void DescribeType(::spy::TypeBuilder<Class>& t);
 
 #define SPY_RECORD(Class) SPY_RECORD_NAMED(Class, #Class)
+
+/// Names an enum's values for the content, in order of their values 0, 1, 2, ...
+#define SPY_ENUM_NAMES(Enum, ...)                                        \
+    template <>                                                          \
+    struct spy::EnumNames<Enum> {                                        \
+        static constexpr std::string_view kNames[] = {__VA_ARGS__};      \
+    };

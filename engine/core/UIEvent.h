@@ -41,21 +41,23 @@ public:
 
     void Invoke(Args... args)
     {
-        m_list.Raise([&](const Entry& e) {
+        auto snapshot = m_list.Snapshot();
+        if (!snapshot) return;
+        for (const Entry& e : *snapshot) {
             Object* o = ObjectRegistry::Resolve(e.receiver);
-            if (!o) return;
+            if (!o) continue;
             if (e.thunk) {
                 e.thunk(o, args...);
-                return;
+                continue;
             }
             if constexpr (sizeof...(Args) == 1) {
                 if (std::holds_alternative<std::monostate>(e.bound) && e.operation->arg != ArgKind::None) {
                     e.operation->invoke(o, detail::ToOpArg(args...));
-                    return;
+                    continue;
                 }
             }
             e.operation->invoke(o, e.bound);
-        });
+        }
     }
 
     std::size_t ListenerCount() const { return m_list.Count(); }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace spy::sim {
+
+/// What one headless run produced.
+struct Outcome {
+    /// 0 after a complete run; 2 for a bad scenario or bad content (no report then).
+    int exitCode = 0;
+    /// What was wrong, for stderr, when exitCode is not 0.
+    std::string error;
+    nlohmann::json report;
+};
+
+struct Options {
+    /// Where screenshots go, for scenarios with screenshot steps; none renders nothing.
+    std::optional<std::filesystem::path> screenshots;
+};
+
+/// The content folder a scenario uses when it names none.
+std::filesystem::path DefaultContentFolder();
+
+/// Runs a scenario file headless and deterministically. See docs/scenarios.md.
+Outcome RunScenarioFile(const std::filesystem::path& file, const Options& options = {});
+/// Runs a scenario given as JSON; relative paths in it are taken from `baseFolder`.
+Outcome RunScenario(const nlohmann::json& scenario, const std::filesystem::path& baseFolder,
+                    const Options& options = {});
+
+} // namespace spy::sim

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/sim/ScenarioRunner.h"
+#include "engine/core/World.h"
+
+namespace spy {
+class ScriptedInput;
+class SceneObject;
+}
+
+namespace spy::sim {
+
+/// The object a scenario names: a path of names from a root ("Canvas/Panel"), or a name
+/// (an active object first, else any object of that name).
+SceneObject* FindForScenario(World& world, const std::string& nameOrPath);
+/// An object as the report shows it.
+nlohmann::json DescribeObject(SceneObject& object);
+
+/// Runs the steps of a scenario against a headless world.
+class StepRunner {
+public:
+    StepRunner(World& world, ScriptedInput& input, const Options& options);
+
+    /// Replaces the scene (a name or build index); the error text, or empty.
+    std::string Load(const nlohmann::json& scene);
+    /// Runs one step; the error text, or empty.
+    std::string Run(const nlohmann::json& step);
+    /// Adds what the steps recorded (sounds played, screenshots) to the report.
+    void AddToReport(nlohmann::json& report);
+
+private:
+    std::string Frames(long count);
+    std::string Call(const nlohmann::json& spec);
+
+    World& m_world;
+    ScriptedInput& m_input;
+    Options m_options;
+};
+
+} // namespace spy::sim

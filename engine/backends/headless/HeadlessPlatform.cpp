@@ -1,0 +1,69 @@
+#include "engine/backends/headless/HeadlessPlatform.h"
+
+#include "engine/backends/headless/ScriptedInput.h"
+#include "engine/content/Blueprint.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Asset.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/input/InputState.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/services/Clock.h"
+#include "engine/services/Preferences.h"
+#include "engine/services/Random.h"
+
+namespace spy {
+
+namespace {
+/// Owns the scripted input source for the world's lifetime.
+class ScriptedInputHolder : public WorldService {
+public:
+    ScriptedInput source;
+};
+/// Owns the content library as a service without it ending up first in the frame order.
+} // namespace
+
+void RegisterEngineTypes()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (const TypeInfo* t : {&Blueprint::StaticType(), &Texture::StaticType(), &Sprite::StaticType()})
+        TypeRegistry::Register(*t);
+}
+
+void InstallStandardServices(World& world)
+{
+    (void)world;
+    Screen::Current();
+    InputState::Current();
+    Clock::Current();
+    Random::Current();
+    Prefs();
+}
+
+Result<HeadlessWorld> CreateHeadlessWorld(HeadlessConfig config)
+{
+    RegisterEngineTypes();
+    HeadlessWorld out;
+    out.world = std::make_unique<World>();
+    World& world = *out.world;
+    world.Time().SetMode(StepMode::Fixed);
+    world.Time().SetFixedStep(config.fixedStep);
+    world.Install(std::make_unique<Screen>(config.screenWidth, config.screenHeight));
+    auto& holder = world.Install(std::make_unique<ScriptedInputHolder>());
+    out.input = &holder.source;
+    InputState::Current().SetSource(out.input);
+    world.Install(std::make_unique<Clock>(config.deviceUtcMilliseconds, config.localOffsetMinutes));
+    world.Install(std::make_unique<Random>(config.seed));
+    world.Install(std::make_unique<Preferences>(config.prefs ? std::move(config.prefs) : PreferencesStore::OpenInMemory()));
+    InstallStandardServices(world);
+
+    auto lib = ContentLibrary::Open(config.content);
+    if (!lib) return lib.GetError();
+    out.content = &world.Install(std::move(lib).Value());
+    world.SetSceneSource(out.content);
+    return out;
+}
+
+} // namespace spy

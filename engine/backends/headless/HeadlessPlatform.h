@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Result.h"
+#include "engine/core/World.h"
+#include "engine/services/PreferencesStore.h"
+
+namespace spy {
+
+class ContentLibrary;
+class ScriptedInput;
+
+/// What a headless world is made of: no window, no GPU, no sound device; a fixed time step,
+/// a seeded generator and a scripted clock, so a run replays bit for bit.
+struct HeadlessConfig {
+    std::filesystem::path content;
+    float fixedStep = 1.0f / 60.0f;
+    std::uint64_t seed = 0;
+    std::int64_t deviceUtcMilliseconds = 0;
+    int localOffsetMinutes = 0;
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    /// The preferences store to use; an in-memory one when empty.
+    std::unique_ptr<PreferencesStore> prefs;
+};
+
+/// Registers every engine component and asset type with the type registry (once).
+void RegisterEngineTypes();
+
+/// A world with the standard services installed in their fixed order, the content folder
+/// opened as its scene source, and a scripted input source. Fails if the content cannot open.
+struct HeadlessWorld {
+    std::unique_ptr<World> world;
+    ContentLibrary* content = nullptr;
+    ScriptedInput* input = nullptr;
+};
+Result<HeadlessWorld> CreateHeadlessWorld(HeadlessConfig config);
+
+/// Installs the standard services every world has (screen, input, clock, random, physics, UI,
+/// pointer hooks, audio) into `world`, in their fixed order. Services already there stay.
+void InstallStandardServices(World& world);
+
+} // namespace spy

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Asset.h"
+
+namespace spy {
+
+class SceneObject;
+
+/// A stored scene object with its components and children, from which code makes copies.
+/// Its content is checked when it loads, so copies never fail on bad content.
+class Blueprint : public Asset {
+    SPY_TYPE(Blueprint, Asset)
+
+    Blueprint() = default;
+
+    /// The stored object tree as the content file gives it.
+    const nlohmann::json& Tree() const { return m_tree; }
+    void SetTree(nlohmann::json tree) { m_tree = std::move(tree); }
+    /// The content file the blueprint came from, for messages.
+    const std::string& File() const { return m_file; }
+    void SetFile(std::string file) { m_file = std::move(file); }
+
+private:
+    nlohmann::json m_tree;
+    std::string m_file;
+};
+
+/// Makes a copy of the blueprint under `parent` (or as a root of the active scene); its
+/// components' creation and enable hooks run at once when the copy is active. The copy keeps
+/// the blueprint's local transform. nullptr (with one logged error) for a missing blueprint.
+SceneObject* Instantiate(const Blueprint* blueprint, SceneObject* parent = nullptr);
+
+} // namespace spy

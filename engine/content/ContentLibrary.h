@@ -1,0 +1,92 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Result.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+
+namespace spy {
+
+class Blueprint;
+struct BuildScope;
+
+/// Reads an asset stored in a file of its own kind (an image, a sound), given the file and
+/// its content path. Registered per file extension.
+using FileAssetLoader = Result<std::unique_ptr<Asset>> (*)(const std::filesystem::path& file, std::string_view path);
+
+/// The game's content: the scene list, scene files, blueprints, shared data assets and other
+/// resources, all addressed by paths relative to the content folder. A path without an
+/// extension names a JSON file ("Data/ClickData" is Data/ClickData.json); one with an extension
+/// names a file of that kind ("sounds/find.wav"). "builtin/..." names engine-made assets.
+///
+/// Assets load once per run, on first reference, and live until the world ends; a data asset
+/// gets its OnEnable when it has loaded. See docs/content-format.md.
+class ContentLibrary : public WorldService, public SceneSource {
+public:
+    /// Opens a content folder and reads its scene list (scenes.json).
+    static Result<std::unique_ptr<ContentLibrary>> Open(const std::filesystem::path& root);
+    ~ContentLibrary() override;
+
+    /// The live world's content library, or nullptr.
+    static ContentLibrary* Current();
+
+    const std::filesystem::path& Root() const { return m_root; }
+
+    // SceneSource
+    const std::vector<std::string>& SceneList() const override { return m_scenes; }
+    Result<std::vector<std::unique_ptr<SceneObject>>> BuildScene(std::string_view name) override;
+
+    /// An asset by path, loading it on first use; `expected` (optional) is the type the caller
+    /// needs, and an image path asked for as a Sprite gives a sprite of the whole image.
+    Result<Asset*> LoadAsset(std::string_view path, const TypeInfo* expected = nullptr);
+    /// A loadable resource by path: the asset, or nullptr with one logged error.
+    template <class T>
+    T* Load(std::string_view path)
+    {
+        auto r = LoadAsset(path, &T::StaticType());
+        if (!r) {
+            LogError(r.Message());
+            return nullptr;
+        }
+        return static_cast<T*>(r.Value());
+    }
+
+    /// A detached copy of a blueprint, hooks not yet run; see Instantiate().
+    Result<std::unique_ptr<SceneObject>> BuildBlueprint(const Blueprint& blueprint);
+
+    /// Builds an object tree from a JSON node as a scene file writes it, resolving its
+    /// references among its own objects; for tests and tools. `file` names it in errors.
+    Result<std::unique_ptr<SceneObject>> BuildObject(const nlohmann::json& node, std::string_view file);
+
+    static void RegisterFileLoader(std::string extension, FileAssetLoader loader);
+    /// Makes an engine asset reachable as "builtin/<name>". The asset must outlive every world.
+    static void RegisterBuiltin(std::string name, Asset* asset);
+
+    /// Paths of the assets loaded so far.
+    std::vector<std::string> LoadedAssets() const;
+
+private:
+    friend class ContentBuilder;
+    explicit ContentLibrary(std::filesystem::path root);
+    static void LogError(const std::string& message);
+    Result<Asset*> LoadJsonAsset(const std::string& path, const TypeInfo* expected);
+    Result<Asset*> LoadFileAsset(const std::string& path, const TypeInfo* expected);
+    std::string FileOf(std::string_view path) const;
+
+    std::filesystem::path m_root;
+    std::vector<std::string> m_scenes;
+    std::map<std::string, std::unique_ptr<Asset>, std::less<>> m_assets;
+    std::set<std::string, std::less<>> m_loading;
+};
+
+} // namespace spy

@@ -1,0 +1,499 @@
+#include "engine/services/PreferencesStore.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace spy {
+
+namespace {
+
+/// The numbers in the `type` column; they are on users' disks, so never renumber them.
+enum class StoredType : int { Int = 0, Float = 1, String = 2 };
+
+// Long enough to ride out another game instance's save (tens of microseconds), short enough that
+// a store held open elsewhere does not stall a frame noticeably.
+constexpr int kBusyTimeoutMs = 50;
+constexpr int kMaxAsideAttempts = 1000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
+constexpr const char* kUpsert = "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                                "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+std::string Quoted(const std::filesystem::path& file) { return "\"" + file.string() + "\""; }
+
+/// SQLite messages (an integrity report in particular) may span lines; a log entry must not.
+std::string OneLine(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    }
+    return text;
+}
+
+std::string UtcStamp()
+{
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix)
+{
+    return std::filesystem::path(file.string() + suffix);
+}
+
+bool SameValue(const PreferencesStore::Value& a, const PreferencesStore::Value& b)
+{
+    if (a.index() != b.index()) return false;
+    // Bitwise, so that storing -0.0 over 0.0 counts as a change.
+    if (const float* fa = std::get_if<float>(&a)) {
+        return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    }
+    return a == b;
+}
+
+/// Whether an SQLite failure means the file itself cannot serve as a store (so it is moved aside)
+/// rather than a passing condition such as a lock held by another process or a full disk.
+bool MeansBadFile(int extendedCode)
+{
+    switch (extendedCode & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_CANTOPEN: return true;
+    case SQLITE_IOERR: return extendedCode == SQLITE_IOERR_READ || extendedCode == SQLITE_IOERR_SHORT_READ;
+    default: return false;
+    }
+}
+
+struct OpenFailure {
+    std::string reason;
+    bool badFile = false;
+};
+
+} // namespace
+
+struct detail::PreferencesStatements {
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+
+    ~PreferencesStatements()
+    {
+        for (sqlite3_stmt* statement : {begin, commit, rollback, upsert, remove, removeAll}) {
+            sqlite3_finalize(statement);
+        }
+    }
+
+    /// SQLITE_OK, or the first failure's code; statements already prepared are left to the destructor.
+    int Prepare(sqlite3* db)
+    {
+        const std::pair<sqlite3_stmt**, const char*> all[] = {
+            {&begin, "BEGIN IMMEDIATE"},
+            {&commit, "COMMIT"},
+            {&rollback, "ROLLBACK"},
+            {&upsert, kUpsert},
+            {&remove, "DELETE FROM prefs WHERE key = ?1"},
+            {&removeAll, "DELETE FROM prefs"},
+        };
+        for (auto [slot, sql] : all) {
+            int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+            if (rc != SQLITE_OK) return rc;
+        }
+        return SQLITE_OK;
+    }
+};
+
+namespace {
+
+/// An open, checked database with its statements and rows, ready to become a store.
+struct Connection {
+    sqlite3* db = nullptr;
+    std::unique_ptr<detail::PreferencesStatements> statements;
+    std::map<std::string, PreferencesStore::Value, std::less<>> values;
+};
+
+/// Runs one statement that returns at most one row and gives its first column as text.
+std::optional<std::string> QueryText(sqlite3* db, const char* sql, int& rc)
+{
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) return std::nullopt;
+    std::optional<std::string> text;
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* value = sqlite3_column_text(statement, 0);
+        text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    return text;
+}
+
+/// Reads every row; rows that do not fit their declared type are counted, not loaded.
+int LoadValues(sqlite3* db, std::map<std::string, PreferencesStore::Value, std::less<>>& values, int& skipped)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        std::size_t keySize = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
+        std::string key(keyText != nullptr ? keyText : "", keySize);
+        int storage = sqlite3_column_type(statement, 2);
+        switch (static_cast<StoredType>(sqlite3_column_int(statement, 1))) {
+        case StoredType::Int: {
+            sqlite3_int64 number = sqlite3_column_int64(statement, 2);
+            if (storage == SQLITE_INTEGER && number >= std::numeric_limits<std::int32_t>::min() &&
+                number <= std::numeric_limits<std::int32_t>::max()) {
+                values.emplace(std::move(key), static_cast<std::int32_t>(number));
+                continue;
+            }
+            break;
+        }
+        case StoredType::Float:
+            // An integer here is a hand edit of the file; it still means the number.
+            if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) {
+                values.emplace(std::move(key), static_cast<float>(sqlite3_column_double(statement, 2)));
+                continue;
+            }
+            break;
+        case StoredType::String:
+            if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+                const char* text = static_cast<const char*>(sqlite3_column_blob(statement, 2));
+                std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 2));
+                values.emplace(std::move(key), std::string(text != nullptr ? text : "", size));
+                continue;
+            }
+            break;
+        }
+        ++skipped;
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+/// Opens and checks `name`; on failure the database is closed again without writing to it.
+std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMemory)
+{
+    Connection connection;
+    auto fail = [&connection](std::string reason, bool badFile) -> std::variant<Connection, OpenFailure> {
+        connection.statements.reset();
+        if (connection.db != nullptr) {
+            // Closing would otherwise checkpoint the log into the main file, changing the very
+            // bytes that are about to be kept for inspection.
+            sqlite3_db_config(connection.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_close_v2(connection.db);
+            connection.db = nullptr;
+        }
+        return OpenFailure{OneLine(std::move(reason)), badFile};
+    };
+    auto failWithDb = [&](int rc) { return fail(sqlite3_errmsg(connection.db), MeansBadFile(rc)); };
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    if (inMemory) flags |= SQLITE_OPEN_MEMORY;
+    int rc = sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string reason = connection.db != nullptr ? sqlite3_errmsg(connection.db) : sqlite3_errstr(rc);
+        return fail(std::move(reason), MeansBadFile(rc));
+    }
+    if (sqlite3_db_readonly(connection.db, "main") == 1) return fail("the file is read-only", false);
+    sqlite3_busy_timeout(connection.db, kBusyTimeoutMs);
+
+    // Everything up to the journal switch only reads, so a file found bad is kept as it was.
+    std::optional<std::string> check = QueryText(connection.db, "PRAGMA quick_check(1)", rc);
+    if (rc != SQLITE_OK) return failWithDb(rc);
+    if (check != "ok") return fail("integrity check failed: " + check.value_or("no result"), true);
+
+    std::optional<std::string> existing =
+        QueryText(connection.db, "SELECT type FROM sqlite_schema WHERE name = 'prefs' COLLATE NOCASE", rc);
+    if (rc != SQLITE_OK) return failWithDb(rc);
+    if (existing.has_value() && *existing != "table") {
+        return fail("unusable schema: \"prefs\" is a " + *existing + ", not a table", true);
+    }
+    connection.statements = std::make_unique<detail::PreferencesStatements>();
+    if (existing.has_value()) {
+        rc = connection.statements->Prepare(connection.db);
+        // A plain SQL error here means the table lacks the columns or key the statements need.
+        if ((rc & 0xff) == SQLITE_ERROR) {
+            return fail(std::string("unusable schema: ") + sqlite3_errmsg(connection.db), true);
+        }
+        if (rc != SQLITE_OK) return failWithDb(rc);
+    }
+
+    if (!inMemory) {
+        std::optional<std::string> mode = QueryText(connection.db, "PRAGMA journal_mode=WAL", rc);
+        if (rc != SQLITE_OK) return failWithDb(rc);
+        if (mode != "wal") {
+            Log::Warning("Preferences store " + Quoted(name) + " cannot use a write-ahead log (journal mode is \"" +
+                         mode.value_or("") + "\"); saves will be slower");
+        }
+        // With the log, NORMAL syncs only at checkpoints: a killed process loses nothing that was
+        // committed, a power loss may lose the last commits but never corrupts the file.
+        rc = sqlite3_exec(connection.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return failWithDb(rc);
+    }
+
+    if (!existing.has_value()) {
+        rc = sqlite3_exec(connection.db, kCreateTable, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return failWithDb(rc);
+        rc = connection.statements->Prepare(connection.db);
+        if (rc != SQLITE_OK) return failWithDb(rc);
+    }
+
+    int skipped = 0;
+    rc = LoadValues(connection.db, connection.values, skipped);
+    if (rc != SQLITE_OK) return failWithDb(rc);
+    if (skipped > 0) {
+        Log::Warning("Preferences store " + Quoted(name) + " has " + std::to_string(skipped) +
+                     " entries with an unknown type or a value that does not fit it; ignoring them");
+    }
+    return connection;
+}
+
+/// Renames `file` and its -wal/-shm companions to a free "<file>.corrupt-<stamp>[-N]" name.
+Result<std::filesystem::path> MoveAside(const std::filesystem::path& file)
+{
+    std::string base = file.string() + ".corrupt-" + UtcStamp();
+    std::filesystem::path target;
+    std::error_code ec;
+    for (int attempt = 1; attempt <= kMaxAsideAttempts && target.empty(); ++attempt) {
+        std::filesystem::path candidate(attempt == 1 ? base : base + "-" + std::to_string(attempt));
+        bool taken = std::filesystem::exists(std::filesystem::symlink_status(candidate, ec)) ||
+                     std::filesystem::exists(std::filesystem::symlink_status(WithSuffix(candidate, "-wal"), ec)) ||
+                     std::filesystem::exists(std::filesystem::symlink_status(WithSuffix(candidate, "-shm"), ec));
+        if (!taken) target = candidate;
+    }
+    if (target.empty()) {
+        return MakeError("No free name to move the unreadable preferences store " + Quoted(file) + " aside");
+    }
+
+    std::filesystem::rename(file, target, ec);
+    if (ec) {
+        return MakeError("Could not move the unreadable preferences store " + Quoted(file) + " aside: " + ec.message());
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::path companion = WithSuffix(file, suffix);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(companion, ec))) continue;
+        // A log left behind would be replayed into (or deleted by) the new store, so a companion
+        // that cannot follow the file stops the whole open.
+        std::filesystem::rename(companion, WithSuffix(target, suffix), ec);
+        if (ec) {
+            return MakeError("Moved the unreadable preferences store " + Quoted(file) + " to " + Quoted(target) +
+                             " but could not move " + Quoted(companion) + ": " + ec.message());
+        }
+    }
+    return target;
+}
+
+} // namespace
+
+PreferencesStore::PreferencesStore(std::filesystem::path file, sqlite3* db, std::unique_ptr<Statements> statements,
+                                   std::map<std::string, Value, std::less<>> values)
+    : m_file(std::move(file)), m_db(db), m_statements(std::move(statements)), m_values(std::move(values))
+{
+}
+
+PreferencesStore::~PreferencesStore()
+{
+    m_statements.reset();
+    if (m_db != nullptr) sqlite3_close_v2(m_db);
+}
+
+Result<std::unique_ptr<PreferencesStore>> PreferencesStore::Open(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        return MakeError("Could not open preferences store " + Quoted(file) + ": it is a directory");
+    }
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) {
+            return MakeError("Could not create the directory " + Quoted(file.parent_path()) +
+                             " for preferences store " + Quoted(file) + ": " + ec.message());
+        }
+    }
+
+    auto connected = Connect(file.string(), false);
+    if (auto* failure = std::get_if<OpenFailure>(&connected)) {
+        bool present = std::filesystem::exists(file, ec);
+        if (!failure->badFile || !present) {
+            return MakeError("Could not open preferences store " + Quoted(file) + ": " + failure->reason);
+        }
+        Result<std::filesystem::path> moved = MoveAside(file);
+        if (!moved) return moved.GetError();
+        Log::Error("Preferences store " + Quoted(file) + " is unreadable (" + failure->reason + "); moved it to " +
+                   Quoted(moved.Value()) + " and started from defaults");
+
+        connected = Connect(file.string(), false);
+        if (auto* again = std::get_if<OpenFailure>(&connected)) {
+            return MakeError("Could not create a new preferences store " + Quoted(file) + ": " + again->reason);
+        }
+    }
+    Connection& connection = std::get<Connection>(connected);
+    return std::unique_ptr<PreferencesStore>(new PreferencesStore(file, connection.db, std::move(connection.statements),
+                                                                  std::move(connection.values)));
+}
+
+std::unique_ptr<PreferencesStore> PreferencesStore::OpenInMemory()
+{
+    auto connected = Connect(":memory:", true);
+    if (auto* failure = std::get_if<OpenFailure>(&connected)) {
+        // Only memory exhaustion gets here; settings still work for this run, saves report it.
+        Log::Error("Could not create an in-memory preferences database: " + failure->reason);
+        return std::unique_ptr<PreferencesStore>(new PreferencesStore({}, nullptr, nullptr, {}));
+    }
+    Connection& connection = std::get<Connection>(connected);
+    return std::unique_ptr<PreferencesStore>(
+        new PreferencesStore({}, connection.db, std::move(connection.statements), std::move(connection.values)));
+}
+
+std::int32_t PreferencesStore::GetInt(std::string_view key, std::int32_t defaultValue) const
+{
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const std::int32_t* value = std::get_if<std::int32_t>(&it->second);
+    return value != nullptr ? *value : defaultValue;
+}
+
+float PreferencesStore::GetFloat(std::string_view key, float defaultValue) const
+{
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const float* value = std::get_if<float>(&it->second);
+    return value != nullptr ? *value : defaultValue;
+}
+
+std::string PreferencesStore::GetString(std::string_view key, std::string_view defaultValue) const
+{
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::string(defaultValue);
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value != nullptr ? *value : std::string(defaultValue);
+}
+
+bool PreferencesStore::HasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+void PreferencesStore::SetInt(std::string_view key, std::int32_t value) { Put(key, value); }
+
+void PreferencesStore::SetFloat(std::string_view key, float value)
+{
+    if (std::isnan(value)) {
+        // SQLite stores a NaN as NULL, so it could not come back as the float it was.
+        Log::Warning("Preferences: SetFloat(\"" + std::string(key) + "\") was given NaN; the key is unchanged");
+        return;
+    }
+    Put(key, value);
+}
+
+void PreferencesStore::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+
+void PreferencesStore::Put(std::string_view key, Value value)
+{
+    auto it = m_values.find(key);
+    if (it != m_values.end()) {
+        if (SameValue(it->second, value)) return;
+        it->second = std::move(value);
+    } else {
+        it = m_values.emplace(std::string(key), std::move(value)).first;
+    }
+    m_dirtyKeys.insert(it->first);
+}
+
+void PreferencesStore::DeleteKey(std::string_view key)
+{
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return;
+    m_dirtyKeys.insert(it->first);
+    m_values.erase(it);
+}
+
+void PreferencesStore::DeleteAll()
+{
+    m_values.clear();
+    m_dirtyKeys.clear();
+    m_clearAll = true;
+}
+
+Result<void> PreferencesStore::Save()
+{
+    if (m_dirtyKeys.empty() && !m_clearAll) return {};
+    if (m_db == nullptr) return MakeError("Could not save preferences: the in-memory database could not be created");
+    return WritePending();
+}
+
+Result<void> PreferencesStore::WritePending()
+{
+    Statements& s = *m_statements;
+    auto run = [](sqlite3_stmt* statement) {
+        int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    };
+    auto failure = [this, &s, &run]() -> Result<void> {
+        std::string message = "Could not save preferences to " +
+                              (m_file.empty() ? std::string("the in-memory store") : Quoted(m_file)) + ": " +
+                              sqlite3_errmsg(m_db);
+        if (sqlite3_get_autocommit(m_db) == 0) run(s.rollback);
+        return MakeError(std::move(message));
+    };
+
+    if (!run(s.begin)) return failure();
+    if (m_clearAll && !run(s.removeAll)) return failure();
+    for (const std::string& key : m_dirtyKeys) {
+        auto it = m_values.find(key);
+        sqlite3_stmt* statement = it != m_values.end() ? s.upsert : s.remove;
+        // The strings outlive the step, and the statement is reset right after it.
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it != m_values.end()) {
+            const Value& value = it->second;
+            if (const std::int32_t* number = std::get_if<std::int32_t>(&value)) {
+                sqlite3_bind_int(statement, 2, static_cast<int>(StoredType::Int));
+                sqlite3_bind_int(statement, 3, *number);
+            } else if (const float* real = std::get_if<float>(&value)) {
+                sqlite3_bind_int(statement, 2, static_cast<int>(StoredType::Float));
+                sqlite3_bind_double(statement, 3, static_cast<double>(*real));
+            } else {
+                const std::string& text = std::get<std::string>(value);
+                sqlite3_bind_int(statement, 2, static_cast<int>(StoredType::String));
+                sqlite3_bind_text(statement, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+        }
+        if (!run(statement)) return failure();
+    }
+    if (!run(s.commit)) return failure();
+
+    m_dirtyKeys.clear();
+    m_clearAll = false;
+    return {};
+}
+
+std::vector<PreferencesStore::Entry> PreferencesStore::Entries() const
+{
+    std::vector<Entry> entries;
+    entries.reserve(m_values.size());
+    for (const auto& [key, value] : m_values) entries.push_back({key, value});
+    return entries;
+}
+
+} // namespace spy
