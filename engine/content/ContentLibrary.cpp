@@ -308,6 +308,7 @@ Result<void> ContentBuilder::DecodeFields(const TypeInfo& type, void* owner, con
         at.field = prefix + key;
         const FieldInfo* f = type.FindField(key);
         if (!f) return at.Fail(fmt::format("{} has no field \"{}\"", type.name, key));
+        if (f->state) return at.Fail(fmt::format("\"{}\" is run-time state of {}, not a scene-configured value", key, type.name));
         auto r = DecodeValue(*f->type, f->address(owner), it.value(), at, sceneScope);
         if (!r) return r;
     }

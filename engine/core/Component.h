@@ -60,7 +60,7 @@ class Component : public Object {
     /// what the component sees. Does not stop its frame routines.
     void SetEnabled(bool enabled);
     /// Enabled, on an object active in the hierarchy, and not being destroyed.
-    bool IsActiveAndEnabled() const { return m_enableCalled; }
+    bool IsActiveAndEnabled() const { return m_enableCalled && !m_destroying; }
     /// True from Destroy() (of the component or its object) until destruction takes effect.
     bool IsDestroying() const;
 

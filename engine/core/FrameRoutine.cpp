@@ -10,7 +10,6 @@
 namespace spy {
 namespace {
 RoutineScheduler* g_current = nullptr;
-constexpr std::uint32_t kNoSlot = 0xffffffffu;
 // Waits are given in float seconds and frames last float seconds, so a wait of 0.3 s at 0.1 s
 // per frame would otherwise miss its third frame by a rounding error. A millionth of the wait
 // (at least a microsecond) is far below any frame's length, so no wait ever ends a frame early.

@@ -156,6 +156,15 @@ public:
         return *this;
     }
 
+    /// Run-time state shown in reports next to the scene-configured values; content cannot set it.
+    template <auto Member>
+    TypeBuilder& State(std::string_view name)
+    {
+        Field<Member>(name);
+        m_info.fields.back().state = true;
+        return *this;
+    }
+
     /// A public operation content may bind: no argument, or one bool, int, float, string or object.
     template <auto Method>
     TypeBuilder& Operation(std::string_view name)

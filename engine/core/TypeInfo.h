@@ -94,6 +94,8 @@ struct FieldInfo {
     /// The field inside `owner`; for object types `owner` is the Object* as void*,
     /// for records the record's own address.
     void* (*address)(void* owner) = nullptr;
+    /// Run-time state shown in reports; content cannot set it.
+    bool state = false;
 };
 
 /// A public operation that content may bind and the scenario runner may call.

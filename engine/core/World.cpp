@@ -63,9 +63,9 @@ void World::Step(float realSeconds)
 {
     m_inFrame = true;
     m_time.BeginFrame(realSeconds);
-    for (auto& s : m_services) s->BeginFrame();
+    ForEachService([](WorldService& s) { s.BeginFrame(); });
     RunStarts();
-    for (auto& s : m_services) s->PointerPhase();
+    ForEachService([](WorldService& s) { s.PointerPhase(); });
 
     // Components added during a phase are not started yet, so the size at entry is enough.
     for (std::size_t i = 0, n = m_everyFrame.size(); i < n; ++i) {
@@ -82,7 +82,7 @@ void World::Step(float realSeconds)
     m_inFrame = false;
     ApplyPendingLoad();
     CompactFrameLists();
-    for (auto& s : m_services) s->EndFrame();
+    ForEachService([](WorldService& s) { s.EndFrame(); });
 }
 
 void World::RunStarts()
@@ -243,7 +243,7 @@ void World::CompactFrameLists()
 
 void World::ObjectMoved(SceneObject& object)
 {
-    for (auto& s : m_services) s->ObjectMoved(object);
+    ForEachService([&](WorldService& s) { s.ObjectMoved(object); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -493,7 +493,7 @@ Result<void> World::Swap(std::string name, int buildIndex, std::vector<std::uniq
     // Objects that destroyed themselves on creation (a second single instance) go now,
     // before any of them could start.
     ProcessDestroys();
-    for (auto& s : m_services) s->SceneChanged();
+    ForEachService([](WorldService& s) { s.SceneChanged(); });
     return {};
 }
 
@@ -511,7 +511,7 @@ void World::UnloadAll()
     }
     ProcessDestroys();
     m_active.reset();
-    for (auto& s : m_services) s->SceneChanged();
+    ForEachService([](WorldService& s) { s.SceneChanged(); });
 }
 
 std::optional<Error> World::TakeLoadError()

@@ -160,6 +160,12 @@ private:
         return index;
     }
     void SetService(std::size_t index, void* service);
+    // By index: a hook may install a service while the list is walked.
+    template <class F>
+    void ForEachService(F&& f)
+    {
+        for (std::size_t i = 0; i < m_services.size(); ++i) f(*m_services[i]);
+    }
 
     void RunStarts();
     void RunActivationHooks(SceneObject& object);

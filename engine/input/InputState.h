@@ -63,6 +63,10 @@ public:
     static constexpr float kScrollPerNotch = 0.1f;
 
     void SetSource(InputSource* source) { m_source = source; }
+    /// Whether the game is driven by a mouse rather than by touch: set by the front end for a
+    /// desktop window without touch input. Camera controllers pick their mouse handlers then.
+    bool IsMouseDriven() const { return m_mouseDriven; }
+    void SetMouseDriven(bool mouseDriven) { m_mouseDriven = mouseDriven; }
     InputSource* Source() const { return m_source; }
 
     int TouchCount() const { return m_frame.touchCount; }
@@ -75,6 +79,9 @@ public:
     bool GetMouseButton(MouseButton button) const { return m_held[Index(button)]; }
     bool GetMouseButtonDown(MouseButton button) const { return m_down[Index(button)]; }
     bool GetMouseButtonUp(MouseButton button) const { return m_up[Index(button)]; }
+
+    /// Id of the touch acting as the primary pointer, or -1 while none does.
+    int PrimaryTouchId() const { return m_primaryTouchId; }
 
     bool PointerDown() const { return m_down[0]; }
     bool PointerHeld() const { return m_held[0]; }
@@ -103,6 +110,7 @@ private:
     std::array<bool, 3> m_up{};
     int m_primaryTouchId = -1;
     bool m_havePosition = false;
+    bool m_mouseDriven = false;
 };
 
 } // namespace spy

@@ -1,5 +1,9 @@
 #include "engine/backends/headless/HeadlessPlatform.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioFiles.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/Blueprint.h"
 #include "engine/content/ContentLibrary.h"
@@ -11,6 +15,9 @@
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/Random.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UITypes.h"
 
 namespace spy {
 
@@ -28,8 +35,12 @@ void RegisterEngineTypes()
     static bool done = false;
     if (done) return;
     done = true;
-    for (const TypeInfo* t : {&Blueprint::StaticType(), &Texture::StaticType(), &Sprite::StaticType()})
+    for (const TypeInfo* t : {&Blueprint::StaticType(), &Texture::StaticType(), &Sprite::StaticType(),
+                              &AudioClip::StaticType(), &AudioSource::StaticType()})
         TypeRegistry::Register(*t);
+    RegisterUITypes();
+    ContentLibrary::RegisterFileLoader(".wav", &LoadAudioFile);
+    ContentLibrary::RegisterFileLoader(".ogg", &LoadAudioFile);
 }
 
 void InstallStandardServices(World& world)
@@ -40,6 +51,9 @@ void InstallStandardServices(World& world)
     Clock::Current();
     Random::Current();
     Prefs();
+    AudioSystem::Current();
+    UILayout::Current();
+    UIInput::Current();
 }
 
 Result<HeadlessWorld> CreateHeadlessWorld(HeadlessConfig config)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Result.h"
+
+namespace spy {
+
+/// A sound: its length and format as read from a WAV or OGG file. The samples themselves are
+/// read by the sound backend that plays them.
+class AudioClip : public Asset {
+    SPY_TYPE(AudioClip, Asset)
+
+    AudioClip() = default;
+
+    /// Seconds; 0 when the file's length could not be told.
+    float length = 0.0f;
+    int sampleRate = 0;
+    int channels = 0;
+
+    /// Reads a RIFF WAV header for the clip's length and format.
+    static Result<void> ReadWavHeader(const std::vector<std::uint8_t>& bytes, AudioClip& clip);
+};
+
+} // namespace spy

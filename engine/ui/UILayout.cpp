@@ -1,0 +1,72 @@
+#include "engine/ui/UILayout.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/UIRect.h"
+
+namespace spy {
+namespace {
+
+template <class T>
+void AddOnce(std::vector<T*>& list, T& item)
+{
+    if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+}
+
+template <class T>
+void RemoveUnordered(std::vector<T*>& list, T& item)
+{
+    auto it = std::find(list.begin(), list.end(), &item);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+}
+
+} // namespace
+
+UILayout& UILayout::Current()
+{
+    World& world = World::Current();
+    if (UILayout* layout = world.Find<UILayout>()) return *layout;
+    // The screen goes first so that it is current before the layout reads it in a frame.
+    Screen::Current();
+    return world.Install(std::make_unique<UILayout>());
+}
+
+UILayout* UILayout::Find()
+{
+    World* world = World::CurrentOrNull();
+    return world ? world->Find<UILayout>() : nullptr;
+}
+
+void UILayout::Add(UIRect& rect) { AddOnce(m_rects, rect); }
+void UILayout::Remove(UIRect& rect) { RemoveUnordered(m_rects, rect); }
+void UILayout::Add(Canvas& canvas) { AddOnce(m_canvases, canvas); }
+void UILayout::Remove(Canvas& canvas) { RemoveUnordered(m_canvases, canvas); }
+void UILayout::Add(CanvasScaler& scaler) { AddOnce(m_scalers, scaler); }
+void UILayout::Remove(CanvasScaler& scaler) { RemoveUnordered(m_scalers, scaler); }
+
+void UILayout::Update()
+{
+    // Scale factors first, then canvas sizes, then the elements, whose sizes derive from both.
+    for (std::size_t i = 0; i < m_scalers.size(); ++i) m_scalers[i]->Apply();
+    for (std::size_t i = 0; i < m_canvases.size(); ++i) m_canvases[i]->Place();
+    for (std::size_t i = 0; i < m_rects.size(); ++i) m_rects[i]->ApplyLocalPosition();
+}
+
+void UILayout::ObjectMoved(SceneObject& object)
+{
+    for (std::size_t i = 0; i < m_canvases.size(); ++i) {
+        Canvas& canvas = *m_canvases[i];
+        // A canvas below its camera moves with it already; placing it now would read the stale
+        // transforms of the objects between them.
+        if (canvas.m_followed.Get() == &object && !canvas.Owner().IsDescendantOf(object)) canvas.Place();
+    }
+}
+
+} // namespace spy

@@ -1,0 +1,187 @@
+#include "engine/ui/UIRect.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/spatial/Camera.h"
+#include "engine/spatial/Ray.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UILayout.h"
+
+namespace spy {
+
+SPY_DEFINE_TYPE(UIRect)
+{
+    t.Field<&UIRect::anchorMin>("anchorMin");
+    t.Field<&UIRect::anchorMax>("anchorMax");
+    t.Field<&UIRect::anchoredPosition>("anchoredPosition");
+    t.Field<&UIRect::sizeDelta>("sizeDelta");
+    t.Field<&UIRect::pivot>("pivot");
+}
+
+UIRect* UIRect::ParentRect() const
+{
+    SceneObject* parent = Owner().Parent();
+    return parent ? parent->GetComponent<UIRect>() : nullptr;
+}
+
+Canvas* UIRect::GetCanvas() const { return FindCanvas(Owner()); }
+
+Vec2 UIRect::Size() const
+{
+    Vec2 parentSize(0.0f);
+    if (const UIRect* parent = ParentRect()) parentSize = parent->Size();
+    return (anchorMax - anchorMin) * parentSize + sizeDelta;
+}
+
+UIRect::Rect UIRect::LocalRect() const
+{
+    Vec2 size = Size();
+    return Rect{-pivot * size, (Vec2(1.0f) - pivot) * size};
+}
+
+bool UIRect::ApplyLocalPosition()
+{
+    if (m_drivenByCanvas) return false;
+    Vec2 parentMin(0.0f);
+    Vec2 parentSize(0.0f);
+    if (const UIRect* parent = ParentRect()) {
+        parentSize = parent->Size();
+        parentMin = -parent->pivot * parentSize;
+    }
+    Vec2 cornerMin = parentMin + anchorMin * parentSize;
+    Vec2 cornerMax = parentMin + anchorMax * parentSize;
+    Vec2 point = cornerMin + (cornerMax - cornerMin) * pivot + anchoredPosition;
+    Vec3 local = Owner().LocalPosition();
+    // Writing only real changes keeps TransformVersion still for renderers that cache on it.
+    if (local.x == point.x && local.y == point.y) return false;
+    Owner().SetLocalPosition(Vec3(point, local.z));
+    return true;
+}
+
+void UIRect::LayoutBelow(SceneObject& object)
+{
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        SceneObject& child = *object.Child(i);
+        // Below an object without a rectangle the layout starts afresh, so it cannot change.
+        UIRect* rect = child.GetComponent<UIRect>();
+        if (!rect) continue;
+        rect->ApplyLocalPosition();
+        LayoutBelow(child);
+    }
+}
+
+void UIRect::ApplyLayout()
+{
+    ApplyLocalPosition();
+    LayoutBelow(Owner());
+}
+
+bool UIRect::RefuseDriven(const char* setter) const
+{
+    if (!m_drivenByCanvas) return false;
+    Log::Warning(fmt::format("UIRect on \"{}\" follows its canvas; {} ignored", Owner().Path(), setter));
+    return true;
+}
+
+void UIRect::SetAnchorMin(Vec2 anchor)
+{
+    if (RefuseDriven("SetAnchorMin")) return;
+    anchorMin = anchor;
+    ApplyLayout();
+}
+
+void UIRect::SetAnchorMax(Vec2 anchor)
+{
+    if (RefuseDriven("SetAnchorMax")) return;
+    anchorMax = anchor;
+    ApplyLayout();
+}
+
+void UIRect::SetAnchors(Vec2 min, Vec2 max)
+{
+    if (RefuseDriven("SetAnchors")) return;
+    anchorMin = min;
+    anchorMax = max;
+    ApplyLayout();
+}
+
+void UIRect::SetAnchoredPosition(Vec2 position)
+{
+    if (RefuseDriven("SetAnchoredPosition")) return;
+    anchoredPosition = position;
+    // The size is unchanged, so the elements below keep their local positions.
+    ApplyLocalPosition();
+}
+
+void UIRect::SetSizeDelta(Vec2 delta)
+{
+    if (RefuseDriven("SetSizeDelta")) return;
+    sizeDelta = delta;
+    ApplyLayout();
+}
+
+void UIRect::SetSize(Vec2 size)
+{
+    if (RefuseDriven("SetSize")) return;
+    sizeDelta += size - Size();
+    ApplyLayout();
+}
+
+void UIRect::SetPivot(Vec2 value)
+{
+    if (RefuseDriven("SetPivot")) return;
+    pivot = value;
+    ApplyLayout();
+}
+
+bool UIRect::ContainsScreenPoint(Vec2 screenPoint, const Camera* camera) const
+{
+    Vec2 local;
+    return ScreenPointToLocalPointInRectangle(*this, screenPoint, camera, local) && LocalRect().Contains(local);
+}
+
+void UIRect::OnEnable()
+{
+    UILayout::Current().Add(*this);
+    ApplyLayout();
+}
+
+void UIRect::OnDisable()
+{
+    if (UILayout* layout = UILayout::Find()) layout->Remove(*this);
+}
+
+bool ScreenPointToLocalPointInRectangle(const UIRect& rect, Vec2 screenPoint, const Camera* camera, Vec2& localPoint)
+{
+    if (camera) return RayToLocalPointInRectangle(rect, camera->ScreenPointToRay(screenPoint), localPoint);
+    const SceneObject& object = rect.Owner();
+    Vec3 world(screenPoint, object.Position().z);
+    localPoint = Vec2(object.InverseTransformPoint(world));
+    return true;
+}
+
+bool RayToLocalPointInRectangle(const UIRect& rect, const Ray& ray, Vec2& localPoint)
+{
+    const SceneObject& object = rect.Owner();
+    const Mat4& toWorld = object.LocalToWorld();
+    // The plane's normal from the transformed axes, so scaled parents tilt it correctly.
+    Vec3 normal = glm::cross(Vec3(toWorld[0]), Vec3(toWorld[1]));
+    float normalLength = glm::length(normal);
+    float directionLength = glm::length(ray.direction);
+    if (normalLength <= 0.0f || directionLength <= 0.0f) return false;
+    normal /= normalLength;
+    Vec3 direction = ray.direction / directionLength;
+    float facing = glm::dot(direction, normal);
+    if (std::abs(facing) < 1e-6f) return false;
+    float distance = glm::dot(Vec3(toWorld[3]) - ray.origin, normal) / facing;
+    if (distance < 0.0f) return false;
+    localPoint = Vec2(object.InverseTransformPoint(ray.origin + direction * distance));
+    return true;
+}
+
+} // namespace spy

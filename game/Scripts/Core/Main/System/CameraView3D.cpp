@@ -1,0 +1,228 @@
+#include "game/Scripts/Core/Main/System/CameraView3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/TypeBuilder.h"
+#include "engine/input/InputState.h"
+#include "engine/ui/UIEventSystem.h"
+
+namespace Scripts::Core::Main::System {
+
+using spy::Vec3;
+
+spy::Handle<CameraView3D> CameraView3D::instance;
+
+SPY_DEFINE_TYPE(CameraView3D)
+{
+    t.Field<&CameraView3D::initialX>("initialX");
+    t.Field<&CameraView3D::initialY>("initialY");
+    t.Field<&CameraView3D::orbitTarget>("orbitTarget");
+    t.Field<&CameraView3D::isOrbit>("isOrbit");
+    t.Field<&CameraView3D::xMinLimit>("xMinLimit");
+    t.Field<&CameraView3D::xMaxLimit>("xMaxLimit");
+    t.Field<&CameraView3D::yMinLimit>("yMinLimit");
+    t.Field<&CameraView3D::yMaxLimit>("yMaxLimit");
+    t.Field<&CameraView3D::orbitSmoothTime>("orbitSmoothTime");
+    t.Field<&CameraView3D::orbitSensitivity>("orbitSensitivity");
+    t.Field<&CameraView3D::isZoom>("isZoom");
+    t.Field<&CameraView3D::zoomNear>("zoomNear");
+    t.Field<&CameraView3D::zoomFar>("zoomFar");
+    t.Field<&CameraView3D::zoomSmoothTime>("zoomSmoothTime");
+    t.Field<&CameraView3D::invertRotation>("invertRotation");
+    t.Field<&CameraView3D::isPan>("isPan");
+    t.Field<&CameraView3D::panSpeed>("panSpeed");
+    t.Field<&CameraView3D::panSmoothTime>("panSmoothTime");
+    t.Field<&CameraView3D::panSensitivity>("panSensitivity");
+    t.Field<&CameraView3D::zoomButtonNearObject>("zoomButtonNearObject");
+    t.Field<&CameraView3D::zoomButtonFarObject>("zoomButtonFarObject");
+    t.State<&CameraView3D::_cameraX>("_cameraX");
+    t.State<&CameraView3D::_cameraY>("_cameraY");
+    t.State<&CameraView3D::targetPosition>("targetPosition");
+    t.State<&CameraView3D::targetDistance>("targetDistance");
+    t.State<&CameraView3D::isAtNearZoom>("isAtNearZoom");
+    t.State<&CameraView3D::currentState>("currentState");
+    t.Operation<&CameraView3D::ToggleZoomButton>("ToggleZoomButton");
+}
+
+void CameraView3D::OnCreate()
+{
+    CameraView3D* live = instance.Get();
+    if (live && live != this && !live->IsDestroying()) {
+        spy::Destroy(&Owner());
+        return;
+    }
+    instance = this;
+}
+
+void CameraView3D::OnStart()
+{
+    spy::SceneObject* pivot = orbitTarget.Get();
+    if (!pivot) return;
+    _cameraX = initialY;
+    _cameraY = initialX;
+    targetPosition = pivot->Position();
+    targetDistance = zoomFar;
+    isAtNearZoom = false;
+    targetRotation = Owner().Rotation();
+    UpdateZoomButtonVisual();
+}
+
+void CameraView3D::LateEveryFrame()
+{
+    if (!orbitTarget) return;
+    if (spy::InputState::Current().IsMouseDriven())
+        HandleMouseInput();
+    else
+        HandleTouchInput();
+    SmoothMoveZoomAndOrbit();
+}
+
+void CameraView3D::SetEnableOrbit(bool value)
+{
+    if (CameraView3D* live = instance.Get()) live->isOrbit = value;
+}
+
+float CameraView3D::ClampAngle(float angle, float min, float max)
+{
+    if (angle < -360.0f) angle += 360.0f;
+    if (angle > 360.0f) angle -= 360.0f;
+    // A range given the wrong way round is taken in order rather than handed to std::clamp.
+    if (min > max) std::swap(min, max);
+    return std::clamp(angle, min, max);
+}
+
+bool CameraView3D::IsPointerOverUIObject()
+{
+    spy::UIEventSystem* events = spy::UIEventSystem::Current();
+    if (!events) return false;
+    const spy::InputState& input = spy::InputState::Current();
+    spy::Vec2 position = input.TouchCount() > 0 ? input.GetTouch(0).position : spy::Vec2(0.0f);
+    m_uiHits.clear();
+    events->RaycastAll(position, m_uiHits);
+    return !m_uiHits.empty();
+}
+
+void CameraView3D::HandleTouchInput()
+{
+    if (IsPointerOverUIObject()) return;
+    const spy::InputState& input = spy::InputState::Current();
+    const int count = input.TouchCount();
+    if (count == 2) {
+        const spy::Touch& a = input.GetTouch(0);
+        const spy::Touch& b = input.GetTouch(1);
+        if (a.phase == spy::TouchPhase::Moved && b.phase == spy::TouchPhase::Moved) {
+            currentState = InputState::Rotating;
+            OrbitBy((a.deltaPosition.x + b.deltaPosition.x) * 0.5f, (a.deltaPosition.y + b.deltaPosition.y) * 0.5f, 0.1f);
+        }
+    } else if (count == 1) {
+        const spy::Touch& t = input.GetTouch(0);
+        switch (t.phase) {
+        case spy::TouchPhase::Began: currentState = InputState::Panning; break;
+        case spy::TouchPhase::Moved:
+            if (currentState == InputState::Panning) PanBy(t.deltaPosition.x, t.deltaPosition.y, panSpeed * 0.01f);
+            break;
+        case spy::TouchPhase::Ended:
+        case spy::TouchPhase::Cancelled: currentState = InputState::None; break;
+        case spy::TouchPhase::Stationary: break;
+        }
+    } else {
+        currentState = InputState::None;
+    }
+}
+
+void CameraView3D::OrbitBy(float ax, float ay, float scale)
+{
+    const float s = invertRotation ? -1.0f : 1.0f;
+    _cameraX = ClampAngle(_cameraX - s * orbitSensitivity * ax * scale, xMinLimit, xMaxLimit);
+    _cameraY = ClampAngle(_cameraY + s * orbitSensitivity * ay * scale, yMinLimit, yMaxLimit);
+    targetRotation = spy::EulerToQuat(Vec3(_cameraY, _cameraX, 0.0f));
+}
+
+void CameraView3D::PanBy(float dx, float dy, float scale)
+{
+    // Flattened but not re-normalised: a camera looking steeply down pans more slowly along its view.
+    Vec3 right = Owner().Right();
+    Vec3 forward = Owner().Forward();
+    right.y = 0.0f;
+    forward.y = 0.0f;
+    const float f = isAtNearZoom ? 0.5f : 1.0f;
+    targetPosition += -(dx * right + dy * forward) * scale * f;
+}
+
+void CameraView3D::HandleMouseInput()
+{
+    if (IsPointerOverUIObject()) return;
+    const spy::InputState& input = spy::InputState::Current();
+    if (input.GetMouseButton(spy::MouseButton::Secondary) || input.GetMouseButton(spy::MouseButton::Middle)) {
+        currentState = InputState::Panning;
+        PanCamera();
+    } else if (input.GetMouseButton(spy::MouseButton::Primary)) {
+        currentState = InputState::Rotating;
+        OrbitCamera();
+    } else {
+        currentState = InputState::None;
+    }
+}
+
+void CameraView3D::OrbitCamera()
+{
+    if (!isOrbit) return;
+    const spy::InputState& input = spy::InputState::Current();
+    OrbitBy(input.Axis("Mouse X"), input.Axis("Mouse Y"), 2.0f);
+}
+
+void CameraView3D::PanCamera()
+{
+    if (!isPan) return;
+    spy::SceneObject* pivot = orbitTarget.Get();
+    if (!pivot) return;
+    const spy::InputState& input = spy::InputState::Current();
+    const float distance = glm::distance(Owner().Position(), pivot->Position());
+    PanBy(input.Axis("Mouse X"), input.Axis("Mouse Y"), distance * panSpeed * panSensitivity);
+}
+
+namespace {
+float Blend(float dt, float smoothTime)
+{
+    // A smoothing time of 0 or less makes the motion immediate rather than dividing by it.
+    if (smoothTime <= 0.0f) return 1.0f;
+    return std::clamp(1.0f - std::exp(-5.0f * dt / smoothTime), 0.0f, 1.0f);
+}
+} // namespace
+
+void CameraView3D::SmoothMoveZoomAndOrbit()
+{
+    spy::SceneObject* pivot = orbitTarget.Get();
+    if (!pivot) return;
+    const float dt = spy::Time().DeltaTime();
+    Vec3 pivotPosition = pivot->Position();
+    pivotPosition += (targetPosition - pivotPosition) * Blend(dt, panSmoothTime);
+    pivot->SetPosition(pivotPosition);
+    spy::Quat rotation = spy::Slerp(Owner().Rotation(), targetRotation, Blend(dt, orbitSmoothTime));
+    float d = glm::distance(Owner().Position(), pivotPosition);
+    d += Blend(dt, zoomSmoothTime) * (targetDistance - d);
+    Owner().SetRotation(rotation);
+    Owner().SetPosition(pivotPosition + rotation * Vec3(0.0f, 0.0f, -d));
+}
+
+void CameraView3D::ToggleZoomButton()
+{
+    if (!isZoom) return;
+    if (isAtNearZoom) {
+        targetDistance = zoomFar;
+        isAtNearZoom = false;
+    } else {
+        targetDistance = zoomNear;
+        isAtNearZoom = true;
+    }
+    UpdateZoomButtonVisual();
+}
+
+void CameraView3D::UpdateZoomButtonVisual()
+{
+    if (spy::SceneObject* near = zoomButtonNearObject.Get()) near->SetActive(isAtNearZoom);
+    if (spy::SceneObject* far = zoomButtonFarObject.Get()) far->SetActive(!isAtNearZoom);
+}
+
+} // namespace Scripts::Core::Main::System
