@@ -1,11 +1,14 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/sim/ScenarioRunner.h"
 #include "engine/core/World.h"
+
+#include "engine/input/InputState.h"
 
 namespace spy {
 class ScriptedInput;
@@ -35,10 +38,19 @@ public:
 private:
     std::string Frames(long count);
     std::string Call(const nlohmann::json& spec);
+    std::string Tap(const nlohmann::json& spec);
+    std::string Drag(const nlohmann::json& spec);
+    std::string Touches(const nlohmann::json& frames);
+    std::string Wheel(const nlohmann::json& value);
+    std::string Click(const nlohmann::json& name);
+    /// Queues one scripted input frame and runs it.
+    std::string RunInput(const InputFrame& frame);
 
     World& m_world;
     ScriptedInput& m_input;
     Options m_options;
+    // Last position of each finger of a touches step, for its movement.
+    std::map<int, Vec2> m_touchPositions;
 };
 
 } // namespace spy::sim

@@ -15,6 +15,14 @@
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/Random.h"
+#include "engine/animation/AnimationTypes.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/spatial/BoxCollider2D.h"
+#include "engine/spatial/Camera.h"
+#include "engine/spatial/Collider.h"
+#include "engine/spatial/Physics.h"
+#include "engine/spatial/PointerHooks.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UITypes.h"
@@ -36,9 +44,13 @@ void RegisterEngineTypes()
     if (done) return;
     done = true;
     for (const TypeInfo* t : {&Blueprint::StaticType(), &Texture::StaticType(), &Sprite::StaticType(),
-                              &AudioClip::StaticType(), &AudioSource::StaticType()})
+                              &AudioClip::StaticType(), &AudioSource::StaticType(), &Camera::StaticType(),
+                              &BoxCollider::StaticType(), &SphereCollider::StaticType(), &CapsuleCollider::StaticType(),
+                              &MeshCollider::StaticType(), &BoxCollider2D::StaticType()})
         TypeRegistry::Register(*t);
     RegisterUITypes();
+    RegisterRenderTypes();
+    RegisterAnimationTypes();
     ContentLibrary::RegisterFileLoader(".wav", &LoadAudioFile);
     ContentLibrary::RegisterFileLoader(".ogg", &LoadAudioFile);
 }
@@ -54,6 +66,9 @@ void InstallStandardServices(World& world)
     AudioSystem::Current();
     UILayout::Current();
     UIInput::Current();
+    PhysicsWorld::Current();
+    PointerHooks::Current();
+    RenderWorld::Current();
 }
 
 Result<HeadlessWorld> CreateHeadlessWorld(HeadlessConfig config)
