@@ -106,7 +106,10 @@ void World::RunStarts()
 void World::HierarchyChanged(SceneObject& object)
 {
     // First bring every flag below up to date, so hooks see a consistent hierarchy...
-    std::vector<SceneObject*> changed;
+    // Hooks may change the hierarchy again, so each nesting depth has its own scratch list.
+    if (m_activationScratch.size() <= m_activationDepth) m_activationScratch.emplace_back();
+    std::vector<SceneObject*>& changed = m_activationScratch[m_activationDepth];
+    changed.clear();
     auto refresh = [&](auto& self, SceneObject& o) -> void {
         bool parentActive = o.m_parent ? o.m_parent->m_activeInHierarchy : o.m_scene != nullptr;
         bool now = o.m_activeSelf && parentActive && !o.m_destroying;
@@ -118,12 +121,15 @@ void World::HierarchyChanged(SceneObject& object)
     refresh(refresh, object);
     if (m_hooksSuspended) return;
     // ...then run the hooks, each object checked again since earlier hooks may have moved it.
-    for (SceneObject* o : changed) {
+    ++m_activationDepth;
+    for (std::size_t i = 0; i < m_activationScratch[m_activationDepth - 1].size(); ++i) {
+        SceneObject* o = m_activationScratch[m_activationDepth - 1][i];
         if (o->m_activeInHierarchy)
             RunActivationHooks(*o);
         else
             RunDeactivationHooks(*o);
     }
+    --m_activationDepth;
 }
 
 void World::RunActivationHooks(SceneObject& object)

@@ -197,6 +197,8 @@ private:
     std::optional<Error> m_loadError;
     bool m_inFrame = false;
     bool m_hooksSuspended = false;
+    std::vector<std::vector<SceneObject*>> m_activationScratch;
+    std::size_t m_activationDepth = 0;
 };
 
 /// The live world's clock.
