@@ -471,14 +471,8 @@ Result<void> World::Swap(std::string name, int buildIndex, std::vector<std::uniq
 {
     ProcessDestroys();
     if (m_active) {
-        std::unique_ptr<Scene> old = std::move(m_active);
-        while (!old->m_roots.empty()) {
-            std::unique_ptr<SceneObject> root = std::move(old->m_roots.front());
-            old->m_roots.erase(old->m_roots.begin());
-            root->m_scene = nullptr;
-            Teardown(std::move(root));
-        }
-        ProcessDestroys();
+        UnloadRoots(*m_active);
+        m_active.reset();
     }
     m_active = std::make_unique<Scene>(std::move(name), buildIndex);
 
@@ -503,19 +497,26 @@ Result<void> World::Swap(std::string name, int buildIndex, std::vector<std::uniq
     return {};
 }
 
-void World::UnloadAll()
+void World::UnloadRoots(Scene& scene)
 {
-    ProcessDestroys();
-    for (Scene* scene : {m_active.get(), m_persistent.get()}) {
-        if (!scene) continue;
-        while (!scene->m_roots.empty()) {
-            std::unique_ptr<SceneObject> root = std::move(scene->m_roots.front());
-            scene->m_roots.erase(scene->m_roots.begin());
+    // The scene stays the active one while it goes, so objects its hooks create land in it
+    // and go with it; the roots are taken out in one move rather than erased one by one.
+    while (!scene.m_roots.empty()) {
+        std::vector<std::unique_ptr<SceneObject>> roots = std::move(scene.m_roots);
+        scene.m_roots.clear();
+        for (auto& root : roots) {
             root->m_scene = nullptr;
             Teardown(std::move(root));
         }
+        ProcessDestroys();
     }
+}
+
+void World::UnloadAll()
+{
     ProcessDestroys();
+    for (Scene* scene : {m_active.get(), m_persistent.get()})
+        if (scene) UnloadRoots(*scene);
     m_active.reset();
     ForEachService([](WorldService& s) { s.SceneChanged(); });
 }

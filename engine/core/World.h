@@ -176,6 +176,7 @@ private:
     void Unregister(Component& component);
     void CompactFrameLists();
     void ApplyPendingLoad();
+    void UnloadRoots(Scene& scene);
     Result<void> Swap(std::string name, int buildIndex, std::vector<std::unique_ptr<SceneObject>> roots);
     std::unique_ptr<SceneObject> TakeFromOwner(SceneObject& object);
 

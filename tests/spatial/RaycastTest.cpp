@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Mesh.h"
+#include "engine/spatial/Collider.h"
+#include "engine/spatial/Physics.h"
+
+using namespace spy;
+
+namespace {
+
+void ExpectNear(Vec3 actual, Vec3 expected, float eps = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, eps);
+    EXPECT_NEAR(actual.y, expected.y, eps);
+    EXPECT_NEAR(actual.z, expected.z, eps);
+}
+
+Mesh* Builtin(const char* name) { return const_cast<Mesh*>(BuiltinMesh(name)); }
+
+class RaycastTest : public ::testing::Test {
+protected:
+    SceneObject* Object(const char* name, Vec3 position, SceneObject* parent = nullptr)
+    {
+        SceneObject* o = SceneObject::Create(name, parent);
+        o->SetPosition(position);
+        return o;
+    }
+    /// An object at `position` set up by `build` while inactive, as a scene load would, then activated.
+    SceneObject* Built(const char* name, Vec3 position, const std::function<void(SceneObject&)>& build)
+    {
+        SceneObject* o = Object(name, position);
+        o->SetActive(false);
+        build(*o);
+        o->SetActive(true);
+        return o;
+    }
+    BoxCollider* Box(const char* name, Vec3 position, Vec3 size = Vec3(1.0f))
+    {
+        return Built(name, position, [&](SceneObject& o) { o.AddComponent<BoxCollider>()->size = size; })
+            ->GetComponent<BoxCollider>();
+    }
+    /// Casts along `direction` and returns the name of the object hit, or "" for a miss.
+    std::string Cast(Vec3 origin, Vec3 direction, float maxDistance = PhysicsWorld::kUnlimited,
+                     std::uint32_t mask = PhysicsWorld::kDefaultRaycastLayers)
+    {
+        bool got = physics.Raycast({origin, glm::normalize(direction)}, hit, maxDistance, mask);
+        EXPECT_EQ(got, hit.collider != nullptr);
+        return got ? hit.collider->Name() : std::string();
+    }
+
+    World world;
+    PhysicsWorld& physics = PhysicsWorld::Current();
+    RaycastHit hit;
+};
+
+TEST_F(RaycastTest, HitsTheNearestColliderWithinReach)
+{
+    Box("Far", {0, 0, 15});
+    Box("Middle", {0, 0, 10});
+    Box("Near", {0, 0, 5});
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "Near");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    ExpectNear(hit.point, {0, 0, 4.5f});
+    ExpectNear(hit.normal, {0, 0, -1});
+    EXPECT_EQ(Cast({0, 0, 30}, {0, 0, -1}), "Far");
+    ExpectNear(hit.normal, {0, 0, 1});
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 4.4f), "");
+    EXPECT_EQ(hit.collider, nullptr);
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 4.6f), "Near");
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, -1}), "");
+    EXPECT_EQ(Cast({0, 2, 0}, {0, 0, 1}), "");
+}
+
+TEST_F(RaycastTest, LayerMasksSelectWhatIsHit)
+{
+    struct Case {
+        int layer;
+        std::uint32_t mask;
+        bool hits;
+    };
+    const Case cases[] = {
+        {0, PhysicsWorld::kDefaultRaycastLayers, true},
+        {SceneObject::kIgnoreRaysLayer, PhysicsWorld::kDefaultRaycastLayers, false},
+        {SceneObject::kIgnoreRaysLayer, PhysicsWorld::kAllLayers, true},
+        {5, 1u << 5, true},
+        {5, 1u << 4, false},
+        {31, PhysicsWorld::kDefaultRaycastLayers, true},
+        {0, 0u, false},
+    };
+    BoxCollider* box = Box("Box", {0, 0, 5});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "layer " << c.layer << " mask " << std::hex << c.mask);
+        box->Owner().SetLayer(c.layer);
+        EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, PhysicsWorld::kUnlimited, c.mask), c.hits ? "Box" : "");
+    }
+}
+
+TEST_F(RaycastTest, OnlyEnabledCollidersOnActiveObjectsAreHit)
+{
+    SceneObject* parent = Object("Parent", {});
+    SceneObject* front = Object("Front", {0, 0, 5}, parent);
+    auto* collider = front->AddComponent<BoxCollider>();
+    Box("Back", {0, 0, 10});
+    struct Switch {
+        const char* name;
+        std::function<void(bool)> set;
+    };
+    const Switch switches[] = {
+        {"collider enabled", [&](bool on) { collider->SetEnabled(on); }},
+        {"object active", [&](bool on) { front->SetActive(on); }},
+        {"parent active", [&](bool on) { parent->SetActive(on); }},
+    };
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.name);
+        s.set(false);
+        EXPECT_FALSE(collider->InPhysicsWorld());
+        EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "Back");
+        s.set(true);
+        EXPECT_TRUE(collider->InPhysicsWorld());
+        EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "Front");
+    }
+    // Switched back and forth between queries: only the last state counts.
+    collider->SetEnabled(false);
+    collider->SetEnabled(true);
+    front->SetActive(false);
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "Back");
+    front->SetActive(true);
+    Destroy(front);
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "Back");
+    world.Step();
+    EXPECT_EQ(physics.ColliderCount(), 1u);
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "Back");
+}
+
+TEST_F(RaycastTest, ARayStartingInsideAColliderPassesThroughIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> add;
+    };
+    const Case cases[] = {
+        {"box", [](SceneObject& o) { o.AddComponent<BoxCollider>()->size = Vec3(2.0f); }},
+        {"turned, scaled box",
+         [](SceneObject& o) {
+             o.SetLocalEulerAngles({30, 45, 10});
+             o.SetLocalScale({2, 3, 1.5f});
+             o.AddComponent<BoxCollider>();
+         }},
+        {"sphere", [](SceneObject& o) { o.AddComponent<SphereCollider>()->radius = 1.0f; }},
+        {"capsule along Z", [](SceneObject& o) { o.AddComponent<CapsuleCollider>()->direction = 2; }},
+        {"closed mesh", [](SceneObject& o) {
+             o.SetLocalScale(Vec3(2.0f));
+             o.AddComponent<MeshCollider>()->mesh = Builtin("Sphere");
+         }},
+    };
+    Box("Behind", {0, 0, 10});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* o = Built("Shape", {0, 0, 2}, c.add);
+        EXPECT_EQ(Cast({0, 0, -5}, {0, 0, 1}), "Shape");
+        EXPECT_EQ(Cast({0, 0, 2.2f}, {0, 0, 1}), "Behind");
+        EXPECT_EQ(Cast({0.1f, 0, 1.9f}, {0, 0.03f, 1}), "Behind");
+        Destroy(o);
+        world.Step();
+    }
+}
+
+TEST_F(RaycastTest, MovedObjectsAreHitWhereTheyAreNow)
+{
+    BoxCollider* box = Box("Box", {0, 0, 5});
+    ASSERT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "Box");
+    box->Owner().SetPosition({3, 0, 5});
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "");
+    EXPECT_EQ(Cast({3, 0, 0}, {0, 0, 1}), "Box");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+
+    // Moved before any query saw it.
+    Box("Fresh", {0, 0, 20})->Owner().SetPosition({-3, 0, 20});
+    EXPECT_EQ(Cast({-3, 0, 0}, {0, 0, 1}), "Fresh");
+
+    // Through a parent: moving, turning and scaling it carries the child's collider along.
+    SceneObject* parent = Object("Parent", {});
+    SceneObject* child = Object("Child", {0, 0, 10}, parent);
+    child->AddComponent<BoxCollider>();
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "Child");
+    parent->SetPosition({0, 4, 0});
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "");
+    EXPECT_EQ(Cast({0, 4, 0}, {0, 0, 1}), "Child");
+    parent->SetLocalEulerAngles({0, 90, 0});
+    EXPECT_EQ(Cast({0, 4, 0}, {1, 0, 0}), "Child");
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+    parent->SetLocalScale(Vec3(2.0f));
+    EXPECT_EQ(Cast({0, 4, 0}, {1, 0, 0}), "Child");
+    EXPECT_NEAR(hit.distance, 19.0f, 1e-3f);
+    EXPECT_EQ(Cast({19.5f, 4, -5}, {0, 0, 1}), "Child");
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+}
+
+TEST_F(RaycastTest, ASceneFullOfCollidersAddedAtOnceIsSearchedCorrectly)
+{
+    constexpr int kSide = 20;
+    SceneObject* root = Object("Grid", {});
+    root->SetActive(false);
+    for (int i = 0; i < kSide * kSide; ++i) {
+        SceneObject* o = SceneObject::Create(std::to_string(i), root);
+        o->SetLocalPosition({static_cast<float>(i % kSide) * 2.0f, 0, static_cast<float>(i / kSide) * 2.0f});
+        o->AddComponent<BoxCollider>();
+    }
+    root->SetActive(true);
+    EXPECT_EQ(physics.ColliderCount(), static_cast<std::size_t>(kSide * kSide));
+    for (int i = 0; i < kSide * kSide; ++i) {
+        Vec3 above{static_cast<float>(i % kSide) * 2.0f + 0.3f, 10, static_cast<float>(i / kSide) * 2.0f - 0.2f};
+        ASSERT_EQ(Cast(above, {0, -1, 0}), std::to_string(i));
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-5f);
+    }
+    // Along a row from either end, and into the gaps between boxes.
+    EXPECT_EQ(Cast({-5, 0, 6}, {1, 0, 0}), "60");
+    EXPECT_EQ(Cast({100, 0, 6}, {-1, 0, 0}), "79");
+    EXPECT_EQ(Cast({1, 10, 1}, {0, -1, 0}), "");
+    for (std::size_t i = 0; i < root->ChildCount(); i += 2) root->Child(i)->SetActive(false);
+    EXPECT_EQ(Cast({-5, 0, 6}, {1, 0, 0}), "61");
+    EXPECT_EQ(Cast({0, 10, 0}, {0, -1, 0}), "");
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<void(SceneObject&)> build;
+    Vec3 origin;
+    Vec3 direction;
+    /// Negative for a miss.
+    float distance;
+    Vec3 normal;
+    float tolerance = 1e-4f;
+    float normalTolerance = 1e-4f;
+};
+
+TEST_F(RaycastTest, ShapesAreHitOnTheirSurface)
+{
+    auto box = [](Vec3 scale, Vec3 euler = {}, Vec3 center = {}) {
+        return [=](SceneObject& o) {
+            o.SetLocalScale(scale);
+            o.SetLocalEulerAngles(euler);
+            o.AddComponent<BoxCollider>()->center = center;
+        };
+    };
+    auto sphere = [](Vec3 scale) {
+        return [=](SceneObject& o) {
+            o.SetLocalScale(scale);
+            o.AddComponent<SphereCollider>();
+        };
+    };
+    auto capsule = [](int direction, float height, Vec3 scale = Vec3(1.0f)) {
+        return [=](SceneObject& o) {
+            o.SetLocalScale(scale);
+            auto* c = o.AddComponent<CapsuleCollider>();
+            c->direction = direction;
+            c->height = height;
+        };
+    };
+    auto mesh = [](const char* name, Vec3 scale = Vec3(1.0f), Vec3 euler = {}) {
+        return [=](SceneObject& o) {
+            o.SetLocalScale(scale);
+            o.SetLocalEulerAngles(euler);
+            o.AddComponent<MeshCollider>()->mesh = Builtin(name);
+        };
+    };
+    // Two triangles in the local plane x + z = 0, facing -X-Z: stretching X tilts their normal
+    // the other way from the surface.
+    static Mesh slanted;
+    slanted.positions = {{-1, -1, 1}, {-1, 1, 1}, {1, 1, -1}, {1, -1, -1}};
+    slanted.indices = {0, 1, 2, 0, 2, 3};
+    auto slantedMesh = [](Vec3 scale) {
+        return [=](SceneObject& o) {
+            o.SetLocalScale(scale);
+            o.AddComponent<MeshCollider>()->mesh = &slanted;
+        };
+    };
+    const float r2 = 0.70710678f;
+    // Every shape sits at (0, 0, 5).
+    const ShapeCase cases[] = {
+        {"box face", box(Vec3(1.0f)), {0, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}},
+        {"box side face", box(Vec3(1.0f)), {-3, 0.2f, 5.1f}, {1, 0, 0}, 2.5f, {-1, 0, 0}},
+        {"box scaled wide", box({4, 1, 1}), {1.9f, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}},
+        {"box scaled wide, missed", box({4, 1, 1}), {2.1f, 0, 0}, {0, 0, 1}, -1.0f, {}},
+        {"box mirrored", box({-2, 1, 1}), {0, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}},
+        {"box turned 45", box(Vec3(1.0f), {0, 45, 0}), {0.2f, 0, 0}, {0, 0, 1}, 5.0f - (0.5f - 0.2f * r2) / r2,
+         {r2, 0, -r2}},
+        {"box centre offset", box(Vec3(2.0f), {}, {0, 0, 2}), {0, 0, 0}, {0, 0, 1}, 8.0f, {0, 0, -1}},
+        {"sphere off centre", sphere(Vec3(1.0f)), {0.3f, 0, 0}, {0, 0, 1}, 4.6f, {0.6f, 0, -0.8f}},
+        {"sphere takes the largest scale", sphere({1, 3, -1}), {0, 0, 0}, {0, 0, 1}, 3.5f, {0, 0, -1}},
+        {"capsule side", capsule(1, 2), {0, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}},
+        {"capsule cap", capsule(1, 2), {0, 0.8f, 0}, {0, 0, 1}, 4.6f, {0, 0.6f, -0.8f}},
+        {"capsule top", capsule(1, 2), {0, 10, 5}, {0, -1, 0}, 9.0f, {0, 1, 0}},
+        {"capsule along X, side", capsule(0, 4), {1.4f, 10, 5}, {0, -1, 0}, 9.5f, {0, 1, 0}},
+        {"capsule along X, cap", capsule(0, 4), {1.9f, 10, 5}, {0, -1, 0}, 9.7f, {0.8f, 0.6f, 0}},
+        {"capsule along X, past the end", capsule(0, 4), {2.1f, 10, 5}, {0, -1, 0}, -1.0f, {}},
+        {"capsule shorter than wide is a sphere", capsule(2, 2, {2, 1, 1}), {0, 10, 5}, {0, -1, 0}, 9.0f, {0, 1, 0}},
+        {"capsule scaled along its axis", capsule(1, 2, {1, 3, 1}), {0, 10, 5}, {0, -1, 0}, 7.0f, {0, 1, 0}},
+        {"mesh cube scaled", mesh("Cube", Vec3(2.0f)), {0.3f, -0.2f, 0}, {0, 0, 1}, 4.0f, {0, 0, -1}},
+        {"mesh cube stretched and turned", mesh("Cube", {1, 1, 4}, {0, 90, 0}), {-10, 0.1f, 5.2f}, {1, 0, 0}, 8.0f,
+         {-1, 0, 0}},
+        {"mesh quad front", mesh("Quad"), {0.1f, 0.1f, 0}, {0, 0, 1}, 5.0f, {0, 0, -1}},
+        {"mesh quad back", mesh("Quad"), {0.1f, 0.1f, 10}, {0, 0, -1}, -1.0f, {}},
+        // Straight at a vertex: the normal is that of one of the faces around it.
+        {"mesh sphere", mesh("Sphere"), {0, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}, 1e-4f, 0.15f},
+        {"mesh slanted, stretched", slantedMesh({2, 1, 1}), {0.5f, 0, 0}, {0, 0, 1}, 4.75f, {-0.4472136f, 0, -0.8944272f}},
+        {"mesh plane from above", mesh("Plane", {1, 1, 1}, {0, 0, 0}), {3, 4, 8}, {0, -1, 0}, 4.0f, {0, 1, 0}},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* o = Built("Shape", {0, 0, 5}, c.build);
+        Vec3 direction = glm::normalize(c.direction);
+        std::string name = Cast(c.origin, direction);
+        if (c.distance < 0.0f) {
+            EXPECT_EQ(name, "");
+        } else {
+            EXPECT_EQ(name, "Shape");
+            EXPECT_NEAR(hit.distance, c.distance, c.tolerance);
+            ExpectNear(hit.point, c.origin + direction * c.distance, c.tolerance);
+            ExpectNear(hit.normal, c.normal, c.normalTolerance);
+        }
+        Destroy(o);
+        world.Step();
+    }
+}
+
+TEST_F(RaycastTest, WorldBoundsEncloseTheShapeWhereItIsNow)
+{
+    BoxCollider* box = Box("Box", {1, 2, 3}, {2, 1, 2});
+    Vec3 min, max;
+    box->WorldBounds(min, max);
+    ExpectNear(min, {0, 1.5f, 2});
+    ExpectNear(max, {2, 2.5f, 4});
+    box->Owner().SetLocalEulerAngles({0, 45, 0});
+    box->WorldBounds(min, max);
+    ExpectNear(min, {1 - 1.41421f, 1.5f, 3 - 1.41421f});
+    ExpectNear(max, {1 + 1.41421f, 2.5f, 3 + 1.41421f});
+
+    SceneObject* o = Object("Capsule", {0, 0, 0});
+    o->SetLocalEulerAngles({0, 0, 90});
+    o->AddComponent<CapsuleCollider>()->WorldBounds(min, max);
+    ExpectNear(min, {-1, -0.5f, -0.5f});
+    ExpectNear(max, {1, 0.5f, 0.5f});
+}
+
+TEST_F(RaycastTest, RefreshAppliesChangedFields)
+{
+    BoxCollider* box = Box("Box", {0, 0, 5});
+    box->size = Vec3(4.0f);
+    EXPECT_EQ(Cast({1.5f, 0, 0}, {0, 0, 1}), "");
+    box->Refresh();
+    EXPECT_EQ(Cast({1.5f, 0, 0}, {0, 0, 1}), "Box");
+    EXPECT_NEAR(hit.distance, 3.0f, 1e-5f);
+
+    Mesh quad;
+    quad.positions = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
+    quad.indices = {0, 1, 2};
+    SceneObject* o = Built("Mesh", {0, 0, 20}, [&](SceneObject& m) { m.AddComponent<MeshCollider>()->mesh = &quad; });
+    EXPECT_EQ(Cast({-0.5f, 0.5f, 15}, {0, 0, 1}), "Mesh");
+    EXPECT_EQ(Cast({0.5f, -0.5f, 15}, {0, 0, 1}), "");
+    quad.positions.push_back({1, -1, 0});
+    quad.indices.insert(quad.indices.end(), {0, 2, 3});
+    quad.MarkChanged();
+    o->GetComponent<Collider>()->Refresh();
+    EXPECT_EQ(Cast({0.5f, -0.5f, 15}, {0, 0, 1}), "Mesh");
+}
+
+TEST_F(RaycastTest, UnusableInputIsReportedAndNeverHit)
+{
+    LogCapture log;
+    SceneObject* o = Object("Empty", {0, 0, 5});
+    auto* noMesh = o->AddComponent<MeshCollider>();
+    EXPECT_FALSE(noMesh->InPhysicsWorld());
+    EXPECT_EQ(log.Count(LogLevel::Warning, "MeshCollider on \"Empty\" has no mesh; rays will not hit it"), 1u);
+
+    Mesh broken;
+    broken.positions = {{0, 0, 0}, {1, 0, 0}};
+    broken.indices = {0, 1, 2};
+    Built("Broken", {0, 0, 5}, [&](SceneObject& b) { b.AddComponent<MeshCollider>()->mesh = &broken; });
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "index 2"), 1u);
+
+    auto* capsule = Object("Capsule", {0, 0, 9})->AddComponent<CapsuleCollider>();
+    capsule->direction = 7;
+    capsule->Refresh();
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "direction 7"), 1u);
+    EXPECT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), "Capsule");
+
+    EXPECT_FALSE(physics.Raycast({{0, 0, 0}, Vec3(0.0f)}, hit));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "PhysicsWorld::Raycast: the ray has no direction"), 1u);
+}
+
+} // namespace
