@@ -2,6 +2,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "game/Scripts/Core/Main/System/CameraView3D.h"
+#include "game/hints/MagnifierController.h"
 #include "game/hints/MagnifierData.h"
 #include "game/hints/MagnifierUIManager.h"
 #include "game/play/ClickData.h"
@@ -32,6 +33,7 @@ void RegisterGameTypes()
              &Scripts::Core::Main::System::CameraView3D::StaticType(),
              &MagnifierData::StaticType(),
              &MagnifierUIManager::StaticType(),
+             &MagnifierController::StaticType(),
          })
         spy::TypeRegistry::Register(*t);
 }

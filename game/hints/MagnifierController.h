@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Material.h"
+#include "engine/spatial/Camera.h"
+#include "engine/ui/TextLabel.h"
+#include "game/Scripts/Core/Main/System/CameraView3D.h"
+#include "game/hints/MagnifierData.h"
+
+/// The magnifier button of a 3D level: spends a magnifier to glide the orbit camera to the
+/// nearest unfound object and make it blink, or opens the refill panel with an empty stock.
+class MagnifierController : public spy::Component {
+    SPY_TYPE(MagnifierController, spy::Component)
+
+    spy::Handle<spy::Camera> mainCamera;
+    /// Worn while blinking; its "_BaseColor" alpha is animated on a copy per blink.
+    spy::Handle<spy::Material> highlightMaterial;
+    /// Worn by every highlighted object after its blink.
+    spy::Handle<spy::Material> originalMaterial;
+    /// Seconds of the blink.
+    float highlightDuration = 1.0f;
+    spy::Handle<Scripts::Core::Main::System::CameraView3D> cameraView;
+    /// Seconds to wait after the first move when no unfound object was in view.
+    float moveDelay = 1.0f;
+    spy::Handle<MagnifierData> magnifierData;
+    spy::Handle<spy::TextLabel> magnifierCounterText;
+    spy::Handle<spy::SceneObject> refillCanvas;
+
+    /// The button's press.
+    void OnMagnifierClick();
+    void UpdateMagnifierCounterUI();
+    void ShowRefillCanvas();
+    /// The scene object of the unfound findable object nearest to the camera among those
+    /// whose position is in view, or none.
+    spy::SceneObject* FindClosestObjectInView();
+
+protected:
+    void OnStart() override;
+
+private:
+    spy::SceneObject* FindClosestObject(bool inViewOnly);
+    spy::FrameRoutine FindAndHighlightObject();
+    spy::FrameRoutine MoveCameraToObject(spy::Vec3 targetPosition);
+    spy::FrameRoutine HighlightObject(spy::SceneObject* obj);
+};

@@ -1,0 +1,194 @@
+// Writes the shipped content's sounds and pictures: synthesized effects and procedural
+// patterns, so nothing is downloaded. Usage: spyglass_gen_assets OUTPUT_FOLDER
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRate = 22050;
+
+struct Rgba {
+    double r, g, b, a;
+};
+
+void WriteWav(const std::filesystem::path& file, const std::vector<double>& samples)
+{
+    std::vector<std::int16_t> pcm(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>(std::clamp(samples[i], -1.0, 1.0) * 30000.0);
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    std::uint32_t bytes = static_cast<std::uint32_t>(pcm.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(pcm.data()), bytes);
+}
+
+/// A sum of decaying tones: each {start s, frequency Hz, length s, amplitude}.
+std::vector<double> Tones(double seconds, std::initializer_list<std::array<double, 4>> tones)
+{
+    std::vector<double> s(static_cast<std::size_t>(seconds * kRate), 0.0);
+    for (const auto& [start, freq, length, amp] : tones) {
+        for (std::size_t i = static_cast<std::size_t>(start * kRate); i < s.size(); ++i) {
+            double t = static_cast<double>(i) / kRate - start;
+            if (t > length) break;
+            double envelope = std::min(1.0, t * 200.0) * std::exp(-4.0 * t / length);
+            s[i] += amp * envelope * (std::sin(2 * kPi * freq * t) + 0.3 * std::sin(4 * kPi * freq * t));
+        }
+    }
+    return s;
+}
+
+std::vector<double> Buzz(double seconds, double freq)
+{
+    std::vector<double> s(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double saw = 2.0 * (t * freq - std::floor(t * freq + 0.5));
+        s[i] = 0.5 * saw * std::exp(-6.0 * t) * std::min(1.0, t * 300.0);
+    }
+    return s;
+}
+
+void WritePng(const std::filesystem::path& file, int w, int h, const std::function<Rgba(double, double)>& shade)
+{
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // u, v from the bottom-left, like texture coordinates.
+            Rgba c = shade((x + 0.5) / w, 1.0 - (y + 0.5) / h);
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0, 1.0) * 255.0 + 0.5);
+            p[1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0, 1.0) * 255.0 + 0.5);
+            p[2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0, 1.0) * 255.0 + 0.5);
+            p[3] = static_cast<std::uint8_t>(std::clamp(c.a, 0.0, 1.0) * 255.0 + 0.5);
+        }
+    stbi_write_png(file.string().c_str(), w, h, 4, px.data(), w * 4);
+}
+
+double Hash(int x, int y)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<double>(h ^ (h >> 16)) / 4294967295.0;
+}
+
+double Noise(double x, double y)
+{
+    int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+    double fx = x - xi, fy = y - yi;
+    auto s = [](double t) { return t * t * (3 - 2 * t); };
+    double a = Hash(xi, yi), b = Hash(xi + 1, yi), c = Hash(xi, yi + 1), d = Hash(xi + 1, yi + 1);
+    return a + (b - a) * s(fx) + (c - a) * s(fy) + (a - b - c + d) * s(fx) * s(fy);
+}
+
+/// Inside a five-pointed star centred at (0.5, 0.5).
+bool InStar(double u, double v, double outer, double inner)
+{
+    double x = u - 0.5, y = v - 0.5;
+    double angle = std::atan2(y, x) + kPi / 2.0;
+    double r = std::hypot(x, y);
+    double sector = std::fmod(angle + 2 * kPi, 2 * kPi / 5.0) / (2 * kPi / 5.0);
+    double t = std::abs(sector - 0.5) * 2.0; // 0 at a point, 1 between points
+    double edge = inner + (outer - inner) * (1.0 - t) * (1.0 - t);
+    return r < edge;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    std::filesystem::path out(argv[1]);
+    std::filesystem::create_directories(out / "sounds");
+    std::filesystem::create_directories(out / "textures");
+
+    WriteWav(out / "sounds/find.wav", Tones(0.5, {{0.0, 880, 0.3, 0.4}, {0.08, 1318.5, 0.35, 0.35}}));
+    WriteWav(out / "sounds/miss.wav", Buzz(0.3, 110));
+    WriteWav(out / "sounds/victory.wav",
+             Tones(1.4, {{0.0, 523.3, 0.5, 0.3}, {0.15, 659.3, 0.5, 0.3}, {0.3, 784.0, 0.5, 0.3}, {0.45, 1046.5, 0.9, 0.35}}));
+    WriteWav(out / "sounds/click.wav", Tones(0.08, {{0.0, 1800, 0.05, 0.3}}));
+
+    WritePng(out / "textures/wood.png", 128, 128, [](double u, double v) {
+        double grain = std::sin((u * 40.0 + Noise(u * 6, v * 30) * 4.0) * 1.0) * 0.5 + 0.5;
+        double k = 0.75 + 0.25 * grain;
+        return Rgba{0.55 * k, 0.36 * k, 0.2 * k, 1.0};
+    });
+    WritePng(out / "textures/wallpaper.png", 128, 128, [](double u, double v) {
+        bool stripe = std::fmod(u * 8.0, 1.0) < 0.5;
+        double dot = std::hypot(std::fmod(u * 8.0, 1.0) - 0.75, std::fmod(v * 8.0, 1.0) - 0.5) < 0.12 ? 0.1 : 0.0;
+        return stripe ? Rgba{0.86, 0.82, 0.70, 1} : Rgba{0.80 - dot, 0.74 - dot, 0.62, 1};
+    });
+    WritePng(out / "textures/tiles.png", 128, 128, [](double u, double v) {
+        bool dark = (static_cast<int>(u * 8) + static_cast<int>(v * 8)) % 2 == 0;
+        double n = 0.05 * Noise(u * 40, v * 40);
+        return dark ? Rgba{0.25 + n, 0.28 + n, 0.32 + n, 1} : Rgba{0.75 + n, 0.76 + n, 0.78 + n, 1};
+    });
+    WritePng(out / "textures/star_filled.png", 64, 64, [](double u, double v) {
+        return InStar(u, v, 0.48, 0.2) ? Rgba{1.0, 0.8, 0.15, 1} : Rgba{0, 0, 0, 0};
+    });
+    WritePng(out / "textures/star_empty.png", 64, 64, [](double u, double v) {
+        if (!InStar(u, v, 0.48, 0.2)) return Rgba{0, 0, 0, 0};
+        return InStar(u, v, 0.40, 0.15) ? Rgba{0.25, 0.25, 0.3, 0.8} : Rgba{0.8, 0.8, 0.85, 1};
+    });
+    WritePng(out / "textures/panel.png", 64, 64, [](double u, double v) {
+        double edge = std::min({u, v, 1 - u, 1 - v});
+        return edge < 0.06 ? Rgba{0.95, 0.85, 0.55, 1} : Rgba{0.16, 0.18, 0.28, 0.94};
+    });
+    WritePng(out / "textures/button.png", 64, 32, [](double u, double v) {
+        double shade = 0.85 + 0.15 * v;
+        return Rgba{0.25 * shade, 0.55 * shade, 0.35 * shade, 1};
+    });
+    WritePng(out / "textures/lock.png", 64, 64, [](double u, double v) {
+        bool body = u > 0.2 && u < 0.8 && v > 0.1 && v < 0.55;
+        double r = std::hypot(u - 0.5, v - 0.55);
+        bool shackle = v > 0.55 && r > 0.14 && r < 0.24;
+        return body || shackle ? Rgba{0.9, 0.9, 0.95, 1} : Rgba{0.05, 0.05, 0.1, 0.6};
+    });
+    WritePng(out / "textures/magnifier.png", 64, 64, [](double u, double v) {
+        double r = std::hypot(u - 0.42, v - 0.58);
+        bool ring = r > 0.2 && r < 0.28;
+        double along = (u - 0.6) - (0.4 - v);
+        bool handle = std::abs((u - 0.6) + (v - 0.4)) < 0.09 && along > 0.0 && along < 0.5 && u > 0.55;
+        if (ring || handle) return Rgba{0.95, 0.95, 1.0, 1};
+        return r <= 0.2 ? Rgba{0.6, 0.8, 1.0, 0.5} : Rgba{0, 0, 0, 0};
+    });
+    // The 2D picture level: a garden with a path, flowers and a pond, wider than the screen.
+    WritePng(out / "textures/garden.png", 2048, 1024, [](double u, double v) {
+        double n = Noise(u * 60, v * 30);
+        Rgba grass{0.25 + 0.1 * n, 0.55 + 0.15 * n, 0.2, 1};
+        if (v > 0.75) return Rgba{0.55 + 0.2 * v, 0.75 + 0.1 * v, 0.95, 1};
+        double path = std::abs(v - 0.35 - 0.1 * std::sin(u * 9.0));
+        if (path < 0.04) return Rgba{0.75 + 0.1 * n, 0.65 + 0.1 * n, 0.45, 1};
+        if (std::hypot((u - 0.7) * 2.0, v - 0.55) < 0.12) return Rgba{0.2, 0.4 + 0.1 * n, 0.75, 1};
+        if (Hash(static_cast<int>(u * 200), static_cast<int>(v * 100)) > 0.985) return Rgba{0.95, 0.3, 0.5, 1};
+        return grass;
+    });
+    return 0;
+}
