@@ -1,10 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Result.h"
+#include "engine/core/World.h"
 
 namespace spy::sim {
 
@@ -17,9 +22,20 @@ struct Outcome {
     nlohmann::json report;
 };
 
+/// Draws the current frame of a world into a PNG file, for screenshot steps.
+class FrameCapture {
+public:
+    virtual ~FrameCapture() = default;
+    /// Renders what the world shows now and writes it; the error names the file.
+    virtual Result<void> Capture(World& world, const std::filesystem::path& png) = 0;
+};
+
 struct Options {
     /// Where screenshots go, for scenarios with screenshot steps; none renders nothing.
     std::optional<std::filesystem::path> screenshots;
+    /// Makes the renderer for screenshots, once, the first time a screenshot step runs with
+    /// `screenshots` set. The command line installs the offscreen OpenGL one.
+    std::function<Result<std::unique_ptr<FrameCapture>>(World&)> makeCapture;
 };
 
 /// The content folder a scenario uses when it names none.

@@ -217,6 +217,28 @@ std::string StepRunner::Click(const json& name)
     return Frames(1);
 }
 
+std::string StepRunner::Screenshot(const json& name)
+{
+    if (!name.is_string() || name.get<std::string>().empty()) return "\"screenshot\" takes a file name";
+    std::string file = name.get<std::string>();
+    if (file.find('/') != std::string::npos || file.find("..") != std::string::npos)
+        return fmt::format("screenshot name \"{}\" must be a plain file name", file);
+    // Without a folder to write to a run renders nothing and stays as fast as without the step.
+    if (!m_options.screenshots) return {};
+    if (!m_capture) {
+        if (!m_options.makeCapture) return "screenshots are not available in this build";
+        auto made = m_options.makeCapture(m_world);
+        if (!made) return made.Message();
+        m_capture = std::move(made).Value();
+    }
+    std::filesystem::create_directories(*m_options.screenshots);
+    std::filesystem::path png = *m_options.screenshots / (file + ".png");
+    auto r = m_capture->Capture(m_world, png);
+    if (!r) return r.Message();
+    m_screenshots.push_back(png.string());
+    return {};
+}
+
 std::string StepRunner::Run(const json& step)
 {
     if (!step.is_object() || step.empty()) return "a step is an object such as {\"frames\": 10}";
@@ -245,6 +267,7 @@ std::string StepRunner::Run(const json& step)
     if (kind == "touches") return Touches(value);
     if (kind == "wheel") return Wheel(value);
     if (kind == "click") return Click(value);
+    if (kind == "screenshot") return Screenshot(value);
     return fmt::format("unknown step \"{}\"", kind);
 }
 
@@ -254,6 +277,7 @@ void StepRunner::AddToReport(json& report)
     for (const PlayedSound& played : AudioSystem::Current().Played())
         sounds.push_back(json{{"frame", played.frame}, {"source", played.source}, {"clip", played.clip}, {"oneShot", played.oneShot}});
     report["sounds"] = std::move(sounds);
+    if (m_options.screenshots) report["screenshots"] = m_screenshots;
 }
 
 } // namespace spy::sim

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +45,7 @@ private:
     std::string Touches(const nlohmann::json& frames);
     std::string Wheel(const nlohmann::json& value);
     std::string Click(const nlohmann::json& name);
+    std::string Screenshot(const nlohmann::json& name);
     /// Queues one scripted input frame and runs it.
     std::string RunInput(const InputFrame& frame);
 
@@ -51,6 +54,8 @@ private:
     Options m_options;
     // Last position of each finger of a touches step, for its movement.
     std::map<int, Vec2> m_touchPositions;
+    std::unique_ptr<FrameCapture> m_capture;
+    std::vector<std::string> m_screenshots;
 };
 
 } // namespace spy::sim
