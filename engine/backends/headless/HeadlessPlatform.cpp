@@ -7,6 +7,7 @@
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/Blueprint.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/SceneLoader.h"
 #include "engine/core/Asset.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
@@ -46,7 +47,7 @@ void RegisterEngineTypes()
     for (const TypeInfo* t : {&Blueprint::StaticType(), &Texture::StaticType(), &Sprite::StaticType(),
                               &AudioClip::StaticType(), &AudioSource::StaticType(), &Camera::StaticType(),
                               &BoxCollider::StaticType(), &SphereCollider::StaticType(), &CapsuleCollider::StaticType(),
-                              &MeshCollider::StaticType(), &BoxCollider2D::StaticType()})
+                              &MeshCollider::StaticType(), &BoxCollider2D::StaticType(), &SceneLoader::StaticType()})
         TypeRegistry::Register(*t);
     RegisterUITypes();
     RegisterRenderTypes();
