@@ -276,7 +276,7 @@ FrameRoutine HiddenObjectManager::FadeAndScaleFeedback(UIRect* panelRect)
     apply(0.0f, 0.0f);
     const float speed = missFeedbackScaleSpeed;
     float t = 0.0f;
-    // A fade clock that does not run forward would never end, so such a flash shows at once.
+    // A fade clock that does not run forward would never end, so such a flash skips its fades.
     if (speed > 0.0f) {
         while (t < missFeedbackFadeDuration) {
             float k = std::clamp(t / missFeedbackFadeDuration, 0.0f, 1.0f);
@@ -284,8 +284,6 @@ FrameRoutine HiddenObjectManager::FadeAndScaleFeedback(UIRect* panelRect)
             t += Time().DeltaTime() * speed;
             co_await NextFrame{};
         }
-    } else {
-        apply(1.0f, missFeedbackScaleAmount);
     }
     co_await WaitSeconds{missFeedbackVisibleTime};
     t = 0.0f;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/backends/headless/HeadlessPlatform.h"
+#include "engine/backends/headless/ScriptedInput.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/World.h"
+#include "tests/support/TestTypes.h"
+
+namespace spytest {
+
+/// A headless world running one scene given as JSON, with the game's and the tests' types.
+/// Extra content files (data assets, clips) can be written before Start().
+class SceneWorld {
+public:
+    explicit SceneWorld(float dt = 0.1f) : m_dt(dt) {}
+
+    /// Whether an empty scene "After" follows the test scene in the scene list (default true).
+    void SetTrailingScene(bool trailing) { m_trailing = trailing; }
+
+    /// Writes a content file (relative path, JSON) before Start().
+    void File(const std::string& path, const nlohmann::json& value) { m_content.Write(path, value.dump()); }
+
+    /// Builds the world and loads `scene` as the scene at `buildIndex` (earlier indices are empty scenes).
+    void Start(const nlohmann::json& scene, int buildIndex = 0, std::unique_ptr<spy::PreferencesStore> prefs = nullptr);
+
+    spy::World& World() { return *m_world.world; }
+    spy::ScriptedInput& Input() { return *m_world.input; }
+    spy::SceneObject* Find(const std::string& nameOrPath);
+    template <class T>
+    T* Get(const std::string& object)
+    {
+        spy::SceneObject* o = Find(object);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    void Frames(int n);
+    /// Runs frames until `seconds` of game time have passed.
+    void Seconds(float seconds);
+    /// Calls a bound operation as content or a scenario would.
+    void Call(const std::string& object, const std::string& component, const std::string& operation,
+              const nlohmann::json& arg = nullptr);
+    /// Queues a one-frame touch list and runs it.
+    void Touches(std::initializer_list<spy::Touch> touches);
+
+private:
+    TempContent m_content;
+    float m_dt;
+    bool m_trailing = true;
+    spy::HeadlessWorld m_world;
+};
+
+} // namespace spytest
