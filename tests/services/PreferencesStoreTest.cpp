@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 #include <limits>
 #include <optional>
 #include <ostream>
-#include <regex>
 
 #include "engine/core/Log.h"
 #include "engine/services/DataDirectory.h"
@@ -392,11 +392,23 @@ TEST_F(PreferencesFileTest, SavedValuesSurviveTheProcessBeingKilled)
 /// The "<file>.corrupt-..." main files in the store's directory, without companions.
 std::vector<fs::path> MovedAside(const fs::path& file)
 {
-    static const std::regex name(R"(preferences\.db\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
+    // preferences.db.corrupt-yyyyMMddTHHmmssZ, optionally followed by -N.
+    auto matches = [](const std::string& n) {
+        const std::string prefix = "preferences.db.corrupt-";
+        if (n.rfind(prefix, 0) != 0 || n.size() < prefix.size() + 16) return false;
+        std::string stamp = n.substr(prefix.size(), 16);
+        for (std::size_t i = 0; i < 16; ++i) {
+            bool digit = std::isdigit(static_cast<unsigned char>(stamp[i])) != 0;
+            if (i == 8 ? stamp[i] != 'T' : i == 15 ? stamp[i] != 'Z' : !digit) return false;
+        }
+        std::string rest = n.substr(prefix.size() + 16);
+        if (rest.empty()) return true;
+        return rest.size() > 1 && rest[0] == '-' &&
+               std::all_of(rest.begin() + 1, rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    };
     std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
-        if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
-    }
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (matches(entry.path().filename().string())) found.push_back(entry.path());
     std::sort(found.begin(), found.end());
     return found;
 }
