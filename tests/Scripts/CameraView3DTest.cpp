@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/FieldJson.h"
+#include "game/Scripts/Core/Main/System/CameraView3D.h"
+#include "tests/support/SceneWorld.h"
+
+using nlohmann::json;
+using Scripts::Core::Main::System::CameraView3D;
+using spy::Touch;
+using spy::TouchPhase;
+using spy::Vec2;
+using spy::Vec3;
+
+namespace {
+
+json OrbitScene(json cameraFields = json::object(), bool uiInCorner = false)
+{
+    json view = {{"type", "CameraView3D"}, {"orbitTarget", "Pivot"}, {"initialX", 30}, {"xMinLimit", -45}, {"xMaxLimit", 45},
+                 {"yMinLimit", 0},         {"yMaxLimit", 80},         {"zoomButtonNearObject", "Near"},
+                 {"zoomButtonFarObject", "Far"}};
+    view.update(cameraFields);
+    json objects = {{{"name", "Pivot"}},
+                    {{"name", "Camera"}, {"position", {0, 4, -6.928}}, {"rotation", {30, 0, 0}},
+                     {"components", json::array({{{"type", "Camera"}}, view})}},
+                    {{"name", "Near"}},
+                    {{"name", "Far"}}};
+    if (uiInCorner) {
+        json corner = {{"name", "Corner"},
+                       {"components", json::array({{{"type", "UIRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}},
+                                                   {{"type", "UIImage"}}})}};
+        objects.push_back({{"name", "EventSystem"}, {"components", json::array({{{"type", "UIEventSystem"}}})}});
+        objects.push_back({{"name", "Canvas"},
+                           {"components", json::array({{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}})},
+                           {"children", json::array({corner})}});
+    }
+    return {{"objects", objects}};
+}
+
+struct OrbitCamera : ::testing::Test {
+    spytest::SceneWorld scene{0.1f};
+    CameraView3D* view = nullptr;
+    void Start(json fields = json::object(), bool ui = false)
+    {
+        scene.Start(OrbitScene(std::move(fields), ui));
+        scene.Frames(1);
+        view = scene.Get<CameraView3D>("Camera");
+        ASSERT_NE(view, nullptr);
+    }
+    json State() { return spy::EncodeObjectFields(*view); }
+    static Touch T(int id, TouchPhase phase, Vec2 delta = Vec2(0.0f), Vec2 at = Vec2(640, 360))
+    {
+        return Touch{id, phase, at, delta};
+    }
+};
+
+} // namespace
+
+TEST(CameraView3DClamp, WrapsOnceThenClampsAndAcceptsReversedRanges)
+{
+    struct Case {
+        float angle, min, max, expected;
+    } cases[] = {{-10, 0, 80, 0},  {95, 0, 80, 80},   {-370, 0, 80, 0},  {-370, -20, 80, -10},
+                 {370, 0, 400, 10}, {725, 0, 400, 365}, {40, 80, 0, 40},   {95, 80, 0, 80}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(CameraView3D::ClampAngle(c.angle, c.min, c.max), c.expected) << c.angle << " in " << c.min << ".." << c.max;
+}
+
+TEST_F(OrbitCamera, TwoMovingFingersOrbitByTheirMeanMovementWithinTheLimits)
+{
+    struct Case {
+        const char* what;
+        json fields;
+        Vec2 delta0, delta1;
+        float yaw, pitch;
+    } cases[] = {
+        {"a mean of 10 pixels turns 1 degree", json::object(), Vec2(100, 0), Vec2(100, 0), -10.0f, 30.0f},
+        {"the mean of the two fingers", json::object(), Vec2(100, 40), Vec2(0, 0), -5.0f, 32.0f},
+        {"inverted rotation reverses both axes", {{"invertRotation", true}}, Vec2(100, 40), Vec2(100, 40), 10.0f, 26.0f},
+        {"sensitivity scales it", {{"orbitSensitivity", 2}}, Vec2(100, 0), Vec2(100, 0), -20.0f, 30.0f},
+        {"yaw stops at its limit", json::object(), Vec2(-1000, 0), Vec2(-1000, 0), 45.0f, 30.0f},
+        {"pitch stops at its limit", json::object(), Vec2(0, -1000), Vec2(0, -1000), 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spytest::SceneWorld fresh{0.1f};
+        fresh.Start(OrbitScene(c.fields));
+        fresh.Frames(1);
+        fresh.Touches({T(0, TouchPhase::Began), T(1, TouchPhase::Began)});
+        fresh.Touches({T(0, TouchPhase::Moved, c.delta0), T(1, TouchPhase::Moved, c.delta1)});
+        json s = spy::EncodeObjectFields(*fresh.Get<CameraView3D>("Camera"));
+        EXPECT_FLOAT_EQ(s["_cameraX"].get<float>(), c.yaw);
+        EXPECT_FLOAT_EQ(s["_cameraY"].get<float>(), c.pitch);
+        EXPECT_EQ(s["currentState"], "Rotating");
+    }
+}
+
+TEST_F(OrbitCamera, TheGestureStateMachine)
+{
+    Start();
+    struct Frame {
+        std::vector<Touch> touches;
+        const char* state;
+        bool pivotMoves;
+    };
+    std::vector<Frame> frames = {
+        {{T(0, TouchPhase::Began)}, "Panning", false},
+        {{T(0, TouchPhase::Moved, Vec2(50, 0))}, "Panning", true},
+        {{T(0, TouchPhase::Stationary)}, "Panning", false},
+        {{T(0, TouchPhase::Moved, Vec2(10, 0)), T(1, TouchPhase::Began)}, "Panning", false},
+        {{T(0, TouchPhase::Moved, Vec2(10, 0)), T(1, TouchPhase::Stationary)}, "Panning", false},
+        {{T(0, TouchPhase::Moved, Vec2(10, 0)), T(1, TouchPhase::Moved, Vec2(10, 0))}, "Rotating", false},
+        {{T(0, TouchPhase::Ended), T(1, TouchPhase::Moved, Vec2(10, 0))}, "Rotating", false},
+        {{T(1, TouchPhase::Moved, Vec2(30, 0))}, "Rotating", false},
+        {{T(1, TouchPhase::Ended)}, "None", false},
+        {{T(2, TouchPhase::Began), T(3, TouchPhase::Began), T(4, TouchPhase::Began)}, "None", false},
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        Vec3 before = view->targetPosition;
+        spy::InputFrame f;
+        for (const Touch& t : frames[i].touches) f.AddTouch(t);
+        scene.Input().Push(f);
+        scene.Frames(1);
+        EXPECT_EQ(State()["currentState"], frames[i].state);
+        EXPECT_EQ(view->targetPosition != before, frames[i].pivotMoves);
+    }
+}
+
+TEST_F(OrbitCamera, OneFingerPansTheGoalOverTheGroundHalfAsFarAtNearZoom)
+{
+    Start();
+    scene.Touches({T(0, TouchPhase::Began)});
+    scene.Touches({T(0, TouchPhase::Moved, Vec2(100, 0))});
+    EXPECT_NEAR(view->targetPosition.x, -0.5f, 1e-4f) << "the scene follows the finger";
+    EXPECT_FLOAT_EQ(view->targetPosition.y, 0.0f);
+    scene.Touches({T(0, TouchPhase::Moved, Vec2(0, 100))});
+    // The flattened forward of a camera pitched 30 degrees is cos 30 long, not 1.
+    EXPECT_NEAR(view->targetPosition.z, -0.5f * std::cos(glm::radians(30.0f)), 1e-3f);
+    scene.Touches({T(0, TouchPhase::Ended)});
+    view->ToggleZoomButton();
+    Vec3 before = view->targetPosition;
+    scene.Touches({T(0, TouchPhase::Began)});
+    scene.Touches({T(0, TouchPhase::Moved, Vec2(100, 0))});
+    EXPECT_NEAR(view->targetPosition.x - before.x, -0.25f, 1e-4f);
+}
+
+TEST_F(OrbitCamera, TheZoomButtonTogglesBetweenTwoDistancesAndShowsWhichOne)
+{
+    Start();
+    auto near = scene.Find("Near");
+    auto far = scene.Find("Far");
+    EXPECT_FALSE(near->IsActiveSelf());
+    EXPECT_TRUE(far->IsActiveSelf());
+    view->ToggleZoomButton();
+    EXPECT_FLOAT_EQ(State()["targetDistance"].get<float>(), 3.0f);
+    EXPECT_TRUE(near->IsActiveSelf());
+    view->ToggleZoomButton();
+    EXPECT_FLOAT_EQ(State()["targetDistance"].get<float>(), 8.0f);
+    EXPECT_FALSE(near->IsActiveSelf());
+
+    view->isZoom = false;
+    view->ToggleZoomButton();
+    EXPECT_FLOAT_EQ(State()["targetDistance"].get<float>(), 8.0f);
+    EXPECT_TRUE(far->IsActiveSelf());
+}
+
+TEST_F(OrbitCamera, ASmoothingTimeOfZeroReachesTheGoalInTheSameFrame)
+{
+    Start({{"panSmoothTime", 0}, {"zoomSmoothTime", 0}});
+    view->targetPosition = Vec3(2, 0, 1);
+    scene.Frames(1);
+    spy::SceneObject* pivot = scene.Find("Pivot");
+    spy::SceneObject* camera = scene.Find("Camera");
+    EXPECT_EQ(pivot->Position(), Vec3(2, 0, 1));
+    EXPECT_NEAR(glm::distance(camera->Position(), pivot->Position()), 8.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(camera->Position() + camera->Forward() * 8.0f - pivot->Position()), 0.0f, 1e-3f)
+        << "the camera looks straight at the pivot";
+}
+
+TEST(OrbitCameraGlide, AMovedGoalIsReachedWithinOneSmoothingTimeKeepingTheRotation)
+{
+    spytest::SceneWorld smooth{0.05f};
+    smooth.Start(OrbitScene());
+    smooth.Frames(1);
+    auto* v = smooth.Get<CameraView3D>("Camera");
+    spy::Quat rotation = smooth.Find("Camera")->Rotation();
+    v->targetPosition = Vec3(1, 0, 0);
+    smooth.Frames(1);
+    float first = smooth.Find("Pivot")->Position().x;
+    EXPECT_GT(first, 0.0f);
+    EXPECT_LT(first, 1.0f);
+    smooth.Seconds(0.2f);
+    EXPECT_GT(smooth.Find("Pivot")->Position().x, 0.99f) << "after one smoothing time the gap is under 1 %";
+    EXPECT_LT(glm::angle(rotation * glm::inverse(smooth.Find("Camera")->Rotation())), 1e-3f)
+        << "moving the pivot keeps the rotation";
+}
+
+TEST_F(OrbitCamera, WithNoFingerDownAUIElementAtTheScreenOriginFreezesTheState)
+{
+    Start(json::object(), true);
+    scene.Touches({T(0, TouchPhase::Began, Vec2(0.0f), Vec2(600, 400))});
+    EXPECT_EQ(State()["currentState"], "Panning");
+    scene.Frames(3);
+    EXPECT_EQ(State()["currentState"], "Panning") << "the origin is over the corner element, so nothing changes";
+}
+

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/services/Preferences.h"
+#include "engine/ui/TextLabel.h"
+#include "game/Scripts/Core/Main/System/CameraView3D.h"
+#include "game/hints/MagnifierController.h"
+#include "game/hints/MagnifierData.h"
+#include "game/play/HiddenObject.h"
+#include "tests/support/SceneWorld.h"
+
+using nlohmann::json;
+using spy::Vec3;
+
+namespace {
+
+json Findable(const std::string& name, Vec3 p, bool renderer = true)
+{
+    json comps = json::array({{{"type", "BoxCollider"}}, {{"type", "HiddenObject"}, {"objectType", "Thing"}, {"uiElementName", "Counter"}}});
+    if (renderer) comps.push_back({{"type", "MeshRenderer"}, {"mesh", "builtin/Cube"}, {"material", "Orig"}});
+    return {{"name", name}, {"position", {p.x, p.y, p.z}}, {"components", comps}};
+}
+
+/// A camera at (0, 0, -10) looking along +Z at a pivot at the origin, and a magnifier button.
+json MagnifierScene(std::vector<json> findables, json controllerFields = json::object())
+{
+    json controller = {{"type", "MagnifierController"}, {"mainCamera", "Camera"}, {"highlightMaterial", "Highlight"},
+                       {"originalMaterial", "Orig"},    {"cameraView", "Camera"}, {"magnifierData", "Data/Magnifiers"},
+                       {"magnifierCounterText", "Canvas/Count"}, {"refillCanvas", "Canvas/Refill"}};
+    controller.update(controllerFields);
+    json objects = {{{"name", "Pivot"}},
+                    {{"name", "Camera"},
+                     {"position", {0, 0, -10}},
+                     {"components", json::array({{{"type", "Camera"}},
+                                                 {{"type", "CameraView3D"}, {"orbitTarget", "Pivot"}, {"zoomFar", 10}}})}},
+                    {{"name", "Canvas"},
+                     {"components", json::array({{{"type", "Canvas"}}})},
+                     {"children", json::array({{{"name", "Count"}, {"components", json::array({{{"type", "TextLabel"}}})}},
+                                               {{"name", "Counter"}, {"components", json::array({{{"type", "TextLabel"}}})}},
+                                               {{"name", "Refill"}}})}},
+                    {{"name", "Button"}, {"components", json::array({controller})}}};
+    for (json& f : findables) objects.push_back(std::move(f));
+    return {{"objects", objects}};
+}
+
+struct Magnifier : ::testing::Test {
+    spytest::SceneWorld scene{0.125f};
+    spy::LogCapture log;
+    void Start(std::vector<json> findables, int stock = 5, json fields = json::object())
+    {
+        scene.File("Data/Magnifiers.json", {{"type", "MagnifierData"}});
+        scene.File("Orig.json", {{"type", "Material"}, {"color", {1, 1, 1, 1}}});
+        scene.File("Highlight.json", {{"type", "Material"}, {"color", {1, 1, 0, 1}}});
+        auto prefs = spy::PreferencesStore::OpenInMemory();
+        if (stock != 5) prefs->SetInt("MagnifierUses", stock);
+        scene.Start(MagnifierScene(std::move(findables), std::move(fields)), 0, std::move(prefs));
+        scene.Frames(1);
+    }
+    MagnifierController* Controller() { return scene.Get<MagnifierController>("Button"); }
+    Vec3 Goal() { return scene.Get<Scripts::Core::Main::System::CameraView3D>("Camera")->targetPosition; }
+    int Stock() { return spy::ContentLibrary::Current()->Load<MagnifierData>("Data/Magnifiers")->magnifierUses; }
+};
+
+} // namespace
+
+TEST_F(Magnifier, AnEmptyStockOpensTheRefillPanelAndChangesNothingElse)
+{
+    Start({Findable("A", Vec3(3, 0, 0))}, 0);
+    EXPECT_FALSE(scene.Find("Canvas/Refill")->IsActiveSelf()) << "hidden on start";
+    Controller()->OnMagnifierClick();
+    scene.Seconds(1.0f);
+    EXPECT_TRUE(scene.Find("Canvas/Refill")->IsActiveSelf());
+    EXPECT_EQ(Stock(), 0);
+    EXPECT_EQ(Goal(), Vec3(0.0f)) << "the camera does not move";
+}
+
+TEST_F(Magnifier, APressSpendsOneStoresItAndShowsTheNewCount)
+{
+    Start({Findable("A", Vec3(3, 0, 0))}, 1);
+    EXPECT_EQ(scene.Get<spy::TextLabel>("Canvas/Count")->Text(), "1");
+    Controller()->OnMagnifierClick();
+    EXPECT_EQ(Stock(), 0);
+    EXPECT_EQ(spy::Prefs().GetInt("MagnifierUses", -1), 0) << "a stored 0 is what the next run starts from";
+    EXPECT_EQ(scene.Get<spy::TextLabel>("Canvas/Count")->Text(), "0");
+}
+
+TEST_F(Magnifier, TheNearestUnfoundObjectInViewIsChosenNotTheOneNearestTheCentre)
+{
+    Start({
+        Findable("Centre but far", Vec3(0, 0, 8)),
+        Findable("Near, off centre", Vec3(3, 1, 0)),
+        Findable("Behind", Vec3(0, 0, -11)),
+        Findable("Off screen", Vec3(40, 0, 0)),
+        Findable("Found already", Vec3(0.5f, 0, -5)),
+    });
+    // A found animation marks the object found at once.
+    auto* found = scene.Get<HiddenObject>("Found already");
+    found->StartRoutine(found->AnimateObjectAndHide());
+    EXPECT_EQ(Controller()->FindClosestObjectInView(), scene.Find("Near, off centre"));
+    Controller()->OnMagnifierClick();
+    scene.Frames(1);
+    EXPECT_EQ(Goal(), Vec3(3, 1, 0));
+}
+
+TEST_F(Magnifier, WithNothingInViewTheCameraFirstGoesToTheNearestAnywhereThenBlinksWhatIsInViewThere)
+{
+    Start({Findable("Behind", Vec3(0, 0, -14)), Findable("Far away", Vec3(0, 40, 30))}, 5, {{"moveDelay", 0.5}});
+    Controller()->OnMagnifierClick();
+    scene.Seconds(0.25f);
+    EXPECT_EQ(log.Count(spy::LogLevel::Info, "Нет видимых объектов. Ищем ближайший объект."), 1u);
+    EXPECT_EQ(log.Count(spy::LogLevel::Info, "Перемещаем камеру к объекту: Behind"), 1u);
+    EXPECT_EQ(Goal(), Vec3(0, 0, -14));
+    scene.Seconds(1.0f);
+    auto* renderer = scene.Get<spy::MeshRenderer>("Behind");
+    EXPECT_TRUE(renderer->HasOwnMaterial()) << "the object is blinking once the camera looks at it";
+    EXPECT_EQ(log.Count(spy::LogLevel::Info, "Нет доступных объектов для подсветки."), 0u);
+}
+
+TEST_F(Magnifier, TheBlinkRisesAndFallsTwiceThenTheObjectWearsTheOriginalMaterial)
+{
+    Start({Findable("A", Vec3(1, 0, 0))}, 5, {{"highlightDuration", 1.0}});
+    auto* renderer = scene.Get<spy::MeshRenderer>("A");
+    Controller()->OnMagnifierClick();
+    // The move takes panSmoothTime (0.2 s): two frames of 0.125 s, and the blink starts in the second.
+    scene.Frames(2);
+    std::vector<float> alphas;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(renderer->HasOwnMaterial());
+        alphas.push_back(renderer->DrawMaterial()->GetColor("_BaseColor").w);
+        scene.Frames(1);
+    }
+    const float s45 = std::sqrt(0.5f);
+    std::vector<float> expected{0.0f, s45, 1.0f, s45, 0.0f, s45, 1.0f, s45};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(alphas[i], expected[i], 1e-4f) << i;
+    EXPECT_FALSE(renderer->HasOwnMaterial());
+    EXPECT_EQ(renderer->SharedMaterial()->Path(), "Orig");
+    auto* highlight = spy::ContentLibrary::Current()->Load<spy::Material>("Highlight");
+    EXPECT_FLOAT_EQ(highlight->color.w, 1.0f) << "the shared highlight material is never written";
+}
+
+TEST_F(Magnifier, FailuresAreLoggedAndTheSpentMagnifierIsNotReturned)
+{
+    struct Case {
+        const char* what;
+        std::vector<json> findables;
+        json fields;
+        const char* level;
+        const char* message;
+    } cases[] = {
+        {"everything found already", {}, json::object(), "info", "Нет доступных объектов для подсветки."},
+        {"no renderer on the chosen object", {Findable("A", Vec3(1, 0, 0), false)}, json::object(), "error",
+         "Объект не имеет компонента Renderer."},
+        {"no original material", {Findable("A", Vec3(1, 0, 0))}, {{"originalMaterial", nullptr}}, "error",
+         "Оригинальный материал не назначен."},
+        {"no orbit camera", {Findable("A", Vec3(1, 0, 0))}, {{"cameraView", nullptr}}, "error", "CameraView3D не назначен."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spytest::SceneWorld fresh{0.125f};
+        spy::LogCapture lines;
+        fresh.File("Data/Magnifiers.json", {{"type", "MagnifierData"}});
+        fresh.File("Orig.json", {{"type", "Material"}});
+        fresh.File("Highlight.json", {{"type", "Material"}});
+        fresh.Start(MagnifierScene(c.findables, c.fields));
+        fresh.Frames(1);
+        fresh.Get<MagnifierController>("Button")->OnMagnifierClick();
+        fresh.Seconds(2.0f);
+        spy::LogLevel level = std::string(c.level) == "info" ? spy::LogLevel::Info : spy::LogLevel::Error;
+        EXPECT_GE(lines.Count(level, c.message), 1u);
+        EXPECT_EQ(spy::ContentLibrary::Current()->Load<MagnifierData>("Data/Magnifiers")->magnifierUses, 4);
+    }
+}
+
+TEST_F(Magnifier, TwoQuickPressesSpendTwoAndBothBlinksEndOnTheOriginalMaterial)
+{
+    Start({Findable("A", Vec3(1, 0, 0))});
+    Controller()->OnMagnifierClick();
+    scene.Frames(1);
+    Controller()->OnMagnifierClick();
+    scene.Seconds(3.0f);
+    EXPECT_EQ(Stock(), 3);
+    auto* renderer = scene.Get<spy::MeshRenderer>("A");
+    EXPECT_FALSE(renderer->HasOwnMaterial());
+    EXPECT_EQ(renderer->SharedMaterial()->Path(), "Orig");
+}
+
+TEST(MagnifierStock, LoadsFiveForANewPlayerAndStoredValuesAsTheyAre)
+{
+    struct Case {
+        bool stored;
+        int value;
+        int expected;
+    } cases[] = {{false, 0, 5}, {true, 0, 0}, {true, -3, -3}, {true, 12, 12}};
+    for (const Case& c : cases) {
+        spytest::SceneWorld scene;
+        scene.File("Data/M.json", {{"type", "MagnifierData"}});
+        auto prefs = spy::PreferencesStore::OpenInMemory();
+        if (c.stored) prefs->SetInt("MagnifierUses", c.value);
+        scene.Start({{"objects", json::array()}}, 0, std::move(prefs));
+        auto* data = spy::ContentLibrary::Current()->Load<MagnifierData>("Data/M");
+        EXPECT_EQ(data->magnifierUses, c.expected);
+        EXPECT_EQ(spy::Prefs().HasKey("MagnifierUses"), c.stored) << "loading writes nothing";
+        data->magnifierUses = 0;
+        data->UseMagnifier();
+        EXPECT_EQ(data->magnifierUses, 0) << "a use at 0 changes nothing";
+        EXPECT_EQ(spy::Prefs().HasKey("MagnifierUses"), c.stored);
+        data->AddMagnifier(std::numeric_limits<std::int32_t>::max());
+        data->AddMagnifier(1);
+        EXPECT_EQ(data->magnifierUses, std::numeric_limits<std::int32_t>::max()) << "the sum saturates";
+    }
+}
