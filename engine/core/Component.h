@@ -122,6 +122,7 @@ private:
     std::uint32_t m_everyFrameIndex = kNoIndex;
     std::uint32_t m_lateFrameIndex = kNoIndex;
     std::uint32_t m_routineCount = 0;
+    std::uint32_t m_hookMask = 0;
     bool m_enabled = true;
     bool m_created = false;
     bool m_enableCalled = false;

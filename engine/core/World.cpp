@@ -192,6 +192,10 @@ void World::ComponentEnabledChanged(Component& c)
 void World::ComponentAdded(Component& c)
 {
     const TypeInfo& type = c.GetType();
+    // Kept on the component: its destructor unregisters it when its type is no longer known.
+    c.m_hookMask = type.hooks;
+    for (std::size_t b = 0; b < static_cast<std::size_t>(HookBit::Count); ++b)
+        if ((c.m_hookMask >> b) & 1u) ++m_hookUsers[b];
     if (type.hasEveryFrame) {
         c.m_everyFrameIndex = static_cast<std::uint32_t>(m_everyFrame.size());
         m_everyFrame.push_back(&c);
@@ -216,6 +220,9 @@ void World::ComponentAdded(Component& c)
 
 void World::Unregister(Component& c)
 {
+    for (std::size_t b = 0; b < static_cast<std::size_t>(HookBit::Count); ++b)
+        if (((c.m_hookMask >> b) & 1u) && m_hookUsers[b] > 0) --m_hookUsers[b];
+    c.m_hookMask = 0;
     if (c.m_everyFrameIndex != Component::kNoIndex) {
         m_everyFrame[c.m_everyFrameIndex] = nullptr;
         c.m_everyFrameIndex = Component::kNoIndex;

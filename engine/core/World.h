@@ -149,6 +149,8 @@ public:
     void ObjectMoved(SceneObject& object);
     /// Number of components with an EveryFrame hook that are registered (live or not).
     std::size_t EveryFrameCount() const { return m_everyFrame.size(); }
+    /// Components alive whose class overrides the hook; lets a service skip work nobody asked for.
+    std::size_t HookUsers(HookBit hook) const { return m_hookUsers[static_cast<std::size_t>(hook)]; }
 
 private:
     friend class Component;
@@ -189,6 +191,7 @@ private:
     std::unique_ptr<Scene> m_active;
     std::unique_ptr<Scene> m_persistent;
 
+    std::size_t m_hookUsers[static_cast<std::size_t>(HookBit::Count)] = {};
     std::vector<Component*> m_everyFrame;
     std::vector<Component*> m_lateFrame;
     std::size_t m_frameListHoles = 0;

@@ -60,6 +60,12 @@ void PointerHooks::Deliver(SceneObject* object, HookBit hook)
 
 void PointerHooks::PointerPhase()
 {
+    // Nobody listens, and nobody is hovered or held: no ray is worth casting.
+    const World& world = World::Current();
+    if (!m_hovered && !m_pressed && world.HookUsers(HookBit::PointerPressed) == 0 &&
+        world.HookUsers(HookBit::PointerDragged) == 0 && world.HookUsers(HookBit::PointerReleased) == 0 &&
+        world.HookUsers(HookBit::PointerEntered) == 0 && world.HookUsers(HookBit::PointerExited) == 0)
+        return;
     const InputState& input = InputState::Current();
     Handle<SceneObject> under(FindUnderPointer());
 

@@ -172,3 +172,21 @@ TEST_F(LifecycleTest, LookupsFindActiveObjectsAndComponentsInSceneOrder)
     SceneObject* root = world->FindObject("Root");
     EXPECT_EQ(root->GetComponentInChildren<Probe>()->text, "first") << "inactive children are skipped, depth first";
 }
+
+TEST_F(LifecycleTest, HookUserCountsFollowComponentsInAndOut)
+{
+    Open(R"({"objects": []})");
+    // TraceComponent overrides EveryFrame; a destroyed one no longer counts.
+    EXPECT_EQ(world->HookUsers(HookBit::EveryFrame), 0u);
+    SceneObject* a = SceneObject::Create("A");
+    a->AddComponent<TraceComponent>();
+    a->AddComponent<TraceComponent>();
+    EXPECT_EQ(world->HookUsers(HookBit::EveryFrame), 2u);
+    EXPECT_EQ(world->HookUsers(HookBit::UIClick), 0u);
+    Destroy(a->GetComponent<TraceComponent>());
+    world->Step();
+    EXPECT_EQ(world->HookUsers(HookBit::EveryFrame), 1u);
+    Destroy(a);
+    world->Step();
+    EXPECT_EQ(world->HookUsers(HookBit::EveryFrame), 0u);
+}

@@ -1,0 +1,152 @@
+#include "engine/backends/sdl_audio/SdlMixerBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <fmt/format.h>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+
+namespace spy {
+
+namespace {
+
+int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+} // namespace
+
+Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open(std::filesystem::path contentRoot)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MakeError(fmt::format("No sound device: {}", SDL_GetError()));
+    // WAV needs no decoder library; without the OGG one, OGG clips fail to load one by one.
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::string reason = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return MakeError(fmt::format("No sound device: {}", reason));
+    }
+    std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend(std::move(contentRoot)));
+    backend->m_channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)));
+    return backend;
+}
+
+SdlMixerBackend::~SdlMixerBackend()
+{
+    Mix_HaltChannel(-1);
+    for (auto& [path, chunk] : m_chunks)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlMixerBackend::Chunk(const AudioClip& clip)
+{
+    if (auto it = m_chunks.find(clip.Path()); it != m_chunks.end()) return it->second;
+    Mix_Chunk* chunk = nullptr;
+    if (clip.Path().empty()) {
+        Log::Error("Cannot play a sound clip without a content path");
+    } else {
+        std::filesystem::path file = m_root / clip.Path();
+        chunk = Mix_LoadWAV(file.string().c_str());
+        if (!chunk) Log::Error(fmt::format("Cannot play {}: {}", file.string(), Mix_GetError()));
+    }
+    // A clip that failed stays cached as missing: one error, not one per play.
+    m_chunks.emplace(clip.Path(), chunk);
+    return chunk;
+}
+
+int SdlMixerBackend::MainChannel(const AudioSource& source) const
+{
+    for (std::size_t i = 0; i < m_channels.size(); ++i)
+        if (m_channels[i].owner == &source && m_channels[i].mainVoice) return static_cast<int>(i);
+    return -1;
+}
+
+int SdlMixerBackend::FreeChannel()
+{
+    // Channels nobody holds first, then finished one-shots, then the silent main voice of
+    // another source, which will find a new channel when it plays again.
+    int best = -1, bestRank = 3;
+    for (std::size_t i = 0; i < m_channels.size() && bestRank > 0; ++i) {
+        int ch = static_cast<int>(i);
+        if (Mix_Playing(ch)) continue;
+        const Channel& c = m_channels[i];
+        int rank = !c.owner ? 0 : !c.mainVoice ? 1 : 2;
+        if (rank < bestRank) {
+            best = ch;
+            bestRank = rank;
+        }
+    }
+    if (best >= 0) return best;
+    int have = static_cast<int>(m_channels.size());
+    if (have >= kMaxChannels) return -1;
+    int now = Mix_AllocateChannels(std::min(kMaxChannels, std::max(1, have * 2)));
+    m_channels.resize(static_cast<std::size_t>(now));
+    return now > have ? have : -1;
+}
+
+void SdlMixerBackend::Start(int channel, Mix_Chunk* chunk, float volume, bool loop)
+{
+    Mix_Volume(channel, MixVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0)
+        Log::Warning(fmt::format("Cannot start a sound: {}", Mix_GetError()));
+}
+
+void SdlMixerBackend::Play(const AudioSource& source, const AudioClip& clip, float volume, bool loop)
+{
+    Mix_Chunk* chunk = Chunk(clip);
+    int channel = MainChannel(source);
+    if (!chunk) {
+        if (channel >= 0) Mix_HaltChannel(channel);
+        return;
+    }
+    if (channel < 0) channel = FreeChannel();
+    if (channel < 0) return;
+    m_channels[static_cast<std::size_t>(channel)] = Channel{&source, true};
+    Start(channel, chunk, volume, loop);
+}
+
+void SdlMixerBackend::PlayOneShot(const AudioSource& source, const AudioClip& clip, float volume)
+{
+    Mix_Chunk* chunk = Chunk(clip);
+    if (!chunk) return;
+    int channel = FreeChannel();
+    if (channel < 0) return;
+    m_channels[static_cast<std::size_t>(channel)] = Channel{&source, false};
+    Start(channel, chunk, volume, false);
+}
+
+void SdlMixerBackend::Stop(const AudioSource& source)
+{
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        if (m_channels[i].owner != &source) continue;
+        Mix_HaltChannel(static_cast<int>(i));
+        m_channels[i] = Channel{};
+    }
+}
+
+void SdlMixerBackend::SetVolume(const AudioSource& source, float volume)
+{
+    if (int channel = MainChannel(source); channel >= 0) Mix_Volume(channel, MixVolume(volume));
+}
+
+bool SdlMixerBackend::IsPlaying(const AudioSource& source) const
+{
+    int channel = MainChannel(source);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+float SdlMixerBackend::Volume(const AudioSource& source) const
+{
+    int channel = MainChannel(source);
+    if (channel < 0) return 0.0f;
+    return static_cast<float>(Mix_Volume(channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
+}
+
+} // namespace spy

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
+
+namespace spy {
+
+class Camera;
+class Material;
+class MaterialPropertyBlock;
+class Mesh;
+class Renderer;
+class Sprite;
+class Texture;
+
+/// What one camera sees: its matrices and where it stands, for culling and sorting.
+struct DrawView {
+    Mat4 view{1.0f};
+    Mat4 projection{1.0f};
+    /// projection × view.
+    Mat4 viewProjection{1.0f};
+    /// The camera's position and forward in world space; depths are measured along forward.
+    Vec3 position{0.0f};
+    Vec3 forward{kForward};
+
+    /// The view of a camera as it is now (its matrices use the live world's screen).
+    static DrawView FromCamera(const Camera& camera);
+    /// A view from explicit matrices (tests, tools); position and forward are taken from `view`.
+    static DrawView FromMatrices(const Mat4& view, const Mat4& projection);
+};
+
+/// One draw of a renderer, with every value it needs resolved: the property block's overrides
+/// over the material's values over the renderer kind's defaults.
+struct DrawItem {
+    /// The model matrix.
+    Mat4 localToWorld{1.0f};
+    const Renderer* renderer = nullptr;
+    /// The triangles of a MeshRenderer; nullptr for a sprite, which draws `quadRect`.
+    const Mesh* mesh = nullptr;
+    /// The sprite of a SpriteRenderer, else nullptr.
+    const Sprite* sprite = nullptr;
+    /// The material drawn with, or nullptr for the kind's default.
+    const Material* material = nullptr;
+    /// The renderer's overrides, or nullptr when it has none.
+    const MaterialPropertyBlock* block = nullptr;
+    /// The main texture ("_MainTex", the sprite's texture for sprites), or nullptr.
+    const Texture* texture = nullptr;
+    /// The base colour, times the sprite's tint for sprites.
+    Vec4 color{1.0f};
+    /// Mesh texture coordinates become uv × (x, y) + (z, w): the material's scale and offset.
+    Vec4 textureTransform{1.0f, 1.0f, 0.0f, 0.0f};
+    /// The layer of a layered main texture (see GlRenderer), or -1 when the draw is not layered.
+    float layerIndex = -1.0f;
+    /// Sprites: the rectangle in local XY (min x, min y, max x, max y), flips included.
+    Vec4 quadRect{0.0f};
+    /// Sprites: texture coordinates at quadRect's min and max corners (swapped by flips).
+    Vec4 quadUv{0.0f};
+    /// Draw order key: render queue, sorting order, then state and depth (see DrawList).
+    std::uint64_t sortKey = 0;
+    /// Distance of the bounds' centre along the camera's forward.
+    float depth = 0.0f;
+    std::int32_t renderQueue = 0;
+    /// Alpha blended (drawn without depth writes).
+    bool transparent = false;
+    /// Shaded by the light ("Standard"), or drawn in its plain colour.
+    bool lit = true;
+};
+
+/// The per-frame list of draws for one camera, built without touching the GPU: it walks the
+/// listed renderers, drops those whose WorldBounds lie outside the camera's frustum (or that
+/// have nothing to draw), and sorts the rest by render queue, then sortingOrder; within that,
+/// opaque draws go front to back grouped by material and texture, transparent ones back to
+/// front. Ties keep the renderers' listed order. Reuses its storage: once it has grown to the
+/// scene, building allocates nothing.
+class DrawList {
+public:
+    /// Rebuilds the list from `renderers` (RenderWorld::Renderers()) for `view`.
+    void Build(std::span<Renderer* const> renderers, const DrawView& view);
+
+    /// The draws in order.
+    std::span<const DrawItem> Items() const { return m_items; }
+    /// Renderers the last Build skipped as outside the view.
+    std::size_t CulledCount() const { return m_culled; }
+    /// Empties the list (keeps the storage).
+    void Clear();
+
+private:
+    struct SortEntry {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    bool Resolve(const Renderer& renderer, DrawItem& item) const;
+
+    std::vector<DrawItem> m_unsorted;
+    std::vector<SortEntry> m_order;
+    std::vector<DrawItem> m_items;
+    std::size_t m_culled = 0;
+};
+
+/// The six planes of the frustum of `viewProjection` (OpenGL clip space), each (normal, d) with
+/// the inside where dot(normal, p) + d ≥ 0.
+void FrustumPlanes(const Mat4& viewProjection, Vec4 (&planes)[6]);
+/// Whether any part of the box may lie inside the planes.
+bool BoxInFrustum(const Bounds& box, const Vec4 (&planes)[6]);
+
+} // namespace spy

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/core/Result.h"
+
+namespace spy {
+
+class World;
+
+/// The one directional light of lit ("Standard") materials, plus a flat ambient term:
+/// colour = base × (ambient + color × max(0, dot(normal, −direction))).
+struct LightSettings {
+    /// The way the light travels, in world space; by default down and forward, from above the
+    /// viewer's side of a scene that a camera looks into along +Z.
+    Vec3 direction{0.3f, -1.0f, 0.6f};
+    Vec3 color{0.75f, 0.75f, 0.75f};
+    Vec3 ambient{0.35f, 0.35f, 0.35f};
+};
+
+/// What the last Render() did, for tests and measurements.
+struct RenderStats {
+    /// Cameras drawn.
+    int cameras = 0;
+    /// Meshes, sprites, UI images and labels drawn.
+    int drawCalls = 0;
+    /// Renderers left out as outside their camera's view.
+    int culled = 0;
+    /// Labels whose text was rasterised again (a label that did not change costs none).
+    int textRenders = 0;
+    /// Textures (or layered textures) sent to the GPU because they were new or their pixels changed.
+    int textureUploads = 0;
+    /// Meshes sent to the GPU because they were new or changed.
+    int meshUploads = 0;
+};
+
+/// Draws a world with OpenGL 3.3 into the current framebuffer.
+///
+/// A frame: the colour is cleared to the main camera's backgroundColor; every enabled camera
+/// then draws, in depth order (ties in scene order), clearing depth only: its DrawList (opaque
+/// draws front to back, then blended ones back to front without depth writes), then the root
+/// canvases in Camera mode that stand in front of it (depth tested against the scene, not
+/// written). The cameras draw at the RenderWorld resolution scale (at least 1×1 pixels) and are
+/// scaled up to the output; after them the Overlay canvases (and Camera-mode ones without a
+/// camera) draw at full output size in screen pixels, so text stays sharp. Canvases draw by
+/// sortingOrder; inside a canvas the hierarchy decides, depth first: an object's UIImage and
+/// TextLabel before its children, later siblings on top. FadeGroup alpha multiplies every UI
+/// colour's alpha; at zero nothing is drawn.
+///
+/// Materials: "Standard" (and unknown shaders) are lit by LightSettings; "Unlit", "Sprite"
+/// and "UI" are not. Base colour × main texture, whose coordinates are uv × mainTextureScale +
+/// mainTextureOffset (repeating). A blended material, or a base colour with alpha below 1,
+/// draws alpha blended. Property blocks override "_BaseColor", "_MainTex" and "_LayerIndex".
+///
+/// Layered textures: when a mesh draw has a "_LayerIndex" float (from its property block or its
+/// material) and its main texture is a vertical strip of N square layers (height = N × width,
+/// N ≥ 2), the strip is used as an N-layer texture array and the draw samples layer
+/// round(_LayerIndex), clamped to 0..N−1. Layer 0 is the top square of the picture as it is
+/// seen (the first rows of its PNG file), layer N−1 the bottom one.
+///
+/// Sprites draw their texture rectangle (flips, pivot, pixelsPerUnit as SpriteRenderer says),
+/// tinted by their colour and material colour, blended and unlit. Labels are rasterised with
+/// DejaVu Sans at round(fontSize × canvas scale factor) pixels, wrapped to their rectangle's
+/// width, aligned inside it, and cached per label until its text, size or rectangle width
+/// changes. Textures upload once per Texture::Version(), meshes once per Mesh::Version().
+///
+/// Render() reads the live world (World::Current()), which must be the one passed. Every call,
+/// the destructor included, needs the GL context it was created with to be current.
+class GlRenderer {
+public:
+    /// Compiles the shaders and makes the shared buffers in the current context; fails when no
+    /// OpenGL 3.3 context is current or a shader does not build.
+    static Result<std::unique_ptr<GlRenderer>> Create();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    /// Draws what the world shows into the current framebuffer (which needs a depth buffer) at
+    /// width × height pixels; the framebuffer binding is left as it was.
+    void Render(World& world, int width, int height);
+
+    /// The light of lit materials.
+    const LightSettings& Light() const;
+    /// Replaces the light; a zero direction keeps the previous one.
+    void SetLight(const LightSettings& light);
+
+    /// Counts of the last Render().
+    const RenderStats& LastStats() const;
+
+private:
+    struct State;
+    GlRenderer();
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace spy

@@ -1,0 +1,165 @@
+#include "engine/backends/sdl_gl/OffscreenCapture.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "engine/backends/sdl_gl/GlRenderer.h"
+#include "engine/core/World.h"
+#include "engine/render/Screen.h"
+
+namespace spy {
+
+Vec4 FrameImage::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) return Vec4(0.0f);
+    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4u;
+    return Vec4(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]) / 255.0f;
+}
+
+Result<std::unique_ptr<OffscreenCapture>> OffscreenCapture::Create(int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    std::unique_ptr<OffscreenCapture> c(new OffscreenCapture());
+    // Without a choice in the environment, the display-less driver: screenshots need no screen.
+    const bool pickDriver = SDL_WasInit(SDL_INIT_VIDEO) == 0 && std::getenv("SDL_VIDEODRIVER") == nullptr;
+    if (pickDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (pickDriver) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started != 0) return MakeError(fmt::format("OffscreenCapture: cannot start SDL video: {}", SDL_GetError()));
+    c->m_videoStarted = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window = SDL_CreateWindow("Spyglass offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                          height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window)
+        return MakeError(fmt::format("OffscreenCapture: cannot make a {}x{} OpenGL window ({} video driver): {}", width,
+                                     height, SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "no",
+                                     SDL_GetError()));
+    c->m_window = window;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context)
+        return MakeError(fmt::format("OffscreenCapture: no OpenGL 3.3 core context can be made: {}", SDL_GetError()));
+    c->m_context = context;
+    if (!c->MakeCurrent())
+        return MakeError(fmt::format("OffscreenCapture: cannot make the OpenGL context current: {}", SDL_GetError()));
+    if (epoxy_gl_version() < 33)
+        return MakeError(fmt::format("OffscreenCapture: the OpenGL context is version {}.{}, not 3.3 or later",
+                                     epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+    auto renderer = GlRenderer::Create();
+    if (!renderer) return renderer.GetError();
+    c->m_renderer = std::move(renderer).Value();
+    c->EnsureTarget(width, height);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return MakeError("OffscreenCapture: the offscreen framebuffer is incomplete");
+    return c;
+}
+
+OffscreenCapture::~OffscreenCapture()
+{
+    if (m_context && MakeCurrent()) {
+        m_renderer.reset();
+        if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
+        if (m_color) glDeleteRenderbuffers(1, &m_color);
+        if (m_depth) glDeleteRenderbuffers(1, &m_depth);
+    }
+    if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    if (m_window) SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool OffscreenCapture::MakeCurrent() const
+{
+    return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_context)) == 0;
+}
+
+void OffscreenCapture::EnsureTarget(int width, int height)
+{
+    if (m_fbo && width == m_width && height == m_height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        return;
+    }
+    if (!m_fbo) {
+        glGenFramebuffers(1, &m_fbo);
+        glGenRenderbuffers(1, &m_color);
+        glGenRenderbuffers(1, &m_depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, m_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+    m_width = width;
+    m_height = height;
+}
+
+Result<FrameImage> OffscreenCapture::RenderFrame(World& world)
+{
+    if (!MakeCurrent())
+        return MakeError(fmt::format("OffscreenCapture: cannot make the OpenGL context current: {}", SDL_GetError()));
+    const Screen* screen = world.Find<Screen>();
+    const int width = screen ? screen->Width() : 1280;
+    const int height = screen ? screen->Height() : 720;
+    EnsureTarget(width, height);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return MakeError(fmt::format("OffscreenCapture: no complete {}x{} framebuffer", width, height));
+    m_renderer->Render(world, width, height);
+    FrameImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+        return MakeError(fmt::format("OffscreenCapture: drawing the frame failed with GL error 0x{:x}",
+                                     static_cast<unsigned>(e)));
+    return image;
+}
+
+Result<void> OffscreenCapture::Capture(World& world, const std::filesystem::path& png)
+{
+    auto frame = RenderFrame(world);
+    if (!frame) return MakeError(fmt::format("{}: {}", png.string(), frame.Message()));
+    const FrameImage& f = frame.Value();
+    return WritePng(png, f.width, f.height, f.rgba);
+}
+
+Result<void> WritePng(const std::filesystem::path& png, int width, int height, const std::vector<std::uint8_t>& rgba)
+{
+    const std::size_t row = static_cast<std::size_t>(width) * 4u;
+    if (width < 1 || height < 1 || rgba.size() < row * static_cast<std::size_t>(height))
+        return MakeError(fmt::format("{}: no {}x{} picture to write", png.string(), width, height));
+    std::vector<std::uint8_t> topDown(row * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(height - 1 - y) * row;
+        std::uint8_t* dst = topDown.data() + static_cast<std::size_t>(y) * row;
+        std::copy(src, src + row, dst);
+        for (std::size_t x = 3; x < row; x += 4) dst[x] = 255;
+    }
+    if (!stbi_write_png(png.string().c_str(), width, height, 4, topDown.data(), static_cast<int>(row)))
+        return MakeError(fmt::format("{}: cannot write the PNG file", png.string()));
+    return {};
+}
+
+Result<std::unique_ptr<sim::FrameCapture>> MakeOffscreenCapture(World& world)
+{
+    const Screen* screen = world.Find<Screen>();
+    auto made = OffscreenCapture::Create(screen ? screen->Width() : 1280, screen ? screen->Height() : 720);
+    if (!made) return made.GetError();
+    return std::unique_ptr<sim::FrameCapture>(std::move(made).Value());
+}
+
+} // namespace spy

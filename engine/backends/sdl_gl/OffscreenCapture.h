@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/sim/ScenarioRunner.h"
+#include "engine/core/Math.h"
+#include "engine/core/Result.h"
+
+namespace spy {
+
+class GlRenderer;
+class World;
+
+/// A frame read back from the GPU: RGBA8, rows from the bottom up like Texture and screen
+/// pixels, so Pixel(x, y) is the screen pixel (x, y).
+struct FrameImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    /// RGBA 0..1 of one pixel; (0, 0, 0, 0) outside the image.
+    Vec4 Pixel(int x, int y) const;
+};
+
+/// Renders worlds without a display: a hidden SDL window (SDL's offscreen video driver unless
+/// SDL_VIDEODRIVER names another) holding an OpenGL 3.3 core context, a framebuffer object of
+/// the world's Screen size (resized when the screen changes) and a GlRenderer. It leaves its
+/// context current; every call makes it current again first.
+class OffscreenCapture final : public sim::FrameCapture {
+public:
+    /// Starts SDL video and makes the window (width × height) and context; the error says what
+    /// could not be made, e.g. that no OpenGL 3.3 context is available.
+    static Result<std::unique_ptr<OffscreenCapture>> Create(int width, int height);
+    ~OffscreenCapture() override;
+    OffscreenCapture(const OffscreenCapture&) = delete;
+    OffscreenCapture& operator=(const OffscreenCapture&) = delete;
+
+    /// Draws the world's current frame at its Screen size and reads it back. `world` must be the
+    /// live world (World::Current()).
+    Result<FrameImage> RenderFrame(World& world);
+    /// RenderFrame, written as a PNG (top row first, opaque); the error names the file.
+    Result<void> Capture(World& world, const std::filesystem::path& png) override;
+
+    /// The renderer, e.g. for its light or its last frame's counts.
+    GlRenderer& Renderer() { return *m_renderer; }
+
+private:
+    OffscreenCapture() = default;
+    bool MakeCurrent() const;
+    void EnsureTarget(int width, int height);
+
+    void* m_window = nullptr;
+    void* m_context = nullptr;
+    bool m_videoStarted = false;
+    std::unique_ptr<GlRenderer> m_renderer;
+    unsigned m_fbo = 0;
+    unsigned m_color = 0;
+    unsigned m_depth = 0;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+/// Writes RGBA8 pixels stored bottom-up as a PNG with the top row first, alpha made opaque.
+Result<void> WritePng(const std::filesystem::path& png, int width, int height, const std::vector<std::uint8_t>& rgba);
+
+/// The frame capture of `spyglass sim --screenshots`: an OffscreenCapture at the world's Screen
+/// size (for sim::Options::makeCapture).
+Result<std::unique_ptr<sim::FrameCapture>> MakeOffscreenCapture(World& world);
+
+} // namespace spy

@@ -1,0 +1,142 @@
+#include "engine/backends/sdl_gl/SdlApp.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <SDL.h>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/backends/headless/HeadlessPlatform.h"
+#include "engine/backends/sdl_audio/SdlMixerBackend.h"
+#include "engine/backends/sdl_gl/GlRenderer.h"
+#include "engine/backends/sdl_gl/SdlInput.h"
+#include "engine/backends/sdl_gl/SdlWindow.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/InputState.h"
+#include "engine/render/Screen.h"
+#include "engine/services/Clock.h"
+#include "engine/services/DataDirectory.h"
+#include "engine/services/Preferences.h"
+#include "engine/services/Random.h"
+#include "game/GameTypes.h"
+
+namespace spy {
+
+namespace {
+
+/// Owns the window's input source for the world's lifetime.
+class SdlInputHolder : public WorldService {
+public:
+    SdlInput source;
+};
+
+double Seconds()
+{
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+int Fail(int code, const std::string& message)
+{
+    std::fprintf(stderr, "spyglass: %s\n", message.c_str());
+    return code;
+}
+
+void SyncViewport(SdlWindow& window, SdlInput& input)
+{
+    input.SetViewport(window.Width(), window.Height(), window.DrawableWidth(), window.DrawableHeight());
+}
+
+} // namespace
+
+int RunWindowed(const WindowedOptions& options)
+{
+    RegisterEngineTypes();
+    RegisterGameTypes();
+
+    auto opened = SdlWindow::Open("Spyglass", options.width, options.height);
+    if (!opened) return Fail(1, opened.Message());
+    SdlWindow& window = *opened.Value();
+
+    auto world = std::make_unique<World>();
+    world->Time().SetMode(StepMode::RealTime);
+    Screen& screen = world->Install(std::make_unique<Screen>(window.DrawableWidth(), window.DrawableHeight()));
+    SdlInput& input = world->Install(std::make_unique<SdlInputHolder>()).source;
+    InputState::Current().SetSource(&input);
+    InputState::Current().SetMouseDriven(!SdlInput::HasTouchDevice());
+    Clock& clock = world->Install(std::make_unique<Clock>());
+    world->Install(std::make_unique<Random>(static_cast<std::uint64_t>(clock.UtcMilliseconds()) ^
+                                            SDL_GetPerformanceCounter()));
+    std::filesystem::path prefsFile =
+        options.dataFolder.empty() ? DefaultPreferencesFile() : options.dataFolder / "preferences.db";
+    auto store = PreferencesStore::Open(prefsFile);
+    if (!store) return Fail(1, store.Message());
+    world->Install(std::make_unique<Preferences>(std::move(store).Value()));
+    InstallStandardServices(*world);
+    AudioSystem::Current().SetRecording(false);
+
+    auto lib = ContentLibrary::Open(options.content);
+    if (!lib) return Fail(2, lib.Message());
+    ContentLibrary& content = world->Install(std::move(lib).Value());
+    world->SetSceneSource(&content);
+
+    if (auto mixer = SdlMixerBackend::Open(content.Root())) AudioSystem::Current().SetBackend(std::move(mixer).Value());
+    else Log::Warning(mixer.Message());
+
+    // Uses the window's context, which stays current for the whole run, its destruction included.
+    auto renderer = GlRenderer::Create();
+    if (!renderer) return Fail(1, renderer.Message());
+
+    auto loaded = options.scene.empty() ? world->LoadSceneNow(0) : world->LoadSceneNow(options.scene);
+    if (!loaded) return Fail(2, loaded.Message());
+
+    const double start = Seconds();
+    double last = start;
+    double nextFrame = start;
+    bool quitPushed = false;
+    long frames = 0;
+    for (;;) {
+        if (options.onFrame) options.onFrame(*world, window);
+        if (options.quitAfterSeconds && !quitPushed && Seconds() - start >= *options.quitAfterSeconds) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            quitPushed = true;
+        }
+
+        SyncViewport(window, input);
+        bool quit = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) quit = true;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                SyncViewport(window, input);
+            input.Feed(event);
+        }
+        // Everything the game keeps is written as it changes, so closing needs no saving.
+        if (quit) break;
+
+        window.UpdateScreen(screen);
+        double now = Seconds();
+        world->Step(static_cast<float>(now - last));
+        last = now;
+        renderer.Value()->Render(*world, window.DrawableWidth(), window.DrawableHeight());
+        window.Swap();
+        if (options.frameLimit && ++frames >= *options.frameLimit) break;
+
+        double period = 1.0 / window.RefreshRate();
+        if (int fps = world->Time().TargetFrameRate(); fps > 0) period = 1.0 / fps;
+        // Some drivers accept a swap interval and never wait (offscreen ones, hidden windows):
+        // a ceiling of twice the refresh keeps them from spinning, and never slows real vsync.
+        else if (window.HasVsync() && !window.IsHidden()) period *= 0.5;
+        now = Seconds();
+        nextFrame += period;
+        // After a stall, pace from now instead of rushing frames out to catch up.
+        if (nextFrame < now - period) nextFrame = now;
+        else if (nextFrame > now) SDL_Delay(static_cast<Uint32>((nextFrame - now) * 1000.0));
+    }
+    return 0;
+}
+
+} // namespace spy

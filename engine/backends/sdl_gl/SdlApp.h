@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace spy {
+
+class SdlWindow;
+class World;
+
+/// How the game runs in a window.
+struct WindowedOptions {
+    /// The content folder (the one holding scenes.json).
+    std::filesystem::path content;
+    /// The scene to start in; empty starts the scene at build index 0.
+    std::string scene;
+    /// Where the preferences store lives (its file is "preferences.db" in it); empty uses
+    /// DefaultPreferencesFile().
+    std::filesystem::path dataFolder;
+    /// Window size in window coordinates.
+    int width = 1280;
+    int height = 720;
+    /// Stops after this many frames, as if the window had been closed.
+    std::optional<long> frameLimit;
+    /// Asks the window to close (an SDL_QUIT event) after this many real seconds.
+    std::optional<double> quitAfterSeconds;
+    /// Called at the start of every frame, before that frame's events are read: tests push
+    /// SDL events and look at the world here.
+    std::function<void(World&, SdlWindow&)> onFrame;
+};
+
+/// Runs the game in a window until it is closed: real-time frames paced by the target frame
+/// rate (or vsync), input from the mouse and touch screen, sound when there is a device.
+/// Returns 0 when the window closed or the frame limit was reached; on an error it writes one
+/// line to stderr and returns 1 (no window or OpenGL, no preferences store) or 2 (bad content).
+int RunWindowed(const WindowedOptions& options);
+
+} // namespace spy

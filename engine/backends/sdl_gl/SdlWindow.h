@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Result.h"
+
+struct SDL_Window;
+
+namespace spy {
+
+class Screen;
+
+/// A resizable, high-DPI aware SDL window with a current OpenGL 3.3 core context.
+/// One at a time; it starts SDL's video subsystem and stops it again when it closes.
+class SdlWindow {
+public:
+    /// Opens the window, `width` × `height` in window coordinates, and makes its context
+    /// current; the error says what SDL refused.
+    static Result<std::unique_ptr<SdlWindow>> Open(const std::string& title = "Spyglass", int width = 1280,
+                                                   int height = 720);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    /// Size in window coordinates (the coordinates of SDL's mouse events).
+    int Width() const;
+    int Height() const;
+    /// Size in pixels of the framebuffer GL draws into.
+    int DrawableWidth() const;
+    int DrawableHeight() const;
+    /// Resizes the window, in window coordinates.
+    void SetSize(int width, int height);
+
+    /// Whether buffer swaps wait for the display's refresh.
+    bool HasVsync() const { return m_vsync; }
+    /// The display's refresh rate in Hz; 60 when the display does not say.
+    int RefreshRate() const;
+    /// Whether the window is minimised or hidden, so swaps do not pace the frame.
+    bool IsHidden() const;
+
+    /// Keeps `screen` at the drawable size and display density, and resizes the window to a
+    /// resolution the game requested since the last call.
+    void UpdateScreen(Screen& screen);
+
+    /// Presents the frame drawn into the default framebuffer.
+    void Swap();
+
+    SDL_Window* Native() const { return m_window; }
+    /// SDL's id of the window, as its events carry it.
+    std::uint32_t Id() const;
+
+private:
+    SdlWindow() = default;
+
+    SDL_Window* m_window = nullptr;
+    void* m_context = nullptr;
+    bool m_vsync = false;
+    int m_appliedRequestWidth = 0;
+    int m_appliedRequestHeight = 0;
+};
+
+} // namespace spy
