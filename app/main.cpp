@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -12,17 +13,33 @@
 
 #include "app/sim/ScenarioRunner.h"
 
+#ifdef SPYGLASS_WITH_FRONTEND
+#include "engine/backends/sdl_gl/GltfLoader.h"
+#include "engine/backends/sdl_gl/OffscreenCapture.h"
+#include "engine/backends/sdl_gl/SdlApp.h"
+#endif
+
 namespace {
 
 const char* kUsage = R"(Usage:
+  spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
+      Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
+      --content DIR   the content folder (default: the shipped content)
+      --scene NAME    the scene to start in (default: the first of the scene list)
+      --data-dir DIR  where the preferences store lives (default: $SPYGLASS_DATA_DIR,
+                      else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass)
+      --frames N      closes the window after N frames
   spyglass sim SCENARIO.json [--report FILE] [--screenshots DIR]
       Runs a scenario headless (no window, no GPU, no sound device), deterministically,
       and prints its report as JSON on stdout (or writes it to FILE).
       --report FILE       write the report to FILE instead of stdout
       --screenshots DIR   write the PNG screenshots the scenario asks for into DIR
-  spyglass demo [--report FILE] [--screenshots DIR]
-      Plays the shipped demo scenario headless (the menu, level 1 with misses, a combo, a
-      magnifier hint and a zoom, then level 2) and prints a short summary.
+  spyglass demo [--headless] [--report FILE] [--screenshots DIR]
+      With a display (DISPLAY or WAYLAND_DISPLAY set) and without --headless, opens the game
+      window on the first scene. Otherwise plays the shipped demo scenario headless (the menu,
+      level 1 with a miss, a combo, a zoom and a magnifier hint, then level 2), renders its
+      screenshots offscreen into DIR (default: spyglass-demo-screenshots), writes the report
+      to FILE (default: spyglass-demo-report.json) and prints a short summary.
   spyglass --help
       Shows this text.
 
@@ -30,6 +47,62 @@ Exit status: 0 after a complete run; 2 for a bad command line, a bad scenario or
 content (the error goes to stderr and no report is written); 1 if the report cannot be written.
 See docs/scenarios.md for the scenario and report formats.
 )";
+
+/// Scenario options, with the offscreen renderer for screenshots where the front end is built.
+spy::sim::Options ScenarioOptions(const std::optional<std::string>& screenshots)
+{
+    spy::sim::Options options;
+    if (screenshots) options.screenshots = *screenshots;
+#ifdef SPYGLASS_WITH_FRONTEND
+    options.makeCapture = &spy::MakeOffscreenCapture;
+#endif
+    return options;
+}
+
+bool HasDisplay()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+int Play(int argc, char** argv, int first)
+{
+#ifdef SPYGLASS_WITH_FRONTEND
+    spy::WindowedOptions options;
+    options.content = spy::sim::DefaultContentFolder();
+    for (int i = first; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc || (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames")) {
+            std::fprintf(stderr, "spyglass play: unknown or incomplete argument %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+        std::string value = argv[++i];
+        if (arg == "--content")
+            options.content = value;
+        else if (arg == "--scene")
+            options.scene = value;
+        else if (arg == "--data-dir")
+            options.dataFolder = value;
+        else {
+            char* end = nullptr;
+            long frames = std::strtol(value.c_str(), &end, 10);
+            if (!end || *end || frames < 1) {
+                std::fprintf(stderr, "spyglass play: --frames takes a positive number\n");
+                return 2;
+            }
+            options.frameLimit = frames;
+        }
+    }
+    return spy::RunWindowed(options);
+#else
+    (void)argc;
+    (void)argv;
+    (void)first;
+    std::fprintf(stderr, "spyglass play: this build has no window front end\n");
+    return 2;
+#endif
+}
 
 int Sim(int argc, char** argv)
 {
@@ -56,8 +129,7 @@ int Sim(int argc, char** argv)
         std::fprintf(stderr, "spyglass sim: no scenario given\n%s", kUsage);
         return 2;
     }
-    spy::sim::Options options;
-    if (screenshots) options.screenshots = *screenshots;
+    spy::sim::Options options = ScenarioOptions(screenshots);
     spy::sim::Outcome outcome = spy::sim::RunScenarioFile(*scenario, options);
     if (outcome.exitCode != 0) {
         std::fprintf(stderr, "spyglass sim: %s\n", outcome.error.c_str());
@@ -100,18 +172,24 @@ std::string Summary(const nlohmann::json& report)
 int Demo(int argc, char** argv)
 {
     std::optional<std::string> reportFile, screenshots;
+    bool headless = false;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--report" || arg == "--screenshots") && i + 1 < argc) {
+        if (arg == "--headless") {
+            headless = true;
+        } else if ((arg == "--report" || arg == "--screenshots") && i + 1 < argc) {
             (arg == "--report" ? reportFile : screenshots) = argv[++i];
         } else {
             std::fprintf(stderr, "spyglass demo: unknown argument %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
     }
+#ifdef SPYGLASS_WITH_FRONTEND
+    if (!headless && HasDisplay()) return Play(argc, argv, argc);
+    if (!screenshots) screenshots = "spyglass-demo-screenshots";
+#endif
     std::filesystem::path scenario = spy::sim::DefaultContentFolder() / "scenarios" / "demo.json";
-    spy::sim::Options options;
-    if (screenshots) options.screenshots = *screenshots;
+    spy::sim::Options options = ScenarioOptions(screenshots);
     spy::sim::Outcome outcome = spy::sim::RunScenarioFile(scenario, options);
     if (outcome.exitCode != 0) {
         std::fprintf(stderr, "spyglass demo: %s\n", outcome.error.c_str());
@@ -121,6 +199,8 @@ int Demo(int argc, char** argv)
     std::ofstream out(path, std::ios::binary);
     out << outcome.report.dump(2) << "\n";
     std::fputs(Summary(outcome.report).c_str(), stdout);
+    if (outcome.report.contains("screenshots"))
+        std::printf("  Screenshots (%zu): %s\n", outcome.report["screenshots"].size(), screenshots->c_str());
     if (out)
         std::printf("  Report: %s\n", path.c_str());
     else
@@ -132,6 +212,9 @@ int Demo(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+#ifdef SPYGLASS_WITH_FRONTEND
+    spy::RegisterGltfLoader();
+#endif
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
                       std::strcmp(argv[1], "help") == 0)) {
         std::fputs(kUsage, stdout);
@@ -139,6 +222,7 @@ int main(int argc, char** argv)
     }
     if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return Sim(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return Demo(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return Play(argc, argv, 2);
     std::fputs(kUsage, stderr);
     return 2;
 }

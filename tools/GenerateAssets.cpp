@@ -179,6 +179,18 @@ int main(int argc, char** argv)
         if (ring || handle) return Rgba{0.95, 0.95, 1.0, 1};
         return r <= 0.2 ? Rgba{0.6, 0.8, 1.0, 0.5} : Rgba{0, 0, 0, 0};
     });
+    WritePng(out / "textures/miss.png", 64, 64, [](double u, double v) {
+        double d1 = std::abs(u - v), d2 = std::abs(u + v - 1.0);
+        bool inside = u > 0.12 && u < 0.88 && v > 0.12 && v < 0.88;
+        return inside && std::min(d1, d2) < 0.09 ? Rgba{0.92, 0.15, 0.12, 1} : Rgba{0, 0, 0, 0};
+    });
+    WritePng(out / "textures/key.png", 64, 32, [](double u, double v) {
+        double ring = std::hypot(u * 2.0 - 0.45, v - 0.5);
+        bool bow = ring > 0.18 && ring < 0.36;
+        bool shaft = u > 0.38 && u < 0.95 && std::abs(v - 0.5) < 0.08;
+        bool bit = u > 0.78 && u < 0.9 && v > 0.2 && v < 0.5;
+        return bow || shaft || bit ? Rgba{0.85, 0.7, 0.2, 1} : Rgba{0, 0, 0, 0};
+    });
     // The 2D picture level: a garden with a path, flowers and a pond, wider than the screen.
     WritePng(out / "textures/garden.png", 2048, 1024, [](double u, double v) {
         double n = Noise(u * 60, v * 30);

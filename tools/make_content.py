@@ -149,7 +149,7 @@ def level_canvas(kinds):
                                 label("ZoomOut", "−", size=(110, 110), font=64, target=False)],
                       extra=[{"type": "Button", "onClick": [listener("Main Camera", "CameraView3D", "ToggleZoomButton")]}]))
     kids.append(image("FoundPanel", "textures/star_filled.png", size=(70, 70), target=False))
-    kids.append(image("MissPanel", None, size=(90, 90), color=(0.9, 0.15, 0.1, 0.85), target=False))
+    kids.append(image("MissPanel", "textures/miss.png", size=(90, 90), target=False))
     kids.append(panel("OutOfClicksPanel", "Клики закончились!", (520, 280), [
         label("Message", "Сделайте паузу или посмотрите рекламу", pos=(0, 10), size=(460, 60), font=22, target=False),
         button("OkButton", "Понятно", (0, -85), (200, 64),
@@ -286,6 +286,38 @@ def kitchen():
     return {"objects": level_common(kinds, [0, 1.0, 1.0], 30, 0, 10) + scenery + objects}
 
 
+def garden():
+    """A flat picture level: a garden seen through an orthographic camera, with keys hidden in it."""
+    keys = [(-7.5, -2.2), (-2.0, 1.4), (3.1, -3.6), (6.6, 0.6), (8.9, -1.2)]
+    objects = [
+        {"name": "Main Camera", "position": [0, 0, -10],
+         "components": [{"type": "Camera", "orthographic": True, "orthographicSize": 5.12, "backgroundColor": [0, 0, 0, 1]}]},
+        {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},
+        {"name": "Picture", "position": [0, 0, 1], "components": [{"type": "SpriteRenderer", "sprite": "textures/garden.png"},
+                                                                  {"type": "BoxCollider", "size": [20.48, 10.24, 0.1]}]},
+        {"name": "SoundManager", "components": [{"type": "SoundManager"}, {"type": "AudioSource", "clip": "sounds/find.wav"}]},
+        {"name": "Manager", "components": [
+            {"type": "HiddenObjectManager", "clickData": "Data/ClickData", "gameFinishManager": "Manager",
+             "remainingObjectsText": "Canvas/Remaining", "availableClicksText": "Canvas/Clicks",
+             "missFeedbackPanel": "Canvas/MissPanel", "missSound": "sounds/miss.wav", "audioSource": "Manager"},
+            {"type": "GameFinishManager", "timeThresholds": [45, 90, 150]},
+            {"type": "AudioSource"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UIRaycaster"}], "children": [
+            {"name": "KeyCounter", "components": [rect((0, 1), (20, -20), (200, 60), (0, 1))],
+             "children": [label("Value", "0/0", size=(200, 40), font=30), label("Title", "Ключи", pos=(0, 30), size=(200, 26),
+                                                                               font=18, color=(0.95, 0.85, 0.55, 1))]},
+            label("Remaining", "0", (1, 1), (-60, -40), (100, 40), font=30),
+            label("Clicks", "10", (1, 1), (-60, -90), (100, 40), font=30),
+            image("MissPanel", "textures/miss.png", size=(90, 90), target=False)]},
+    ]
+    for i, (x, y) in enumerate(keys):
+        objects.append({"name": f"Key {i + 1}", "position": [x, y, 0], "rotation": [0, 0, 25 * (i - 2)], "scale": 1.5,
+                        "components": [{"type": "SpriteRenderer", "sprite": "textures/key.png", "sortingOrder": 1},
+                                       {"type": "BoxCollider", "size": [0.64, 0.32, 0.1]},
+                                       {"type": "HiddenObject", "objectType": "Key", "uiElementName": "KeyCounter"}]})
+    return {"objects": objects}
+
+
 def menu():
     def level_button(index, x):
         stars = []
@@ -326,9 +358,45 @@ def menu():
         canvas]}
 
 
+def demo():
+    def tap(o):
+        return {"tap": {"object": o}}
+
+    def wait(s):
+        return {"seconds": s}
+
+    level1 = ["Cup 1", "Cup 2", "Book 1", "Ball 1", "Candle 1", "Cup 3", "Book 2", "Book 3", "Ball 2", "Ball 3", "Candle 2"]
+    level2 = ["Apple 1", "Apple 2", "Apple 3", "Jar 1", "Jar 2", "Jar 3", "Plate 1", "Plate 2", "Plate 3",
+              "Spoon 1", "Spoon 2", "Spoon 3"]
+    steps = [{"frames": 5}, {"screenshot": "menu"}, {"click": "Level1Button"}, {"frames": 5}, {"screenshot": "level1-start"},
+             tap("Wall Back"), {"frames": 4}, {"screenshot": "miss-flash"}, wait(0.8)]
+    for o in level1[:5]:  # five hits in a row: the combo milestone pays a click back
+        steps += [tap(o), wait(0.3)]
+    steps += [{"frames": 6}, {"screenshot": "found-in-flight"}, wait(0.6)]
+    steps += [{"click": "ZoomButton"}, wait(1.0), {"click": "ZoomButton"}, wait(1.0)]
+    for o in level1[5:]:
+        steps += [tap(o), wait(0.3)]
+    # Pan the last object out of view, so the magnifier first searches beyond the view.
+    for _ in range(2):
+        steps += [{"drag": {"from": [300, 360], "to": [1200, 360], "frames": 15, "touch": True}}, wait(0.4)]
+    steps += [{"click": "MagnifierButton"}, wait(3.5), tap("Candle 3"), wait(1.5), {"screenshot": "level1-finish"},
+              {"click": "NextButton"}, {"frames": 5}]
+    for o in level2:
+        steps += [tap(o), wait(0.35)]
+    steps += [wait(1.5), {"screenshot": "level2-finish"}, {"click": "NextButton"}, {"frames": 5}, {"screenshot": "garden"}]
+    for i in range(1, 6):
+        steps += [tap(f"Key {i}"), wait(0.3)]
+    steps += [wait(1.0)]
+    write("scenarios/demo.json", {
+        "scene": "Menu", "seed": 1, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
+        "report": ["Canvas/FinishPanel/TimeText", "Manager", "Canvas/Clicks/ClicksText", "Canvas/MagnifierButton/Count"]})
+
+
 def main():
     materials()
-    write("scenes.json", {"scenes": ["Menu", "Level1", "Level2"]})
+    demo()
+    write("scenes.json", {"scenes": ["Menu", "Level1", "Level2", "Garden"]})
+    write("scenes/Garden.json", garden())
     write("scenes/Menu.json", menu())
     write("scenes/Level1.json", study())
     write("scenes/Level2.json", kitchen())

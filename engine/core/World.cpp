@@ -437,8 +437,9 @@ void World::LoadScene(int buildIndex)
         Log::Error(fmt::format("No scene with build index {} in the scene list", buildIndex));
         return;
     }
+    // Always at the end of a frame, never inside the hook that asked: that hook's own object
+    // would be gone under it.
     m_pendingLoad = buildIndex;
-    if (!m_inFrame) ApplyPendingLoad();
 }
 
 void World::ApplyPendingLoad()

@@ -99,9 +99,9 @@ public:
     int ActiveBuildIndex() const { return m_active ? m_active->BuildIndex() : -1; }
     Scene& PersistentScene() { return *m_persistent; }
 
-    /// Replaces the active scene at the end of the current frame (at once between frames).
-    /// A name or index outside the scene list, or a scene whose content fails to build, logs
-    /// one error and leaves the running scene as it was.
+    /// Replaces the active scene at the end of the current frame (of the next one when asked
+    /// between frames). A name or index outside the scene list, or a scene whose content fails
+    /// to build, logs one error and leaves the running scene as it was.
     void LoadScene(std::string_view name);
     void LoadScene(int buildIndex);
     /// Builds and swaps in a scene now; the error names file, object, component and field.

@@ -71,7 +71,9 @@ TEST_F(SceneLoadTest, ALoadRequestedInAFrameTakesEffectAtItsEnd)
     EXPECT_EQ(spytest::SceneSwitcher::seenInLate, "Title") << "the frame that asked finishes in the old scene";
     EXPECT_EQ(world->ActiveScene()->Name(), "Other");
     world->LoadScene(1);
-    EXPECT_EQ(world->ActiveScene()->Name(), "Level") << "between frames a load happens at once";
+    EXPECT_EQ(world->ActiveScene()->Name(), "Other") << "asked between frames, a load waits for the next frame's end";
+    world->Step();
+    EXPECT_EQ(world->ActiveScene()->Name(), "Level");
 }
 
 TEST_F(SceneLoadTest, TheSingleInstanceRuleHoldsWithinAndAcrossSceneLoads)
@@ -218,8 +220,9 @@ TEST_F(SceneLoadTest, BadContentGivesOneErrorNamingFileObjectComponentAndFieldAn
         EXPECT_NE(r.Message().find(c.expected), std::string::npos) << r.Message();
         EXPECT_EQ(world->ActiveScene()->Name(), "Title");
         EXPECT_NE(world->FindObject("TitleThing"), nullptr) << "the running scene stays as it was";
-        // A failed load asked for during a frame logs the same error once.
+        // A failed load asked for by game code logs the same error once, at the frame's end.
         world->LoadScene("Bad");
+        world->Step();
         EXPECT_EQ(log.Lines().size(), 1u);
         EXPECT_TRUE(world->TakeLoadError().has_value());
     }

@@ -181,6 +181,7 @@ TEST(LevelFinish, LoadNextLevelLoadsTheNextBuildIndexAndPastTheLastSceneWarnsAnd
         spytest::SceneWorld next;
         StartFinishScene(next, 0);
         next.Call("Manager", "GameFinishManager", "LoadNextLevel");
+        next.Frames(1);
         EXPECT_EQ(next.World().ActiveScene()->Name(), "After");
     }
 
