@@ -2,6 +2,8 @@
 
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/FadeGroup.h"
@@ -19,7 +21,8 @@ void RegisterUITypes()
     for (const TypeInfo* type :
          {&UIRect::StaticType(), &Canvas::StaticType(), &CanvasScaler::StaticType(), &UIGraphic::StaticType(),
           &TextLabel::StaticType(), &UIImage::StaticType(), &FadeGroup::StaticType(), &UIRaycaster::StaticType(),
-          &UIEventSystem::StaticType(), &Button::StaticType()})
+          &UIEventSystem::StaticType(), &Button::StaticType(), &Slider::StaticType(),
+          &ScrollView::StaticType()})
         TypeRegistry::Register(*type);
 }
 
