@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
+
+#include "engine/backends/sdl_gl/SdlApp.h"
+#include "engine/backends/sdl_gl/SdlWindow.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Screen.h"
+#include "engine/services/Preferences.h"
+#include "engine/services/PreferencesStore.h"
+#include "engine/spatial/Camera.h"
+#include "game/play/HiddenObject.h"
+#include "tests/support/TestTypes.h"
+
+extern char** environ;
+
+using namespace spy;
+
+namespace {
+
+const std::filesystem::path kFixture = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search";
+
+/// Sets an environment variable for its lifetime, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) m_old = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old) setenv(m_name, m_old->c_str(), 1);
+        else unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+/// The directory on PATH holding `program`, or empty.
+std::filesystem::path FindOnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+/// An Xvfb server on a display number it picks itself, stopped when this goes.
+class VirtualDisplay {
+public:
+    /// Starts the server; empty Display() if it could not.
+    explicit VirtualDisplay(const std::filesystem::path& xvfb)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {xvfb.string(), "-displayfd", fd, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            m_pid = -1;
+            close(fds[0]);
+            return;
+        }
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) m_display = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+SDL_Event MouseEvent(Uint32 type, const SdlWindow& window, Vec2 at)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = window.Id();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(std::lround(at.x));
+    e.button.y = static_cast<Sint32>(std::lround(at.y));
+    return e;
+}
+
+/// Where a scene object shows in the window, in SDL window coordinates (top-left origin).
+Vec2 WindowPointOf(const std::string& object, const SdlWindow& window)
+{
+    SceneObject* target = World::Current().FindObject(object);
+    Camera* camera = Camera::Main();
+    if (!target || !camera) return Vec2(-1.0f);
+    Vec3 pixel = camera->WorldToScreenPoint(target->Position());
+    float sx = static_cast<float>(window.Width()) / static_cast<float>(window.DrawableWidth());
+    float sy = static_cast<float>(window.Height()) / static_cast<float>(window.DrawableHeight());
+    return Vec2(pixel.x * sx, (static_cast<float>(window.DrawableHeight()) - pixel.y) * sy);
+}
+
+/// Runs the search fixture in a window and taps with the mouse, through SDL's event queue,
+/// first on Cup 1 (a hidden object, below the middle of the screen, so a wrong vertical flip
+/// misses it) and then on the Vase (a miss, which costs a click).
+void TapCupThenVase()
+{
+    spytest::TempContent data;
+    WindowedOptions options;
+    options.content = kFixture;
+    options.scene = "Search";
+    options.dataFolder = data.Root();
+    options.frameLimit = 40;
+    struct Tap {
+        std::uint64_t frame;
+        const char* object;
+        Vec2 at{-1.0f};
+    };
+    std::vector<Tap> taps = {{10, "Cup 1"}, {20, "Vase"}};
+    int clicksBefore = -1, clicksAfter = -1;
+    bool cupFoundBefore = true, cupFoundAfter = false;
+    auto cupFound = [](World& world) {
+        SceneObject* cup = world.FindPath("Cup 1");
+        HiddenObject* hidden = cup ? cup->GetComponent<HiddenObject>() : nullptr;
+        return hidden && hidden->IsFound();
+    };
+    options.onFrame = [&](World& world, SdlWindow& window) {
+        // A few frames first, so the window's own first events have come and gone.
+        std::uint64_t frame = world.Time().FrameCount();
+        if (frame == 9) {
+            clicksBefore = Prefs().GetInt("AvailableClicks", 10);
+            cupFoundBefore = cupFound(world);
+        }
+        for (Tap& tap : taps) {
+            if (frame == tap.frame) {
+                tap.at = WindowPointOf(tap.object, window);
+                SDL_Event down = MouseEvent(SDL_MOUSEBUTTONDOWN, window, tap.at);
+                SDL_PushEvent(&down);
+            } else if (frame == tap.frame + 1) {
+                SDL_Event up = MouseEvent(SDL_MOUSEBUTTONUP, window, tap.at);
+                SDL_PushEvent(&up);
+            }
+        }
+        if (frame == 35) {
+            clicksAfter = Prefs().GetInt("AvailableClicks", 10);
+            cupFoundAfter = cupFound(world);
+        }
+    };
+    EXPECT_EQ(RunWindowed(options), 0);
+    for (const Tap& tap : taps) EXPECT_GE(tap.at.x, 0.0f) << tap.object << " is on screen";
+    EXPECT_FALSE(cupFoundBefore);
+    EXPECT_TRUE(cupFoundAfter) << "the tap hit Cup 1";
+    EXPECT_EQ(clicksBefore, 10);
+    EXPECT_EQ(clicksAfter, 9) << "only the miss on the Vase cost a click";
+    auto stored = PreferencesStore::Open(data.Root() / "preferences.db");
+    ASSERT_TRUE(stored) << stored.Message();
+    EXPECT_EQ(stored.Value()->GetInt("AvailableClicks", -1), 9) << "the spent click was written through";
+}
+
+struct WindowTest : ::testing::Test {
+    spytest::TempContent data;
+    WindowedOptions Search(long frames)
+    {
+        WindowedOptions o;
+        o.content = kFixture;
+        o.scene = "Search";
+        o.dataFolder = data.Root();
+        o.frameLimit = frames;
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(WindowTest, ScreenFollowsTheWindowSizeEveryFrame)
+{
+    struct Seen {
+        int screenWidth, screenHeight, drawableWidth, drawableHeight;
+    };
+    std::vector<Seen> seen;
+    WindowedOptions options = Search(6);
+    options.onFrame = [&](World& world, SdlWindow& window) {
+        if (world.Time().FrameCount() > 0)
+            seen.push_back({Screen::Current().Width(), Screen::Current().Height(), window.DrawableWidth(),
+                            window.DrawableHeight()});
+        if (world.Time().FrameCount() == 2) window.SetSize(800, 600);
+    };
+    EXPECT_EQ(RunWindowed(options), 0);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].screenWidth, 1280);
+    EXPECT_EQ(seen[0].screenHeight, 720);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.screenWidth, s.drawableWidth);
+        EXPECT_EQ(s.screenHeight, s.drawableHeight);
+    }
+    EXPECT_EQ(seen.back().screenWidth, 800);
+    EXPECT_EQ(seen.back().screenHeight, 600);
+}
+
+TEST_F(WindowTest, ResolutionTheGameRequestsResizesTheWindow)
+{
+    int width = 0, height = 0;
+    WindowedOptions options = Search(4);
+    options.onFrame = [&](World& world, SdlWindow&) {
+        if (world.Time().FrameCount() == 1) Screen::Current().RequestResolution(960, 540);
+        width = Screen::Current().Width();
+        height = Screen::Current().Height();
+    };
+    EXPECT_EQ(RunWindowed(options), 0);
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 540);
+}
+
+TEST_F(WindowTest, MouseTapReachesTheGame) { TapCupThenVase(); }
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRunWithZero)
+{
+    // The frame limit is only a backstop: the quit event must end the run long before it.
+    WindowedOptions options = Search(600);
+    options.quitAfterSeconds = 0.1;
+    std::uint64_t frames = 0;
+    options.onFrame = [&](World& world, SdlWindow&) { frames = world.Time().FrameCount(); };
+    EXPECT_EQ(RunWindowed(options), 0);
+    EXPECT_GT(frames, 0u);
+    EXPECT_LT(frames, 599u) << "the run ended on its quit event, not on the frame limit";
+}
+
+TEST_F(WindowTest, NoWindowOrBadContentFailsWithAMessageOnStderr)
+{
+    struct Case {
+        const char* name;
+        const char* videoDriver;
+        std::filesystem::path content;
+        std::string scene;
+        int code;
+        const char* message;
+    };
+    const char* usual = std::getenv("SDL_VIDEODRIVER");
+    for (const Case& c : {Case{"no video driver", "no-such-driver", kFixture, "Search", 1, "no-such-driver"},
+                          Case{"no content folder", usual, kFixture / "no-such-folder", "", 2, "no-such-folder"},
+                          Case{"unknown scene", usual, kFixture, "Nowhere", 2, "Nowhere"}}) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScopedEnv> driver;
+        if (c.videoDriver) driver.emplace("SDL_VIDEODRIVER", c.videoDriver);
+        WindowedOptions options = Search(3);
+        options.content = c.content;
+        options.scene = c.scene;
+        testing::internal::CaptureStderr();
+        int code = RunWindowed(options);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.code);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+TEST_F(WindowTest, WithoutASoundDeviceTheGameRunsSilentWithOneWarning)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    LogCapture log;
+    EXPECT_EQ(RunWindowed(Search(3)), 0);
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "No sound device: "), 1u);
+}
+
+TEST(WindowOnXvfb, MouseTapReachesTheGameInARealWindow)
+{
+    std::filesystem::path xvfb = FindOnPath("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Display().empty()) << "Xvfb did not start";
+    ScopedEnv x("DISPLAY", display.Display().c_str());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    TapCupThenVase();
+}
+
+TEST(WindowOnXvfb, PlayCommandOpensTheGameWindow)
+{
+    std::filesystem::path xvfb = FindOnPath("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Display().empty()) << "Xvfb did not start";
+    spytest::TempContent data;
+    std::string command = "DISPLAY=" + display.Display() + " SDL_VIDEODRIVER=x11 SPYGLASS_DATA_DIR='" +
+                          data.Root().string() + "' '" SPYGLASS_BINARY "' play --content '" + kFixture.string() +
+                          "' --scene Search --frames 5";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+    EXPECT_TRUE(std::filesystem::exists(data.Root() / "preferences.db")) << "the store went to the data folder";
+}
