@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "app/sim/ScenarioRunner.h"
 #include "bench/AllocCounter.h"
+#include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/sdl_gl/DrawList.h"
 #include "engine/backends/sdl_gl/GlRenderer.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
@@ -23,6 +25,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
+#include "game/GameTypes.h"
 
 using namespace spy;
 
@@ -194,3 +197,38 @@ static void BM_FullFrame720p(benchmark::State& state)
     state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
 }
 BENCHMARK(BM_FullFrame720p)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame of the shipped first level at 1280 × 720: one world step and its offscreen draw.
+static void BM_ShippedLevelFrame720p(benchmark::State& state)
+{
+    ::RegisterGameTypes();
+    spy::HeadlessConfig config;
+    config.content = spy::sim::DefaultContentFolder();
+    auto made = spy::CreateHeadlessWorld(std::move(config));
+    if (!made) {
+        state.SkipWithError(made.Message().c_str());
+        return;
+    }
+    spy::World& world = *made.Value().world;
+    if (auto r = world.LoadSceneNow("Level1"); !r) {
+        state.SkipWithError(r.Message().c_str());
+        return;
+    }
+    auto capture = OffscreenCapture::Create(1280, 720);
+    if (!capture) {
+        state.SkipWithError(capture.Message().c_str());
+        return;
+    }
+    for (int i = 0; i < 5; ++i) {
+        world.Step();
+        (void)capture.Value()->DrawFrame(world);
+    }
+    for (auto _ : state) {
+        world.Step();
+        auto drawn = capture.Value()->DrawFrame(world);
+        if (!drawn) state.SkipWithError(drawn.Message().c_str());
+    }
+    state.counters["draw_calls"] = capture.Value()->Renderer().LastStats().drawCalls;
+    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_ShippedLevelFrame720p)->Unit(benchmark::kMillisecond)->UseRealTime();

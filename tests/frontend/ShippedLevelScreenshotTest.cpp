@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/sim/ScenarioRunner.h"
+#include "engine/backends/sdl_gl/OffscreenCapture.h"
+#include "engine/render/Texture.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    /// RGB 0..1 of the pixel (x, y) counted from the bottom-left, like screen points.
+    spy::Vec3 At(int x, int y) const
+    {
+        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return spy::Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
+    }
+    /// Pixels brighter than `level` in a box.
+    int Bright(int x0, int y0, int x1, int y1, float level) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                spy::Vec3 c = At(x, y);
+                n += c.x > level && c.y > level && c.z > level;
+            }
+        return n;
+    }
+};
+
+Image Screenshot(const json& steps)
+{
+    auto dir = std::filesystem::path(testing::TempDir()) / "shipped-shots";
+    std::filesystem::remove_all(dir);
+    spy::sim::Options options;
+    options.screenshots = dir;
+    options.makeCapture = &spy::MakeOffscreenCapture;
+    json scenario = {{"content", SPYGLASS_BUILT_CONTENT}, {"scene", "Level1"}, {"screen", {1280, 720}}, {"steps", steps}};
+    spy::sim::Outcome out = spy::sim::RunScenario(scenario, SPYGLASS_BUILT_CONTENT, options);
+    EXPECT_EQ(out.exitCode, 0) << out.error;
+    Image image;
+    auto pixels = spy::Texture::DecodeFile((dir / "shot.png").string(), image.width, image.height);
+    EXPECT_TRUE(pixels) << (pixels ? "" : pixels.Message());
+    if (pixels) image.rgba = std::move(pixels).Value();
+    return image;
+}
+
+} // namespace
+
+TEST(ShippedLevelScreenshot, TheFirstLevelShowsItsRoomCountersAndButtonsWhereTheContentPutsThem)
+{
+    Image shot = Screenshot({{{"frames", 3}}, {{"screenshot", "shot"}}});
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    // The zoom button: a green square 110 units wide, its centre 210 from the right, 80 up.
+    spy::Vec3 button = shot.At(1070 - 40, 80 - 40);
+    EXPECT_GT(button.y, button.x + 0.1f) << "green";
+    EXPECT_GT(button.y, button.z + 0.1f);
+    // The kind counters at the top left and the stats at the top right are light text.
+    EXPECT_GT(shot.Bright(40, 630, 170, 670, 0.85f), 30) << "the first kind counter's \"0/3\"";
+    EXPECT_GT(shot.Bright(1180, 655, 1260, 690, 0.85f), 20) << "the remaining counter's \"12\"";
+    // The middle of the picture is the room, not the camera's background colour.
+    spy::Vec3 middle = shot.At(640, 300);
+    spy::Vec3 background(0.12f, 0.13f, 0.18f);
+    EXPECT_GT(glm::distance(middle, background), 0.1f);
+    // The floor's tiles alternate light and dark along the bottom of the view.
+    int light = 0, dark = 0;
+    for (int x = 300; x < 980; x += 4) {
+        float l = shot.At(x, 60).x;
+        light += l > 0.6f;
+        dark += l < 0.4f;
+    }
+    EXPECT_GT(light, 20);
+    EXPECT_GT(dark, 20);
+    // No panel is open at the start: the centre is not the panels' dark blue.
+    spy::Vec3 centre = shot.At(640, 360);
+    EXPECT_GT(glm::distance(centre, spy::Vec3(0.16f, 0.18f, 0.28f)), 0.08f);
+}
+
+TEST(ShippedLevelScreenshot, TheFinishPanelCoversTheCentreWithThreeFilledStars)
+{
+    json steps = json::array({{{"frames", 2}}});
+    for (const char* o : {"Cup 1", "Cup 2", "Cup 3", "Book 1", "Book 2", "Book 3", "Ball 1", "Ball 2", "Ball 3", "Candle 1",
+                          "Candle 2", "Candle 3"})
+        steps.push_back({{"tap", {{"object", o}}}});
+    steps.push_back({{"seconds", 1.5}});
+    steps.push_back({{"screenshot", "shot"}});
+    Image shot = Screenshot(steps);
+    // The three stars sit 20 above the centre, 110 apart; a filled star is gold.
+    for (int i = 0; i < 3; ++i) {
+        spy::Vec3 star = shot.At(640 - 110 + i * 110, 360 + 20);
+        EXPECT_GT(star.x, 0.8f) << i;
+        EXPECT_GT(star.y, 0.6f) << i;
+        EXPECT_LT(star.z, 0.4f) << i;
+    }
+    // The panel's frame is its light gold border, just inside its left edge (640 − 320).
+    spy::Vec3 border = shot.At(640 - 316, 360);
+    EXPECT_GT(border.x, 0.8f);
+    EXPECT_GT(border.y, 0.7f);
+}
