@@ -63,18 +63,6 @@ DrawView DrawView::FromCamera(const Camera& camera)
     return v;
 }
 
-DrawView DrawView::FromMatrices(const Mat4& view, const Mat4& projection)
-{
-    DrawView v;
-    v.view = view;
-    v.projection = projection;
-    v.viewProjection = projection * view;
-    Mat4 cameraToWorld = glm::inverse(view);
-    v.position = Vec3(cameraToWorld[3]);
-    v.forward = glm::normalize(Vec3(cameraToWorld * Vec4(kForward, 0.0f)));
-    return v;
-}
-
 void FrustumPlanes(const Mat4& m, Vec4 (&planes)[6])
 {
     // Rows of the matrix; glm stores columns.

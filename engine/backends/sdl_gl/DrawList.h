@@ -20,7 +20,9 @@ class Texture;
 
 /// What one camera sees: its matrices and where it stands, for culling and sorting.
 struct DrawView {
+    /// World to camera space.
     Mat4 view{1.0f};
+    /// Camera to OpenGL clip space.
     Mat4 projection{1.0f};
     /// projection × view.
     Mat4 viewProjection{1.0f};
@@ -30,8 +32,6 @@ struct DrawView {
 
     /// The view of a camera as it is now (its matrices use the live world's screen).
     static DrawView FromCamera(const Camera& camera);
-    /// A view from explicit matrices (tests, tools); position and forward are taken from `view`.
-    static DrawView FromMatrices(const Mat4& view, const Mat4& projection);
 };
 
 /// One draw of a renderer, with every value it needs resolved: the property block's overrides
@@ -39,6 +39,7 @@ struct DrawView {
 struct DrawItem {
     /// The model matrix.
     Mat4 localToWorld{1.0f};
+    /// The renderer drawn.
     const Renderer* renderer = nullptr;
     /// The triangles of a MeshRenderer; nullptr for a sprite, which draws `quadRect`.
     const Mesh* mesh = nullptr;
@@ -64,6 +65,7 @@ struct DrawItem {
     std::uint64_t sortKey = 0;
     /// Distance of the bounds' centre along the camera's forward.
     float depth = 0.0f;
+    /// The material's render queue, or the default one for an opaque or blended draw.
     std::int32_t renderQueue = 0;
     /// Alpha blended (drawn without depth writes).
     bool transparent = false;

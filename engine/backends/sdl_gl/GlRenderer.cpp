@@ -629,7 +629,6 @@ void GlRenderer::State::DrawLabel(const TextLabel& label, const Mat4& viewProjec
     }
     if (t.empty) return;
 
-    // The picture's size in the label's own units, placed by the alignment inside the rectangle.
     Vec2 size = Vec2(static_cast<float>(t.width), static_cast<float>(t.height)) / scale;
     const int a = static_cast<int>(label.alignment);
     const int column = a % 3, row = a / 3;
@@ -739,21 +738,21 @@ void GlRenderer::Render(World& world, int width, int height)
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Every enabled camera, by depth; scene order breaks ties.
     s.cameraScratch.clear();
     world.FindAll(Camera::StaticType(), s.cameraScratch);
     s.cameras.clear();
     for (Component* c : s.cameraScratch) s.cameras.push_back(static_cast<Camera*>(c));
     if (s.cameras.empty() && main) s.cameras.push_back(main);
+    // Insertion sort: stable, so cameras of equal depth keep their scene order, and allocation-free.
     for (std::size_t i = 1; i < s.cameras.size(); ++i)
         for (std::size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j)
             std::swap(s.cameras[j], s.cameras[j - 1]);
 
-    // Root canvases by sortingOrder; the layout's list order breaks ties.
     s.canvases.clear();
     if (UILayout* layout = UILayout::Find()) {
         for (Canvas* c : layout->Canvases())
             if (c->IsRootCanvas()) s.canvases.emplace_back(c, s.canvases.size());
+        // The list position breaks ties so that equal canvases keep one order from frame to frame.
         std::sort(s.canvases.begin(), s.canvases.end(), [](const auto& a, const auto& b) {
             return a.first->sortingOrder != b.first->sortingOrder ? a.first->sortingOrder < b.first->sortingOrder
                                                                   : a.second < b.second;

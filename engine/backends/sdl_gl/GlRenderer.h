@@ -15,7 +15,9 @@ struct LightSettings {
     /// The way the light travels, in world space; by default down and forward, from above the
     /// viewer's side of a scene that a camera looks into along +Z.
     Vec3 direction{0.3f, -1.0f, 0.6f};
+    /// The light's colour on a surface facing it.
     Vec3 color{0.75f, 0.75f, 0.75f};
+    /// The light every lit surface gets, facing the light or not.
     Vec3 ambient{0.35f, 0.35f, 0.35f};
 };
 

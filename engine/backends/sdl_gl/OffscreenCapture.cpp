@@ -105,7 +105,7 @@ void OffscreenCapture::EnsureTarget(int width, int height)
     m_height = height;
 }
 
-Result<FrameImage> OffscreenCapture::RenderFrame(World& world)
+Result<void> OffscreenCapture::DrawFrame(World& world)
 {
     if (!MakeCurrent())
         return MakeError(fmt::format("OffscreenCapture: cannot make the OpenGL context current: {}", SDL_GetError()));
@@ -116,15 +116,25 @@ Result<FrameImage> OffscreenCapture::RenderFrame(World& world)
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return MakeError(fmt::format("OffscreenCapture: no complete {}x{} framebuffer", width, height));
     m_renderer->Render(world, width, height);
-    FrameImage image;
-    image.width = width;
-    image.height = height;
-    image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glFinish();
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         return MakeError(fmt::format("OffscreenCapture: drawing the frame failed with GL error 0x{:x}",
+                                     static_cast<unsigned>(e)));
+    return {};
+}
+
+Result<FrameImage> OffscreenCapture::RenderFrame(World& world)
+{
+    if (auto drawn = DrawFrame(world); !drawn) return drawn.GetError();
+    FrameImage image;
+    image.width = m_width;
+    image.height = m_height;
+    image.rgba.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4u);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+        return MakeError(fmt::format("OffscreenCapture: reading the frame back failed with GL error 0x{:x}",
                                      static_cast<unsigned>(e)));
     return image;
 }

@@ -38,8 +38,10 @@ public:
     OffscreenCapture(const OffscreenCapture&) = delete;
     OffscreenCapture& operator=(const OffscreenCapture&) = delete;
 
-    /// Draws the world's current frame at its Screen size and reads it back. `world` must be the
-    /// live world (World::Current()).
+    /// Draws the world's current frame at its Screen size into the offscreen framebuffer and waits
+    /// until the GPU has finished it. `world` must be the live world (World::Current()).
+    Result<void> DrawFrame(World& world);
+    /// DrawFrame, then reads the pixels back.
     Result<FrameImage> RenderFrame(World& world);
     /// RenderFrame, written as a PNG (top row first, opaque); the error names the file.
     Result<void> Capture(World& world, const std::filesystem::path& png) override;
