@@ -13,6 +13,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTypes.h"
 
 using namespace spy;
@@ -21,26 +22,7 @@ namespace {
 
 const std::filesystem::path kFixtureSounds = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search/sounds";
 
-/// Sets an environment variable for its lifetime, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old) setenv(m_name, m_old->c_str(), 1);
-        else unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using spytest::ScopedEnv;
 
 /// A headless world over a content folder holding one WAV clip, with the mixer as its backend.
 struct AudioMixerTest : ::testing::Test {

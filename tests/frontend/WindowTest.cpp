@@ -26,6 +26,7 @@
 #include "engine/services/PreferencesStore.h"
 #include "engine/spatial/Camera.h"
 #include "game/play/HiddenObject.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTypes.h"
 
 extern char** environ;
@@ -36,26 +37,7 @@ namespace {
 
 const std::filesystem::path kFixture = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search";
 
-/// Sets an environment variable for its lifetime, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old) setenv(m_name, m_old->c_str(), 1);
-        else unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using spytest::ScopedEnv;
 
 /// The directory on PATH holding `program`, or empty.
 std::filesystem::path FindOnPath(const std::string& program)
