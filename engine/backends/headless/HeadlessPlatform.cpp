@@ -36,7 +36,6 @@ class ScriptedInputHolder : public WorldService {
 public:
     ScriptedInput source;
 };
-/// Owns the content library as a service without it ending up first in the frame order.
 } // namespace
 
 void RegisterEngineTypes()
@@ -58,7 +57,9 @@ void RegisterEngineTypes()
 
 void InstallStandardServices(World& world)
 {
-    (void)world;
+    // Each service installs itself into the live world on first use; calling them here, in
+    // this order, fixes the order in which they take part in every frame.
+    SPY_ASSERT(&world == &World::Current());
     Screen::Current();
     InputState::Current();
     Clock::Current();
