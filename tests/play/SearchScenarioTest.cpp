@@ -83,10 +83,10 @@ TEST(SearchScenario, MissesSkyTapsAndUIReleases)
         std::string combo;
         bool missSound;
     } cases[] = {
-        {"a tap on scenery is a miss", {Tap("Vase")}, 9, "0", true},
-        {"a tap on the floor below the button's edge is a miss", {TapAt(1000, 10)}, 9, "0", true},
-        {"a tap on empty sky spends nothing", {TapAt(640, 715)}, -1, "", false},
-        {"a release over the canvas's button is not a tap", {TapAt(1270, 10)}, -1, "", false},
+        {"a tap on scenery is a miss", json::array({Tap("Vase")}), 9, "0", true},
+        {"a tap on the floor below the button's edge is a miss", json::array({TapAt(1000, 10)}), 9, "0", true},
+        {"a tap on empty sky spends nothing", json::array({TapAt(640, 715)}), -1, "", false},
+        {"a release over the canvas's button is not a tap", json::array({TapAt(1270, 10)}), -1, "", false},
         {"an object behind a pane on the ignore-rays layer is still found", {Tap("Cup 1"), Wait(0.6)}, -1, "1", false},
         {"a hit and then a miss resets the combo", {Tap("Cup 1"), Wait(0.6), Tap("Vase")}, 9, "0", true},
     };
