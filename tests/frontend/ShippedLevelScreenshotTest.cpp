@@ -76,9 +76,9 @@ TEST(ShippedLevelScreenshot, TheFirstLevelShowsItsRoomCountersAndButtonsWhereThe
     }
     EXPECT_GT(light, 20);
     EXPECT_GT(dark, 20);
-    // No panel is open at the start: the centre is not the panels' dark blue.
-    spy::Vec3 centre = shot.At(640, 360);
-    EXPECT_GT(glm::distance(centre, spy::Vec3(0.16f, 0.18f, 0.28f)), 0.08f);
+    // The finish panel is not shown yet: no star gold where its stars would be.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(glm::distance(shot.At(640 - 110 + i * 110, 380), spy::Vec3(1.0f, 0.8f, 0.15f)), 0.3f) << i;
 }
 
 TEST(ShippedLevelScreenshot, TheFinishPanelCoversTheCentreWithThreeFilledStars)
