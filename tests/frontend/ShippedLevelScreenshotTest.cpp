@@ -34,7 +34,9 @@ struct Image {
 
 Image Screenshot(const json& steps)
 {
-    auto dir = std::filesystem::path(testing::TempDir()) / "shipped-shots";
+    // ctest runs tests in parallel processes: each test writes into a folder of its own.
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = std::filesystem::path(testing::TempDir()) / ("shipped-shots-" + std::string(test->name()));
     std::filesystem::remove_all(dir);
     spy::sim::Options options;
     options.screenshots = dir;
