@@ -215,8 +215,8 @@ int main(int argc, char** argv)
 #ifdef SPYGLASS_WITH_FRONTEND
     spy::RegisterGltfLoader();
 #endif
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
-                      std::strcmp(argv[1], "help") == 0)) {
+    if (argc >= 2 &&
+        (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0)) {
         std::fputs(kUsage, stdout);
         return 0;
     }

@@ -96,12 +96,14 @@ static void BM_LoadScene1000(benchmark::State& state)
         std::ofstream big(root / "scenes/Big.json");
         big << R"({"objects": [)";
         for (int i = 0; i < 100; ++i) {
-            big << (i ? "," : "") << fmt::format(R"({{"name": "Group {}", "position": [{}, 0, 0], "children": [)", i, i);
+            big << (i ? "," : "")
+                << fmt::format(R"({{"name": "Group {}", "position": [{}, 0, 0], "children": [)", i, i);
             for (int j = 0; j < 9; ++j)
                 big << (j ? "," : "")
-                    << fmt::format(R"({{"name": "Item {}", "position": [0, {}, 1], "rotation": [0, 45, 0], "scale": 0.5,)"
-                                   R"("components": [{{"type": "Ticker", "speed": {}}}]}})",
-                                   j, j, j * 0.5);
+                    << fmt::format(
+                           R"({{"name": "Item {}", "position": [0, {}, 1], "rotation": [0, 45, 0], "scale": 0.5,)"
+                           R"("components": [{{"type": "Ticker", "speed": {}}}]}})",
+                           j, j, j * 0.5);
             big << "]}";
         }
         big << "]}";

@@ -7,10 +7,10 @@
 #include "bench/AllocCounter.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/core/World.h"
-#include "game/GameTypes.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/input/InputState.h"
+#include "game/GameTypes.h"
 #include "game/play/ClickData.h"
 #include "game/play/HiddenObject.h"
 #include "game/play/HiddenObjectManager.h"
@@ -30,21 +30,28 @@ std::filesystem::path WriteStressLevel()
     std::ofstream(root / "Data/Plain.json") << R"({"type": "Material"})";
     json labels = json::array();
     for (int k = 0; k < 10; ++k)
-        labels.push_back({{"name", "Kind" + std::to_string(k)},
-                          {"components", {{{"type", "UIRect"}, {"anchoredPosition", {k * 40, 300}}}, {{"type", "TextLabel"}}}}});
+        labels.push_back(
+            {{"name", "Kind" + std::to_string(k)},
+             {"components", {{{"type", "UIRect"}, {"anchoredPosition", {k * 40, 300}}}, {{"type", "TextLabel"}}}}});
     for (int i = 0; i < 100; ++i)
         labels.push_back({{"name", "Label " + std::to_string(i)},
-                          {"components", {{{"type", "UIRect"}, {"anchoredPosition", {(i % 10) * 60 - 300, (i / 10) * 30 - 150}}},
-                                          {{"type", "TextLabel"}, {"text", "label"}}}}});
+                          {"components",
+                           {{{"type", "UIRect"}, {"anchoredPosition", {(i % 10) * 60 - 300, (i / 10) * 30 - 150}}},
+                            {{"type", "TextLabel"}, {"text", "label"}}}}});
     labels.push_back({{"name", "Remaining"}, {"components", {{{"type", "UIRect"}}, {{"type", "TextLabel"}}}}});
     json objects = json::array();
-    objects.push_back({{"name", "Main Camera"}, {"position", {0, 10, -40}}, {"rotation", {15, 0, 0}},
+    objects.push_back({{"name", "Main Camera"},
+                       {"position", {0, 10, -40}},
+                       {"rotation", {15, 0, 0}},
                        {"components", {{{"type", "Camera"}}}}});
     objects.push_back({{"name", "EventSystem"}, {"components", {{{"type", "UIEventSystem"}}}}});
-    objects.push_back({{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}}}, {"children", labels}});
+    objects.push_back(
+        {{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}}}, {"children", labels}});
     objects.push_back({{"name", "Manager"},
                        {"components",
-                        {{{"type", "HiddenObjectManager"}, {"clickData", "Data/Clicks"}, {"gameFinishManager", "Manager"},
+                        {{{"type", "HiddenObjectManager"},
+                          {"clickData", "Data/Clicks"},
+                          {"gameFinishManager", "Manager"},
                           {"remainingObjectsText", "Canvas/Remaining"}},
                          {{"type", "GameFinishManager"}, {"timeThresholds", {60, 120, 180}}}}}});
     for (int i = 0; i < 1000; ++i) {
@@ -87,7 +94,9 @@ static void BM_PlayFrameStress(benchmark::State& state)
     // The first 200 objects swell for a very long time, so 200 animations stay in flight.
     std::vector<HiddenObject*> objects;
     world.FindAll(objects);
-    for (int i = 0; i < 200; ++i) objects[static_cast<std::size_t>(i)]->StartRoutine(objects[static_cast<std::size_t>(i)]->AnimateObjectAndHide());
+    for (int i = 0; i < 200; ++i)
+        objects[static_cast<std::size_t>(i)]->StartRoutine(
+            objects[static_cast<std::size_t>(i)]->AnimateObjectAndHide());
     for (int i = 0; i < 10; ++i) world.Step();
     bench::AllocationScope allocs;
     for (int i = 0; i < 100; ++i) world.Step();

@@ -37,8 +37,8 @@ public:
             for (int column = 0; column < side && made < count; ++column, ++made) {
                 spy::SceneObject* box = spy::SceneObject::Create("Box", parent);
                 float height = 0.5f + 0.5f * static_cast<float>((row * 7 + column * 3) % 4);
-                box->SetLocalPosition({static_cast<float>(column) * kSpacing, height * 0.5f,
-                                       static_cast<float>(row) * kSpacing});
+                box->SetLocalPosition(
+                    {static_cast<float>(column) * kSpacing, height * 0.5f, static_cast<float>(row) * kSpacing});
                 box->SetLocalEulerAngles({0.0f, static_cast<float>((row + column) % 8) * 11.25f, 0.0f});
                 box->AddComponent<spy::BoxCollider>()->size = {1.0f, height, 1.0f};
             }
@@ -58,7 +58,8 @@ public:
             return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
         };
         for (std::size_t i = 0; i < kRayCount; ++i) {
-            spy::Vec2 tap{next() * static_cast<float>(camera->PixelWidth()), next() * static_cast<float>(camera->PixelHeight())};
+            spy::Vec2 tap{next() * static_cast<float>(camera->PixelWidth()),
+                          next() * static_cast<float>(camera->PixelHeight())};
             rays.push_back(camera->ScreenPointToRay(tap));
         }
 
@@ -87,7 +88,8 @@ void BM_RaycastSpyglass(benchmark::State& state)
         benchmark::DoNotOptimize(hit);
         i = (i + 1) % kRayCount;
     }
-    state.counters["allocs_per_cast"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_cast"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["hit_ratio"] = static_cast<double>(scene.hits) / static_cast<double>(kRayCount);
 }
 
@@ -113,7 +115,8 @@ void BM_RaycastRawBullet(benchmark::State& state)
         benchmark::DoNotOptimize(result.m_closestHitFraction);
         i = (i + 1) % kRayCount;
     }
-    state.counters["allocs_per_cast"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_cast"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 

@@ -56,8 +56,8 @@ struct Level {
         eye->SetLocalEulerAngles({12, 0, 0});
         camera = eye->AddComponent<Camera>();
 
-        const Vec4 tints[] = {{1, 0.8f, 0.6f, 1}, {0.6f, 0.9f, 1, 1}, {1, 1, 1, 1}, {0.9f, 0.5f, 0.4f, 1},
-                              {0.5f, 0.8f, 0.5f, 1}, {1, 1, 0.7f, 1}, {1, 1, 1, 0.5f}, {0.7f, 0.8f, 1, 0.4f}};
+        const Vec4 tints[] = {{1, 0.8f, 0.6f, 1},    {0.6f, 0.9f, 1, 1}, {1, 1, 1, 1},    {0.9f, 0.5f, 0.4f, 1},
+                              {0.5f, 0.8f, 0.5f, 1}, {1, 1, 0.7f, 1},    {1, 1, 1, 0.5f}, {0.7f, 0.8f, 1, 0.4f}};
         for (int i = 0; i < 4; ++i)
             textures.push_back(Checker(64, 4 + i * 2, Vec4(1.0f), Vec4(0.4f + 0.1f * i, 0.3f, 0.2f, 1.0f)));
         for (int i = 0; i < 8; ++i) {
@@ -114,8 +114,10 @@ struct Level {
             rect->SetAnchoredPosition(at);
             return o;
         };
-        element("Top bar", {0.5f, 1}, {0, -30}, {1280, 60})->AddComponent<UIImage>()->color = Vec4(0.1f, 0.1f, 0.2f, 0.8f);
-        element("Bottom bar", {0.5f, 0}, {0, 50}, {1280, 100})->AddComponent<UIImage>()->color = Vec4(0.1f, 0.1f, 0.2f, 0.8f);
+        element("Top bar", {0.5f, 1}, {0, -30}, {1280, 60})->AddComponent<UIImage>()->color =
+            Vec4(0.1f, 0.1f, 0.2f, 0.8f);
+        element("Bottom bar", {0.5f, 0}, {0, 50}, {1280, 100})->AddComponent<UIImage>()->color =
+            Vec4(0.1f, 0.1f, 0.2f, 0.8f);
         for (int i = 0; i < 12; ++i) {
             SceneObject* slot = element("Slot", {0, 0}, {60.0f + 105.0f * static_cast<float>(i), 50}, {96, 80});
             slot->AddComponent<UIImage>()->color = Vec4(0.3f, 0.3f, 0.4f, 1);
@@ -125,8 +127,9 @@ struct Level {
             label->SetText(fmt::format("{}/3", i % 4));
         }
         for (const char* text : {"Осталось: 12", "Клики: 10", "00:41"}) {
-            auto* label = element(text, {0.5f, 1}, {-400.0f + 400.0f * static_cast<float>(labels.size()), -30}, {300, 40})
-                              ->AddComponent<TextLabel>();
+            auto* label =
+                element(text, {0.5f, 1}, {-400.0f + 400.0f * static_cast<float>(labels.size()), -30}, {300, 40})
+                    ->AddComponent<TextLabel>();
             label->fontSize = 28;
             label->SetText(text);
             labels.push_back(label);

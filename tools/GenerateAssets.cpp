@@ -131,8 +131,10 @@ int main(int argc, char** argv)
 
     WriteWav(out / "sounds/find.wav", Tones(0.5, {{0.0, 880, 0.3, 0.4}, {0.08, 1318.5, 0.35, 0.35}}));
     WriteWav(out / "sounds/miss.wav", Buzz(0.3, 110));
-    WriteWav(out / "sounds/victory.wav",
-             Tones(1.4, {{0.0, 523.3, 0.5, 0.3}, {0.15, 659.3, 0.5, 0.3}, {0.3, 784.0, 0.5, 0.3}, {0.45, 1046.5, 0.9, 0.35}}));
+    WriteWav(
+        out / "sounds/victory.wav",
+        Tones(1.4,
+              {{0.0, 523.3, 0.5, 0.3}, {0.15, 659.3, 0.5, 0.3}, {0.3, 784.0, 0.5, 0.3}, {0.45, 1046.5, 0.9, 0.35}}));
     WriteWav(out / "sounds/click.wav", Tones(0.08, {{0.0, 1800, 0.05, 0.3}}));
 
     WritePng(out / "textures/wood.png", 128, 128, [](double u, double v) {

@@ -176,8 +176,8 @@ Outcome RunScenarioFile(const std::filesystem::path& file, const Options& option
 
 Outcome RunScenario(const json& scenario, const std::filesystem::path& base, const Options& options)
 {
-    static const std::set<std::string> kKeys{"content", "scene",  "dt",    "seed",  "prefs",
-                                             "deviceUtc", "localOffsetMinutes", "screen", "steps", "report"};
+    static const std::set<std::string> kKeys{
+        "content", "scene", "dt", "seed", "prefs", "deviceUtc", "localOffsetMinutes", "screen", "steps", "report"};
     LogCapture capture;
     Log::SetEcho(false);
     struct EchoBack {

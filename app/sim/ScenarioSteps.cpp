@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/FieldJson.h"
 #include "engine/core/Component.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Screen.h"
 #include "engine/spatial/Camera.h"
@@ -19,8 +19,7 @@ using nlohmann::json;
 
 StepRunner::StepRunner(World& world, ScriptedInput& input, const Options& options)
     : m_world(world), m_input(input), m_options(options)
-{
-}
+{}
 
 std::string StepRunner::Load(const json& scene)
 {
@@ -56,7 +55,8 @@ std::string StepRunner::Call(const json& spec)
     if (!object) return fmt::format("no object \"{}\"", objectName);
     std::string typeName = spec["component"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type || type->category != TypeCategory::Component) return fmt::format("unknown component type \"{}\"", typeName);
+    if (!type || type->category != TypeCategory::Component)
+        return fmt::format("unknown component type \"{}\"", typeName);
     Component* component = object->GetComponent(*type);
     if (!component) return fmt::format("object \"{}\" has no {}", objectName, typeName);
     std::string opName = spec["operation"].get<std::string>();
@@ -149,7 +149,8 @@ std::string StepRunner::Drag(const json& spec)
         if (!it->is_boolean()) return "\"drag\" \"touch\" takes true or false";
         touch = it->get<bool>();
     }
-    std::string e = RunInput(touch ? TouchFrame(from, Vec2(0.0f), TouchPhase::Began) : MouseFrame(from, true, true, false));
+    std::string e =
+        RunInput(touch ? TouchFrame(from, Vec2(0.0f), TouchPhase::Began) : MouseFrame(from, true, true, false));
     Vec2 last = from;
     for (long i = 1; i <= steps && e.empty(); ++i) {
         Vec2 p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
@@ -163,10 +164,10 @@ std::string StepRunner::Drag(const json& spec)
 std::string StepRunner::Touches(const json& frames)
 {
     static const std::pair<const char*, TouchPhase> kPhases[] = {{"began", TouchPhase::Began},
-                                                                  {"moved", TouchPhase::Moved},
-                                                                  {"stationary", TouchPhase::Stationary},
-                                                                  {"ended", TouchPhase::Ended},
-                                                                  {"cancelled", TouchPhase::Cancelled}};
+                                                                 {"moved", TouchPhase::Moved},
+                                                                 {"stationary", TouchPhase::Stationary},
+                                                                 {"ended", TouchPhase::Ended},
+                                                                 {"cancelled", TouchPhase::Cancelled}};
     if (!frames.is_array()) return "\"touches\" takes a list of frames, each a list of touches";
     for (const json& list : frames) {
         if (!list.is_array()) return "\"touches\": each frame is a list of touches";
@@ -184,8 +185,9 @@ std::string StepRunner::Touches(const json& frames)
                 if (phase == name) touch.phase = value, known = true;
             if (!known) return fmt::format("unknown touch phase \"{}\"", phase);
             auto last = m_touchPositions.find(touch.id);
-            touch.deltaPosition =
-                touch.phase == TouchPhase::Began || last == m_touchPositions.end() ? Vec2(0.0f) : touch.position - last->second;
+            touch.deltaPosition = touch.phase == TouchPhase::Began || last == m_touchPositions.end()
+                                      ? Vec2(0.0f)
+                                      : touch.position - last->second;
             if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled)
                 m_touchPositions.erase(touch.id);
             else
@@ -275,7 +277,8 @@ void StepRunner::AddToReport(json& report)
 {
     json sounds = json::array();
     for (const PlayedSound& played : AudioSystem::Current().Played())
-        sounds.push_back(json{{"frame", played.frame}, {"source", played.source}, {"clip", played.clip}, {"oneShot", played.oneShot}});
+        sounds.push_back(json{
+            {"frame", played.frame}, {"source", played.source}, {"clip", played.clip}, {"oneShot", played.oneShot}});
     report["sounds"] = std::move(sounds);
     if (m_options.screenshots) report["screenshots"] = m_screenshots;
 }

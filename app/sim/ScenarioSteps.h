@@ -2,8 +2,8 @@
 
 #include <map>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +15,7 @@
 namespace spy {
 class ScriptedInput;
 class SceneObject;
-}
+} // namespace spy
 
 namespace spy::sim {
 

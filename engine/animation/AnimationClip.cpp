@@ -139,8 +139,10 @@ std::string ClipCurve::Decode(const json& value, ClipCurve& out)
     out.component = -1;
     if (def && !axis.empty()) {
         auto at = axis.size() == 1 ? def->axes.find(axis[0]) : std::string_view::npos;
-        if (at == std::string_view::npos) def = nullptr;
-        else out.component = static_cast<int>(at);
+        if (at == std::string_view::npos)
+            def = nullptr;
+        else
+            out.component = static_cast<int>(at);
     }
     if (!def) return fmt::format("unknown property \"{}\"; expected {}", propertyName, PropertyList());
     out.property = def->property;
@@ -211,7 +213,8 @@ const FieldType& FieldTypeFor<ClipCurve>::Get()
 {
     static const CustomCodec codec{
         .typeName = "ClipCurve",
-        .decode = [](const json& value, void* field) { return ClipCurve::Decode(value, *static_cast<ClipCurve*>(field)); },
+        .decode = [](const json& value,
+                     void* field) { return ClipCurve::Decode(value, *static_cast<ClipCurve*>(field)); },
         .encode = [](const void* field, json& out) { static_cast<const ClipCurve*>(field)->Encode(out); },
     };
     static const FieldType type{.kind = FieldKind::Custom, .custom = &codec};
@@ -298,7 +301,8 @@ void ClipBinding::Bind(const AnimationClip& clip, SceneObject& root, std::string
         assignment.emplace_back(static_cast<std::uint32_t>(channel), static_cast<std::uint32_t>(i));
     }
 
-    std::stable_sort(assignment.begin(), assignment.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(assignment.begin(), assignment.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     m_curveOrder.reserve(assignment.size());
     for (std::size_t i = 0; i < assignment.size(); ++i) {
         Channel& channel = m_channels[assignment[i].first];
@@ -309,8 +313,8 @@ void ClipBinding::Bind(const AnimationClip& clip, SceneObject& root, std::string
 
     if (missing > 0) {
         std::string who = user.empty() ? std::string("ClipBinding") : std::string(user);
-        Log::Warning(fmt::format("{}: clip \"{}\" animates \"{}\", which is not below \"{}\"; {} curve{} do nothing", who,
-                                 clip.Name(), firstMissing, root.Path(), missing, missing == 1 ? "" : "s"));
+        Log::Warning(fmt::format("{}: clip \"{}\" animates \"{}\", which is not below \"{}\"; {} curve{} do nothing",
+                                 who, clip.Name(), firstMissing, root.Path(), missing, missing == 1 ? "" : "s"));
     }
 }
 

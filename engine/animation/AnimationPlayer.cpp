@@ -122,8 +122,10 @@ bool AnimationPlayer::PlayAt(int index)
     AnimationState& s = e.state;
     s.length = c->Length();
     if (!c->loop) {
-        if (s.speed > 0.0f && s.time >= s.length) s.time = 0.0f;
-        else if (s.speed < 0.0f && s.time <= 0.0f) s.time = s.length;
+        if (s.speed > 0.0f && s.time >= s.length)
+            s.time = 0.0f;
+        else if (s.speed < 0.0f && s.time <= 0.0f)
+            s.time = s.length;
     }
     s.enabled = true;
     m_playing = index;

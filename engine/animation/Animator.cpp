@@ -53,8 +53,9 @@ void Animator::Refresh()
         }
         int next = states[i].next.empty() ? -1 : IndexOf(states[i].next);
         if (next < 0 && !states[i].next.empty() && (changed || !r.nextChecked))
-            Log::Warning(fmt::format("{}: state \"{}\" goes to \"{}\", which is not one of its states; it stays on its last frame",
-                                     Who(), states[i].name, states[i].next));
+            Log::Warning(fmt::format(
+                "{}: state \"{}\" goes to \"{}\", which is not one of its states; it stays on its last frame", Who(),
+                states[i].name, states[i].next));
         r.next = next;
         r.nextChecked = true;
     }

@@ -26,7 +26,8 @@ bool IsFiniteNumber(const json& v) { return v.is_number() && std::isfinite(v.get
 
 FloatCurve::FloatCurve(std::vector<Keyframe> keys) : m_keys(std::move(keys))
 {
-    std::stable_sort(m_keys.begin(), m_keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(m_keys.begin(), m_keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     ComputeSmoothTangents();
 }
 
@@ -51,8 +52,8 @@ float FloatCurve::Evaluate(float time) const
     if (time >= m_keys.back().time) return m_keys.back().value;
     // The first key after `time`; the one before it starts the segment, and since it is at or
     // before `time` the segment has a positive duration.
-    auto next = std::upper_bound(m_keys.begin(), m_keys.end(), time,
-                                 [](float t, const Keyframe& k) { return t < k.time; });
+    auto next =
+        std::upper_bound(m_keys.begin(), m_keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& b = *next;
     const Keyframe& a = *(next - 1);
     float dt = b.time - a.time;
@@ -70,8 +71,8 @@ void FloatCurve::AddKey(float time, float value) { AddKey(Keyframe{time, value, 
 
 void FloatCurve::AddKey(const Keyframe& key)
 {
-    auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key.time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+    auto at =
+        std::upper_bound(m_keys.begin(), m_keys.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
     m_keys.insert(at, key);
     ComputeSmoothTangents();
 }
@@ -97,7 +98,8 @@ std::string FloatCurve::Decode(const json& value, FloatCurve& out)
     const json* keys = &value;
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it)
-            if (it.key() != "keys") return fmt::format("unknown key \"{}\" (a float curve is {{\"keys\": [...]}})", it.key());
+            if (it.key() != "keys")
+                return fmt::format("unknown key \"{}\" (a float curve is {{\"keys\": [...]}})", it.key());
         auto found = value.find("keys");
         if (found == value.end()) return "a float curve needs \"keys\"";
         keys = &*found;
@@ -144,7 +146,8 @@ const FieldType& FieldTypeFor<FloatCurve>::Get()
 {
     static const CustomCodec codec{
         .typeName = "FloatCurve",
-        .decode = [](const json& value, void* field) { return FloatCurve::Decode(value, *static_cast<FloatCurve*>(field)); },
+        .decode = [](const json& value,
+                     void* field) { return FloatCurve::Decode(value, *static_cast<FloatCurve*>(field)); },
         .encode = [](const void* field, json& out) { static_cast<const FloatCurve*>(field)->Encode(out); },
     };
     static const FieldType type{.kind = FieldKind::Custom, .custom = &codec};

@@ -12,10 +12,7 @@
 
 namespace spy {
 
-SPY_DEFINE_TYPE(AudioClip)
-{
-    t.Field<&AudioClip::length>("length");
-}
+SPY_DEFINE_TYPE(AudioClip) { t.Field<&AudioClip::length>("length"); }
 
 SPY_DEFINE_TYPE(AudioSource)
 {
@@ -114,7 +111,8 @@ AudioSystem& AudioSystem::Current()
 void AudioSystem::Record(const AudioSource& source, const AudioClip& clip, bool oneShot, float volume)
 {
     if (!m_recording) return;
-    m_played.push_back(PlayedSound{World::Current().Time().FrameCount(), source.Owner().Path(), clip.Path(), oneShot, volume});
+    m_played.push_back(
+        PlayedSound{World::Current().Time().FrameCount(), source.Owner().Path(), clip.Path(), oneShot, volume});
 }
 
 void AudioSystem::Play(const AudioSource& source, const AudioClip& clip, float volume, bool loop)

@@ -308,7 +308,8 @@ Result<void> ContentBuilder::DecodeFields(const TypeInfo& type, void* owner, con
         at.field = prefix + key;
         const FieldInfo* f = type.FindField(key);
         if (!f) return at.Fail(fmt::format("{} has no field \"{}\"", type.name, key));
-        if (f->state) return at.Fail(fmt::format("\"{}\" is run-time state of {}, not a scene-configured value", key, type.name));
+        if (f->state)
+            return at.Fail(fmt::format("\"{}\" is run-time state of {}, not a scene-configured value", key, type.name));
         auto r = DecodeValue(*f->type, f->address(owner), it.value(), at, sceneScope);
         if (!r) return r;
     }
@@ -386,7 +387,7 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
 {
     Site site{m_file, parentPath.empty() ? "" : parentPath + "/?", "", ""};
     if (!node.is_object()) return site.Fail("an object entry must be a JSON object");
-    static const std::set<std::string> kKeys{"name",  "active", "layer",      "position", "rotation",
+    static const std::set<std::string> kKeys{"name",  "active",     "layer",    "position", "rotation",
                                              "scale", "components", "children", "blueprint"};
     std::string name;
     if (auto it = node.find("name"); it != node.end()) {
@@ -490,8 +491,8 @@ Result<void> ContentBuilder::Resolve(const std::vector<SceneObject*>& roots)
                     if (op->argType && op->argType->category == TypeCategory::Component) {
                         argObject = o->GetComponent(*op->argType);
                         if (!argObject)
-                            return l.site.Fail(fmt::format("object \"{}\" has no {}", a->get<std::string>(),
-                                                           op->argType->name));
+                            return l.site.Fail(
+                                fmt::format("object \"{}\" has no {}", a->get<std::string>(), op->argType->name));
                     }
                 }
                 bound = argObject->Id();
@@ -642,7 +643,8 @@ Result<Asset*> ContentLibrary::LoadFileAsset(const std::string& path, const Type
 {
     std::filesystem::path rel(path);
     std::string ext = rel.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     FileAssetLoader loader = nullptr;
     if (auto it = FileLoaders().find(ext); it != FileLoaders().end())
         loader = it->second;
@@ -685,8 +687,7 @@ Result<Asset*> ContentLibrary::LoadJsonAsset(const std::string& path, const Type
     Result<void> r;
     if (auto* bp = dynamic_cast<Blueprint*>(asset.get())) {
         for (auto it = d.begin(); it != d.end(); ++it)
-            if (it.key() != "type" && it.key() != "object")
-                r = site.Fail(fmt::format("unknown key \"{}\"", it.key()));
+            if (it.key() != "type" && it.key() != "object") r = site.Fail(fmt::format("unknown key \"{}\"", it.key()));
         if (r && !d.contains("object")) r = site.Fail("a blueprint needs an \"object\"");
         if (r) {
             bp->SetTree(d["object"]);
@@ -775,7 +776,8 @@ json EncodeValue(const FieldType& type, const void* field)
     }
     case FieldKind::Enum: {
         int i = type.getEnum(field);
-        if (i >= 0 && static_cast<std::size_t>(i) < type.enumNames.size()) return std::string(type.enumNames[static_cast<std::size_t>(i)]);
+        if (i >= 0 && static_cast<std::size_t>(i) < type.enumNames.size())
+            return std::string(type.enumNames[static_cast<std::size_t>(i)]);
         return i;
     }
     case FieldKind::Reference: {
@@ -834,7 +836,8 @@ json FloatJson(float value)
 json EncodeFields(const TypeInfo& type, const void* owner)
 {
     json out = json::object();
-    for (const FieldInfo* f : type.AllFields()) out[std::string(f->name)] = EncodeValue(*f->type, f->address(const_cast<void*>(owner)));
+    for (const FieldInfo* f : type.AllFields())
+        out[std::string(f->name)] = EncodeValue(*f->type, f->address(const_cast<void*>(owner)));
     return out;
 }
 
@@ -890,7 +893,8 @@ Result<OpArg> DecodeOperationArg(const OperationInfo& op, const json& value)
         Object* arg = o;
         if (op.argType && op.argType->category == TypeCategory::Component) {
             arg = o->GetComponent(*op.argType);
-            if (!arg) return MakeError(fmt::format("object \"{}\" has no {}", value.get<std::string>(), op.argType->name));
+            if (!arg)
+                return MakeError(fmt::format("object \"{}\" has no {}", value.get<std::string>(), op.argType->name));
         }
         return OpArg{arg->Id()};
     }

@@ -13,12 +13,12 @@ void AssertFailed(const char* expression, const char* file, int line, const char
 
 } // namespace spy
 
-#define SPY_ASSERT(condition)                                               \
-    do {                                                                    \
-        if (!(condition)) ::spy::AssertFailed(#condition, __FILE__, __LINE__, ""); \
+#define SPY_ASSERT(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) ::spy::AssertFailed(#condition, __FILE__, __LINE__, "");                                     \
     } while (false)
 
-#define SPY_ASSERT_MSG(condition, message)                                  \
-    do {                                                                    \
-        if (!(condition)) ::spy::AssertFailed(#condition, __FILE__, __LINE__, message); \
+#define SPY_ASSERT_MSG(condition, message)                                                                             \
+    do {                                                                                                               \
+        if (!(condition)) ::spy::AssertFailed(#condition, __FILE__, __LINE__, message);                                \
     } while (false)

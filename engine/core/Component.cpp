@@ -30,8 +30,8 @@ RoutineHandle Component::StartRoutine(FrameRoutine routine)
 {
     if (!routine.IsValid()) return {};
     if (!m_owner->IsActiveInHierarchy() || m_destroying) {
-        Log::Warning(fmt::format("{} on \"{}\" cannot start a frame routine: the object is not active",
-                                 GetType().name, m_owner->Name()));
+        Log::Warning(fmt::format("{} on \"{}\" cannot start a frame routine: the object is not active", GetType().name,
+                                 m_owner->Name()));
         return {};
     }
     return World::Current().Routines().Start(*this, std::move(routine));
@@ -57,7 +57,8 @@ void Component::CancelCalls(std::string_view operation)
         World::Current().Routines().CancelCalls(*this, nullptr);
         return;
     }
-    if (const OperationInfo* op = GetType().FindOperation(operation)) World::Current().Routines().CancelCalls(*this, op);
+    if (const OperationInfo* op = GetType().FindOperation(operation))
+        World::Current().Routines().CancelCalls(*this, op);
 }
 
 bool Component::HasPendingCall(std::string_view operation) const

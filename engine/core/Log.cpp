@@ -85,10 +85,7 @@ void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void SetEcho(bool echo)
-{
-    State().echo->set_level(echo ? spdlog::level::trace : spdlog::level::off);
-}
+void SetEcho(bool echo) { State().echo->set_level(echo ? spdlog::level::trace : spdlog::level::off); }
 
 } // namespace Log
 
@@ -113,8 +110,8 @@ std::vector<LogLine> LogCapture::Lines() const { return m_sink->Snapshot(); }
 std::size_t LogCapture::Count(LogLevel level, std::string_view text) const
 {
     auto lines = Lines();
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.level == level && l.text == text; }));
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const LogLine& l) { return l.level == level && l.text == text; }));
 }
 
 std::size_t LogCapture::CountContaining(LogLevel level, std::string_view fragment) const

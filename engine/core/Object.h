@@ -70,10 +70,9 @@ public:
     Handle(std::nullptr_t) {}
     Handle(T* target) : m_id(target ? static_cast<const Object*>(target)->Id() : ObjectId{}) {}
     template <class U>
-        requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>)
-    Handle(const Handle<U>& other) : Handle(other.Get())
-    {
-    }
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>) Handle(const Handle<U>& other)
+        : Handle(other.Get())
+    {}
 
     /// The target, or nullptr if none was set or it has been destroyed.
     T* Get() const { return static_cast<T*>(ObjectRegistry::Resolve(m_id)); }

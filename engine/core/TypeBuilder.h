@@ -49,7 +49,12 @@ struct IsVector<std::vector<E, A>> : std::true_type {
 };
 
 template <class T>
-concept Record = requires { T::kTypeName; &T::StaticType; } && !std::is_base_of_v<Object, T>;
+concept Record = requires
+{
+    T::kTypeName;
+    &T::StaticType;
+}
+&&!std::is_base_of_v<Object, T>;
 
 template <class T>
 struct IsHandle : std::false_type {};
@@ -197,9 +202,11 @@ TypeInfo BuildType(void (*describe)(TypeBuilder<C>&))
         if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>) info.create = &CreateInstance<C>;
         info.hasEveryFrame = C::template SpyOverridesHook<0>();
         info.hasLateEveryFrame = C::template SpyOverridesHook<1>();
-        [&]<int... Bits>(std::integer_sequence<int, Bits...>) {
+        [&]<int... Bits>(std::integer_sequence<int, Bits...>)
+        {
             ((info.hooks |= (C::template SpyOverridesHook<Bits>() ? 1u : 0u) << Bits), ...);
-        }(std::make_integer_sequence<int, static_cast<int>(HookBit::Count)>{});
+        }
+        (std::make_integer_sequence<int, static_cast<int>(HookBit::Count)>{});
     } else {
         info.category = TypeCategory::Struct;
     }
@@ -252,7 +259,8 @@ struct FieldTypeFor<Handle<T>> {
             .kind = FieldKind::Reference,
             .type = &TypeOf<T>(),
             .getReference = [](const void* f) -> Object* { return static_cast<const Handle<T>*>(f)->Get(); },
-            .setReference = [](void* f, Object* target) { *static_cast<Handle<T>*>(f) = Handle<T>(static_cast<T*>(target)); },
+            .setReference = [](void* f,
+                               Object* target) { *static_cast<Handle<T>*>(f) = Handle<T>(static_cast<T*>(target)); },
         };
         return type;
     }
@@ -300,11 +308,10 @@ struct FieldTypeFor<R, std::enable_if_t<detail::Record<R>>> {
 
 /// Defines the type info and opens the body of the class's field table, where `t` is its
 /// TypeBuilder. Use it in the namespace of the class.
-#define SPY_DEFINE_TYPE(Class)                                                           \
-    const ::spy::TypeInfo& Class::StaticType()                                           \
-    {                                                                                    \
-        static const ::spy::TypeInfo info = ::spy::detail::BuildType<Class>(&Class::DescribeType); \
-        return info;                                                                     \
-    }                                                                                    \
+#define SPY_DEFINE_TYPE(Class)                                                                                         \
+    const ::spy::TypeInfo& Class::StaticType()                                                                         \
+    {                                                                                                                  \
+        static const ::spy::TypeInfo info = ::spy::detail::BuildType<Class>(&Class::DescribeType);                     \
+        return info;                                                                                                   \
+    }                                                                                                                  \
     void Class::DescribeType([[maybe_unused]] ::spy::TypeBuilder<Class>& t)
-

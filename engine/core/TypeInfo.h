@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -22,7 +22,22 @@ class ContentEncoder;
 enum class TypeCategory { Struct, SceneObject, Component, Asset };
 
 /// How a scene-configured value is written in the content.
-enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Enum, Reference, Array, Struct, Event, Custom };
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Enum,
+    Reference,
+    Array,
+    Struct,
+    Event,
+    Custom
+};
 
 /// What content can pass to a bound operation.
 enum class ArgKind { None, Bool, Int, Float, String, Object };
@@ -56,7 +71,8 @@ struct EventOps {
     void (*addBound)(void* event, ObjectId target, const struct OperationInfo* op, OpArg bound) = nullptr;
     std::size_t (*boundCount)(const void* event) = nullptr;
     /// Listener i of the ones bound in content: its target, operation and bound argument.
-    void (*boundAt)(const void* event, std::size_t i, ObjectId& target, const OperationInfo*& op, OpArg& bound) = nullptr;
+    void (*boundAt)(const void* event, std::size_t i, ObjectId& target, const OperationInfo*& op,
+                    OpArg& bound) = nullptr;
 };
 
 /// Decoding and encoding of a value type the loader does not know by kind.
@@ -187,7 +203,6 @@ decltype(auto) ArgFrom(const OpArg& arg)
     }
 }
 
-
 /// The content form of a value passed to a bound operation.
 template <class A>
 OpArg ToOpArg(const A& value)
@@ -228,54 +243,54 @@ struct PointerEvent;
 
 /// Declares a class's type info. Put it first in the class body; it leaves the class in its
 /// public section. The field table itself is written in the class's .cpp with SPY_DEFINE_TYPE.
-#define SPY_TYPE_NAMED(Class, BaseClass, Name)                           \
-public:                                                                  \
-    using Base = BaseClass;                                              \
-    static constexpr std::string_view kTypeName = Name;                  \
-    static const ::spy::TypeInfo& StaticType();                          \
-    const ::spy::TypeInfo& GetType() const override { return StaticType(); } \
-    static void DescribeType(::spy::TypeBuilder<Class>& t);              \
-    /* Whether the class overrides a frame or UI hook (see HookBit); checked here, inside */ \
-    /* the class, so that the hooks may be private. */                   \
-    template <int Hook, class Self = Class>                              \
-    static constexpr bool SpyOverridesHook()                             \
-    {                                                                    \
-        SPY_HOOK_CHECK(0, EveryFrame, ())                                \
-        SPY_HOOK_CHECK(1, LateEveryFrame, ())                            \
-        SPY_HOOK_CHECK(2, OnUIClick, (const ::spy::PointerEvent&))       \
-        SPY_HOOK_CHECK(3, OnUIDragBegin, (const ::spy::PointerEvent&))   \
-        SPY_HOOK_CHECK(4, OnUIDrag, (const ::spy::PointerEvent&))        \
-        SPY_HOOK_CHECK(5, OnUIDragEnd, (const ::spy::PointerEvent&))     \
-        SPY_HOOK_CHECK(6, OnPointerPressed, ())                          \
-        SPY_HOOK_CHECK(7, OnPointerDragged, ())                          \
-        SPY_HOOK_CHECK(8, OnPointerReleased, ())                         \
-        SPY_HOOK_CHECK(9, OnPointerEntered, ())                          \
-        SPY_HOOK_CHECK(10, OnPointerExited, ())                          \
-        return false;                                                    \
+#define SPY_TYPE_NAMED(Class, BaseClass, Name)                                                                         \
+public:                                                                                                                \
+    using Base = BaseClass;                                                                                            \
+    static constexpr std::string_view kTypeName = Name;                                                                \
+    static const ::spy::TypeInfo& StaticType();                                                                        \
+    const ::spy::TypeInfo& GetType() const override { return StaticType(); }                                           \
+    static void DescribeType(::spy::TypeBuilder<Class>& t);                                                            \
+    /* Whether the class overrides a frame or UI hook (see HookBit); checked here, inside */                           \
+    /* the class, so that the hooks may be private. */                                                                 \
+    template <int Hook, class Self = Class>                                                                            \
+    static constexpr bool SpyOverridesHook()                                                                           \
+    {                                                                                                                  \
+        SPY_HOOK_CHECK(0, EveryFrame, ())                                                                              \
+        SPY_HOOK_CHECK(1, LateEveryFrame, ())                                                                          \
+        SPY_HOOK_CHECK(2, OnUIClick, (const ::spy::PointerEvent&))                                                     \
+        SPY_HOOK_CHECK(3, OnUIDragBegin, (const ::spy::PointerEvent&))                                                 \
+        SPY_HOOK_CHECK(4, OnUIDrag, (const ::spy::PointerEvent&))                                                      \
+        SPY_HOOK_CHECK(5, OnUIDragEnd, (const ::spy::PointerEvent&))                                                   \
+        SPY_HOOK_CHECK(6, OnPointerPressed, ())                                                                        \
+        SPY_HOOK_CHECK(7, OnPointerDragged, ())                                                                        \
+        SPY_HOOK_CHECK(8, OnPointerReleased, ())                                                                       \
+        SPY_HOOK_CHECK(9, OnPointerEntered, ())                                                                        \
+        SPY_HOOK_CHECK(10, OnPointerExited, ())                                                                        \
+        return false;                                                                                                  \
     }
 
-#define SPY_HOOK_CHECK(Bit, HookName, Params)                                                   \
-    if constexpr (Hook == Bit) {                                                                 \
-        if constexpr (requires { &Self::HookName; })                                             \
-            return !std::is_same_v<decltype(&Self::HookName), void(::spy::Component::*) Params>; \
-        else                                                                                     \
-            return false;                                                                        \
+#define SPY_HOOK_CHECK(Bit, HookName, Params)                                                                          \
+    if constexpr (Hook == Bit) {                                                                                       \
+        if constexpr (requires { &Self::HookName; })                                                                   \
+            return !std::is_same_v<decltype(&Self::HookName), void(::spy::Component::*) Params>;                       \
+        else                                                                                                           \
+            return false;                                                                                              \
     }
 
 #define SPY_TYPE(Class, BaseClass) SPY_TYPE_NAMED(Class, BaseClass, #Class)
 
 /// The same for a plain record (a struct of scene-configured values inside a component).
-#define SPY_RECORD_NAMED(Class, Name)                   \
-public:                                                 \
-    static constexpr std::string_view kTypeName = Name; \
-    static const ::spy::TypeInfo& StaticType();         \
+#define SPY_RECORD_NAMED(Class, Name)                                                                                  \
+public:                                                                                                                \
+    static constexpr std::string_view kTypeName = Name;                                                                \
+    static const ::spy::TypeInfo& StaticType();                                                                        \
     static void DescribeType(::spy::TypeBuilder<Class>& t);
 
 #define SPY_RECORD(Class) SPY_RECORD_NAMED(Class, #Class)
 
 /// Names an enum's values for the content, in order of their values 0, 1, 2, ...
-#define SPY_ENUM_NAMES(Enum, ...)                                        \
-    template <>                                                          \
-    struct spy::EnumNames<Enum> {                                        \
-        static constexpr std::string_view kNames[] = {__VA_ARGS__};      \
+#define SPY_ENUM_NAMES(Enum, ...)                                                                                      \
+    template <>                                                                                                        \
+    struct spy::EnumNames<Enum> {                                                                                      \
+        static constexpr std::string_view kNames[] = {__VA_ARGS__};                                                    \
     };

@@ -264,8 +264,8 @@ void World::ObjectMoved(SceneObject& object)
 
 void World::RequestDestroy(SceneObject& object)
 {
-    if (object.m_destroying && std::find(m_pendingDestroy.begin(), m_pendingDestroy.end(), object.Id()) !=
-                                   m_pendingDestroy.end())
+    if (object.m_destroying &&
+        std::find(m_pendingDestroy.begin(), m_pendingDestroy.end(), object.Id()) != m_pendingDestroy.end())
         return;
     auto mark = [](auto& self, SceneObject& o) -> void {
         o.m_destroying = true;

@@ -21,7 +21,10 @@ struct Bounds {
     /// Half the edge lengths.
     Vec3 Extents() const { return (max - min) * 0.5f; }
     /// Whether the point lies inside or on the faces.
-    bool Contains(Vec3 p) const { return glm::all(glm::greaterThanEqual(p, min)) && glm::all(glm::lessThanEqual(p, max)); }
+    bool Contains(Vec3 p) const
+    {
+        return glm::all(glm::greaterThanEqual(p, min)) && glm::all(glm::lessThanEqual(p, max));
+    }
     /// Whether the two boxes overlap or touch.
     bool Intersects(const Bounds& o) const
     {

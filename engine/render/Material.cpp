@@ -72,14 +72,16 @@ bool RefuseEmptyName(std::string_view name, std::string_view what)
 
 bool SameFloats(const std::vector<MaterialFloat>& a, const std::vector<MaterialFloat>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const MaterialFloat& x, const MaterialFloat& y) { return x.name == y.name && x.value == y.value; });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MaterialFloat& x, const MaterialFloat& y) {
+        return x.name == y.name && x.value == y.value;
+    });
 }
 
 bool SameColors(const std::vector<MaterialColor>& a, const std::vector<MaterialColor>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const MaterialColor& x, const MaterialColor& y) { return x.name == y.name && x.value == y.value; });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MaterialColor& x, const MaterialColor& y) {
+        return x.name == y.name && x.value == y.value;
+    });
 }
 
 bool SameTextures(const std::vector<MaterialTexture>& a, const std::vector<MaterialTexture>& b)

@@ -94,7 +94,8 @@ public:
             float x = radius * std::sin(angle), z = radius * std::cos(angle);
             Vertex({x, y, z}, {0.0f, facing, 0.0f}, {0.5f + x / (2.0f * radius), 0.5f + z / (2.0f * radius)});
         }
-        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) Triangle(centre, first + s, first + s + 1);
+        for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
+            Triangle(centre, first + s, first + s + 1);
     }
 
 private:

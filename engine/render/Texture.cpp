@@ -35,7 +35,8 @@ void Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba)
 Texture::Rgba Texture::Texel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {0, 0, 0, 0};
-    std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4u;
+    std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4u;
     return {m_pixels[i] / 255.0f, m_pixels[i + 1] / 255.0f, m_pixels[i + 2] / 255.0f, m_pixels[i + 3] / 255.0f};
 }
 
@@ -46,7 +47,8 @@ Result<std::vector<std::uint8_t>> Texture::DecodeFile(const std::string& path, i
     stbi_set_flip_vertically_on_load_thread(1);
     stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
     if (!data) return MakeError(fmt::format("{}: cannot read image: {}", path, stbi_failure_reason()));
-    std::vector<std::uint8_t> pixels(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    std::vector<std::uint8_t> pixels(data,
+                                     data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
     stbi_image_free(data);
     return pixels;
 }

@@ -22,8 +22,7 @@ Clock::Clock()
 
 Clock::Clock(std::int64_t startUtcMilliseconds, int localOffsetMinutes)
     : m_scripted(true), m_startMs(startUtcMilliseconds), m_offsetMinutes(localOffsetMinutes)
-{
-}
+{}
 
 std::int64_t Clock::UtcMilliseconds() const
 {

@@ -311,8 +311,7 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& file)
 PreferencesStore::PreferencesStore(std::filesystem::path file, sqlite3* db, std::unique_ptr<Statements> statements,
                                    std::map<std::string, Value, std::less<>> values)
     : m_file(std::move(file)), m_db(db), m_statements(std::move(statements)), m_values(std::move(values))
-{
-}
+{}
 
 PreferencesStore::~PreferencesStore()
 {
@@ -351,8 +350,8 @@ Result<std::unique_ptr<PreferencesStore>> PreferencesStore::Open(const std::file
         }
     }
     Connection& connection = std::get<Connection>(connected);
-    return std::unique_ptr<PreferencesStore>(new PreferencesStore(file, connection.db, std::move(connection.statements),
-                                                                  std::move(connection.values)));
+    return std::unique_ptr<PreferencesStore>(
+        new PreferencesStore(file, connection.db, std::move(connection.statements), std::move(connection.values)));
 }
 
 std::unique_ptr<PreferencesStore> PreferencesStore::OpenInMemory()

@@ -141,8 +141,7 @@ bool EnterSphere(const Vec3& origin, const Vec3& direction, const Vec3& centre, 
 struct FrontFaceHit final : btTriangleRaycastCallback {
     FrontFaceHit(const btVector3& from, const btVector3& to)
         : btTriangleRaycastCallback(from, to, kF_FilterBackfaces | kF_KeepUnflippedNormal)
-    {
-    }
+    {}
     btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override
     {
         hit = true;
@@ -155,8 +154,8 @@ struct FrontFaceHit final : btTriangleRaycastCallback {
 
 } // namespace
 
-WorldShape PlaceShape(const ColliderShape& local, const SceneObject& object, const MeshShapeData* mesh,
-                      Vec3 meshMin, Vec3 meshMax)
+WorldShape PlaceShape(const ColliderShape& local, const SceneObject& object, const MeshShapeData* mesh, Vec3 meshMin,
+                      Vec3 meshMax)
 {
     WorldShape w;
     w.kind = local.kind;

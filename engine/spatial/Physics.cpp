@@ -185,8 +185,8 @@ std::shared_ptr<detail::MeshShapeData> PhysicsWorld::MeshShape(const Mesh& mesh,
     if (found != m_meshShapes.end() && found->second->version == mesh.Version()) return found->second;
     // Building is rare, so this is the time to drop the trees of meshes that are gone.
     std::erase_if(m_meshShapes, [](const auto& entry) {
-        return ObjectRegistry::Resolve({static_cast<std::uint32_t>(entry.first >> 32),
-                                        static_cast<std::uint32_t>(entry.first)}) == nullptr;
+        return ObjectRegistry::Resolve(
+                   {static_cast<std::uint32_t>(entry.first >> 32), static_cast<std::uint32_t>(entry.first)}) == nullptr;
     });
 
     std::size_t triangles = mesh.indices.size() / 3;
@@ -330,7 +330,8 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, s
     stack.clear();
     for (const btDbvt& set : b.broadphase.m_sets) {
         float entry;
-        if (set.m_root && EnterBox(set.m_root->volume, origin, inverse, best, entry)) stack.push_back({set.m_root, entry});
+        if (set.m_root && EnterBox(set.m_root->volume, origin, inverse, best, entry))
+            stack.push_back({set.m_root, entry});
     }
     while (!stack.empty()) {
         detail::PendingNode pending = stack.back();

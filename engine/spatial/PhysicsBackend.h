@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <btBulletCollisionCommon.h>
 
 #include "engine/core/Math.h"
 #include "engine/spatial/Collider.h"
@@ -54,13 +54,12 @@ struct WorldShape {
     void Bounds(Vec3& min, Vec3& max) const;
     /// The entry of the ray (unit `direction`) into the shape before `maxDistance`; false when
     /// the origin is inside, or for a mesh when only back faces are met.
-    bool Intersect(const Vec3& origin, const Vec3& direction, float maxDistance, float& distance,
-                   Vec3& normal) const;
+    bool Intersect(const Vec3& origin, const Vec3& direction, float maxDistance, float& distance, Vec3& normal) const;
 };
 
 /// The shape of `local` on `object` as the object is now.
-WorldShape PlaceShape(const ColliderShape& local, const SceneObject& object, const MeshShapeData* mesh,
-                      Vec3 meshMin, Vec3 meshMax);
+WorldShape PlaceShape(const ColliderShape& local, const SceneObject& object, const MeshShapeData* mesh, Vec3 meshMin,
+                      Vec3 meshMax);
 
 inline constexpr std::size_t kShapeStorageSize =
     std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape), sizeof(btCapsuleShapeX),

@@ -70,10 +70,7 @@ Vec2 Canvas::CanvasSize() const
     return Vec2(static_cast<float>(screen.Width()), static_cast<float>(screen.Height())) / m_scaleFactor;
 }
 
-Camera* Canvas::EventCamera() const
-{
-    return renderMode == CanvasRenderMode::Camera ? worldCamera.Get() : nullptr;
-}
+Camera* Canvas::EventCamera() const { return renderMode == CanvasRenderMode::Camera ? worldCamera.Get() : nullptr; }
 
 bool Canvas::IsRootCanvas() const
 {

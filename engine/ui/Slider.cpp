@@ -60,7 +60,8 @@ void Slider::SetFromPointer(const PointerEvent& event)
     if (!rect) return;
     Canvas* canvas = FindCanvas(Owner());
     Vec2 local;
-    if (!ScreenPointToLocalPointInRectangle(*rect, event.position, canvas ? canvas->EventCamera() : nullptr, local)) return;
+    if (!ScreenPointToLocalPointInRectangle(*rect, event.position, canvas ? canvas->EventCamera() : nullptr, local))
+        return;
     UIRect::Rect r = rect->LocalRect();
     float width = r.max.x - r.min.x;
     if (width <= 0.0f) return;

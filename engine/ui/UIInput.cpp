@@ -151,9 +151,7 @@ void DeliverUIHook(SceneObject& target, HookBit hook, const PointerEvent& event)
     case HookBit::UIDragBegin: call = &ComponentHooks::UIDragBegin; break;
     case HookBit::UIDrag: call = &ComponentHooks::UIDrag; break;
     case HookBit::UIDragEnd: call = &ComponentHooks::UIDragEnd; break;
-    default:
-        Log::Error(fmt::format("DeliverUIHook: hook {} is not a UI hook", static_cast<int>(hook)));
-        return;
+    default: Log::Error(fmt::format("DeliverUIHook: hook {} is not a UI hook", static_cast<int>(hook))); return;
     }
     // Indexed, since a hook may add components to its own object.
     for (std::size_t i = 0; i < target.ComponentCount(); ++i) {

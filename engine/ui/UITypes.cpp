@@ -2,11 +2,11 @@
 
 #include "engine/core/TypeInfo.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/ScrollView.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/FadeGroup.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIGraphic.h"
@@ -21,8 +21,7 @@ void RegisterUITypes()
     for (const TypeInfo* type :
          {&UIRect::StaticType(), &Canvas::StaticType(), &CanvasScaler::StaticType(), &UIGraphic::StaticType(),
           &TextLabel::StaticType(), &UIImage::StaticType(), &FadeGroup::StaticType(), &UIRaycaster::StaticType(),
-          &UIEventSystem::StaticType(), &Button::StaticType(), &Slider::StaticType(),
-          &ScrollView::StaticType()})
+          &UIEventSystem::StaticType(), &Button::StaticType(), &Slider::StaticType(), &ScrollView::StaticType()})
         TypeRegistry::Register(*type);
 }
 

@@ -32,8 +32,8 @@ namespace {
 std::int64_t ToInt(double value)
 {
     if (std::isnan(value)) return 0;
-    return static_cast<std::int64_t>(
-        std::clamp(value, double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::int64_t>(std::clamp(value, double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
 }
 } // namespace
 

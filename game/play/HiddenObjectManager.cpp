@@ -56,8 +56,8 @@ namespace {
 // Counter arithmetic never wraps.
 std::int32_t SatAdd(std::int32_t a, std::int64_t b)
 {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void SetLabel(TextLabel* label, std::int64_t value)

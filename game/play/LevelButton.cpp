@@ -31,7 +31,8 @@ void LevelButton::LoadLevelProgress()
         show(emptyStars[i], true);
         show(filledStars[i], false);
     }
-    const std::size_t filled = std::min<std::size_t>(slots, static_cast<std::size_t>(std::max<std::int64_t>(0, stored)));
+    const std::size_t filled =
+        std::min<std::size_t>(slots, static_cast<std::size_t>(std::max<std::int64_t>(0, stored)));
     for (std::size_t i = 0; i < filled; ++i) {
         show(emptyStars[i], false);
         show(filledStars[i], true);

@@ -15,19 +15,29 @@ namespace {
 
 json OrbitScene(json cameraFields = json::object(), bool uiInCorner = false)
 {
-    json view = {{"type", "CameraView3D"}, {"orbitTarget", "Pivot"}, {"initialX", 30}, {"xMinLimit", -45}, {"xMaxLimit", 45},
-                 {"yMinLimit", 0},         {"yMaxLimit", 80},         {"zoomButtonNearObject", "Near"},
+    json view = {{"type", "CameraView3D"},
+                 {"orbitTarget", "Pivot"},
+                 {"initialX", 30},
+                 {"xMinLimit", -45},
+                 {"xMaxLimit", 45},
+                 {"yMinLimit", 0},
+                 {"yMaxLimit", 80},
+                 {"zoomButtonNearObject", "Near"},
                  {"zoomButtonFarObject", "Far"}};
     view.update(cameraFields);
     json objects = {{{"name", "Pivot"}},
-                    {{"name", "Camera"}, {"position", {0, 4, -6.928}}, {"rotation", {30, 0, 0}},
+                    {{"name", "Camera"},
+                     {"position", {0, 4, -6.928}},
+                     {"rotation", {30, 0, 0}},
                      {"components", json::array({{{"type", "Camera"}}, view})}},
                     {{"name", "Near"}},
                     {{"name", "Far"}}};
     if (uiInCorner) {
-        json corner = {{"name", "Corner"},
-                       {"components", json::array({{{"type", "UIRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}},
-                                                   {{"type", "UIImage"}}})}};
+        json corner = {
+            {"name", "Corner"},
+            {"components",
+             json::array({{{"type", "UIRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}},
+                          {{"type", "UIImage"}}})}};
         objects.push_back({{"name", "EventSystem"}, {"components", json::array({{{"type", "UIEventSystem"}}})}});
         objects.push_back({{"name", "Canvas"},
                            {"components", json::array({{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}})},
@@ -59,10 +69,11 @@ TEST(CameraView3DClamp, WrapsOnceThenClampsAndAcceptsReversedRanges)
 {
     struct Case {
         float angle, min, max, expected;
-    } cases[] = {{-10, 0, 80, 0},  {95, 0, 80, 80},   {-370, 0, 80, 0},  {-370, -20, 80, -10},
-                 {370, 0, 400, 10}, {725, 0, 400, 365}, {40, 80, 0, 40},   {95, 80, 0, 80}};
+    } cases[] = {{-10, 0, 80, 0},   {95, 0, 80, 80},    {-370, 0, 80, 0}, {-370, -20, 80, -10},
+                 {370, 0, 400, 10}, {725, 0, 400, 365}, {40, 80, 0, 40},  {95, 80, 0, 80}};
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(CameraView3D::ClampAngle(c.angle, c.min, c.max), c.expected) << c.angle << " in " << c.min << ".." << c.max;
+        EXPECT_FLOAT_EQ(CameraView3D::ClampAngle(c.angle, c.min, c.max), c.expected)
+            << c.angle << " in " << c.min << ".." << c.max;
 }
 
 TEST_F(OrbitCamera, TwoMovingFingersOrbitByTheirMeanMovementWithinTheLimits)
@@ -75,7 +86,12 @@ TEST_F(OrbitCamera, TwoMovingFingersOrbitByTheirMeanMovementWithinTheLimits)
     } cases[] = {
         {"a mean of 10 pixels turns 1 degree", json::object(), Vec2(100, 0), Vec2(100, 0), -10.0f, 30.0f},
         {"the mean of the two fingers", json::object(), Vec2(100, 40), Vec2(0, 0), -5.0f, 32.0f},
-        {"inverted rotation reverses both axes", {{"invertRotation", true}}, Vec2(100, 40), Vec2(100, 40), 10.0f, 26.0f},
+        {"inverted rotation reverses both axes",
+         {{"invertRotation", true}},
+         Vec2(100, 40),
+         Vec2(100, 40),
+         10.0f,
+         26.0f},
         {"sensitivity scales it", {{"orbitSensitivity", 2}}, Vec2(100, 0), Vec2(100, 0), -20.0f, 30.0f},
         {"yaw stops at its limit", json::object(), Vec2(-1000, 0), Vec2(-1000, 0), 45.0f, 30.0f},
         {"pitch stops at its limit", json::object(), Vec2(0, -1000), Vec2(0, -1000), 0.0f, 0.0f},
@@ -203,4 +219,3 @@ TEST_F(OrbitCamera, WithNoFingerDownAUIElementAtTheScreenOriginFreezesTheState)
     scene.Frames(3);
     EXPECT_EQ(State()["currentState"], "Panning") << "the origin is over the corner element, so nothing changes";
 }
-

@@ -96,7 +96,8 @@ TEST_F(AnimationClipContent, BadClipsGiveOneErrorNamingTheFileAndField)
          R"(field "curves[0]": unknown property "scale"; expected localPosition)"},
         {R"({"type": "AnimationClip", "curves": [{"property": "localScale.w", "keys": [[0, 1]]}]})",
          R"(field "curves[0]": unknown property "localScale.w")"},
-        {R"({"type": "AnimationClip", "curves": [{"keys": [[0, 1]]}]})", R"(field "curves[0]": a curve needs a "property")"},
+        {R"({"type": "AnimationClip", "curves": [{"keys": [[0, 1]]}]})",
+         R"(field "curves[0]": a curve needs a "property")"},
         {R"({"type": "AnimationClip", "curves": [{"property": "opacity", "keys": [[0, 1]], "value": 2}]})",
          R"(field "curves[0]": unknown key "value")"},
         {R"({"type": "AnimationClip", "curves": [{"property": "opacity", "keys": []}]})",
@@ -116,15 +117,17 @@ TEST_F(AnimationClipContent, BadClipsGiveOneErrorNamingTheFileAndField)
          R"(field "curves[0]": "path" must be a string)"},
         {R"({"type": "AnimationClip", "length": "long"})", R"(field "length": expected a number)"},
     };
-    content.Write("scenes/Level.json",
-                  R"({"objects": [{"name": "Door", "components": [{"type": "AnimationPlayer", "clip": "anim/Bad"}]}]})");
+    content.Write(
+        "scenes/Level.json",
+        R"({"objects": [{"name": "Door", "components": [{"type": "AnimationPlayer", "clip": "anim/Bad"}]}]})");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
         content.Write("anim/Bad.json", c.clip);
         auto r = world->LoadSceneNow("Level");
         ASSERT_FALSE(r);
         const std::string& message = r.Message();
-        EXPECT_NE(message.find(R"(Level.json: object "Door", component "AnimationPlayer", field "clip")"), std::string::npos)
+        EXPECT_NE(message.find(R"(Level.json: object "Door", component "AnimationPlayer", field "clip")"),
+                  std::string::npos)
             << message;
         EXPECT_NE(message.find(R"(anim/Bad.json, component "AnimationClip", )"), std::string::npos) << message;
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;

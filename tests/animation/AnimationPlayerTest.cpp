@@ -45,8 +45,9 @@ struct AnimationPlayerTest : spytest::AnimationWorld {
     /// A clip on the door's own x position, 0 → 8 over 1 s (so x reads 8 × time).
     AnimationClip* Slide(const std::string& name = "Slide", bool loop = false)
     {
-        AnimationClip* clip = Clip(name, std::string(R"({"type": "AnimationClip", "loop": )") + (loop ? "true" : "false") +
-                                             R"(, "curves": [{"property": "localPosition.x", "keys": [[0, 0], [1, 8]]}]})");
+        AnimationClip* clip =
+            Clip(name, std::string(R"({"type": "AnimationClip", "loop": )") + (loop ? "true" : "false") +
+                           R"(, "curves": [{"property": "localPosition.x", "keys": [[0, 0], [1, 8]]}]})");
         player->clips.push_back(clip);
         return clip;
     }
@@ -246,8 +247,9 @@ TEST_F(AnimationPlayerTest, APathBelowNoObjectWarnsOnceWhenTheClipIsFirstPlayed)
     player->Play("Lost");
     EXPECT_FLOAT_EQ(X(), 4.0f) << "the curves that find their object still play";
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].text,
-              R"(AnimationPlayer on "Door": clip "Lost" animates "Frame/Glass", which is not below "Door"; 2 curves do nothing)");
+    EXPECT_EQ(
+        log.Lines()[0].text,
+        R"(AnimationPlayer on "Door": clip "Lost" animates "Frame/Glass", which is not below "Door"; 2 curves do nothing)");
 }
 
 } // namespace

@@ -19,9 +19,15 @@ struct AnimatorTest : spytest::AnimationWorld {
     void SetUp() override
     {
         spytest::AnimationWorld::SetUp();
-        open = Clip("Open", R"({"type": "AnimationClip", "curves": [{"property": "localPosition.x", "keys": [[0, 0], [1, 8]]}]})");
-        idle = Clip("Idle", R"({"type": "AnimationClip", "curves": [{"property": "localPosition.y", "keys": [[0, 0], [1, 8]]}]})");
-        close = Clip("Close", R"({"type": "AnimationClip", "curves": [{"property": "localPosition.x", "keys": [[0, 8], [0.5, 0]]}]})");
+        open =
+            Clip("Open",
+                 R"({"type": "AnimationClip", "curves": [{"property": "localPosition.x", "keys": [[0, 0], [1, 8]]}]})");
+        idle =
+            Clip("Idle",
+                 R"({"type": "AnimationClip", "curves": [{"property": "localPosition.y", "keys": [[0, 0], [1, 8]]}]})");
+        close = Clip(
+            "Close",
+            R"({"type": "AnimationClip", "curves": [{"property": "localPosition.x", "keys": [[0, 8], [0.5, 0]]}]})");
     }
 
     /// An enabled animator with the three states; Open goes on to Idle.
@@ -180,9 +186,11 @@ TEST_F(AnimatorTest, StatesComeFromContentAndPlayIsABoundOperation)
     EXPECT_FLOAT_EQ(a->states[1].speed, 1.0f);
     EXPECT_EQ(a->states[1].clip.Get(), idle);
     EXPECT_EQ(a->CurrentStateInfo().name, "Idle");
-    EXPECT_EQ(log.Count(LogLevel::Warning,
-                        R"(Animator on "Chest": state "Open" goes to "Gone", which is not one of its states; it stays on its last frame)"),
-              1u);
+    EXPECT_EQ(
+        log.Count(
+            LogLevel::Warning,
+            R"(Animator on "Chest": state "Open" goes to "Gone", which is not one of its states; it stays on its last frame)"),
+        1u);
 
     const OperationInfo* play = Animator::StaticType().FindOperation("Play");
     ASSERT_NE(play, nullptr);

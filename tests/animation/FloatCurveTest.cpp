@@ -53,7 +53,8 @@ TEST(FloatCurve, EvaluatesBetweenKeysAndHoldsTheEnds)
         // slope to the middle (2).
         {"three smooth keys, at the middle", Decoded(R"({"keys": [[0, 0], [1, 2], [2, 0]]})"), 1.0f, 2.0f},
         {"three smooth keys, between", Decoded(R"({"keys": [[0, 0], [1, 2], [2, 0]]})"), 0.5f, 1.25f},
-        {"equal times make a jump", Decoded(R"({"keys": [[0, 0, 0, 0], [1, 0, 0, 0], [1, 5, 0, 0], [2, 5, 0, 0]]})"), 1.0f, 5.0f},
+        {"equal times make a jump", Decoded(R"({"keys": [[0, 0, 0, 0], [1, 0, 0, 0], [1, 5, 0, 0], [2, 5, 0, 0]]})"),
+         1.0f, 5.0f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -28,7 +28,8 @@ struct SceneLoadTest : ::testing::Test {
         content.Write("blueprints/Star.json", R"({"type": "Blueprint", "object":
             {"name": "Star", "components": [{"type": "Probe", "target": "Star/Tip", "trace": "Star/Tip"}],
              "children": [{"name": "Tip", "position": [0, 1, 0], "components": [{"type": "TraceComponent"}]}]}})");
-        content.Write("scenes/Title.json", R"({"objects": [{"name": "TitleThing", "components": [{"type": "Solo"}]}]})");
+        content.Write("scenes/Title.json",
+                      R"({"objects": [{"name": "TitleThing", "components": [{"type": "Solo"}]}]})");
         content.Write("scenes/Level.json", R"({"objects": [
             {"name": "Keeper", "components": [{"type": "Solo", "persistent": true}]},
             {"name": "Extra", "components": [{"type": "Solo"}]},
@@ -196,7 +197,8 @@ TEST_F(SceneLoadTest, BadContentGivesOneErrorNamingFileObjectComponentAndFieldAn
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe",
             "onPoke": [{"object": "A", "component": "Probe", "operation": "SetNumber"}]}]}]})",
          R"(field "onPoke[0]": operation "SetNumber" needs an "arg")"},
-        {R"({"objects": [{"name": "A", "blueprint": "blueprints/Loop"}]})", R"(blueprint "blueprints/Loop" contains itself)"},
+        {R"({"objects": [{"name": "A", "blueprint": "blueprints/Loop"}]})",
+         R"(blueprint "blueprints/Loop" contains itself)"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "data": "Data/Missing"}]}]})",
          R"(Data/Missing.json: cannot open the file)"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "data": "Data/Wrong"}]}]})",

@@ -18,7 +18,7 @@ TEST(CoreSmoke, HooksRun)
     world.Step();
     Destroy(o);
     world.Step();
-    std::vector<std::string> expected{"A:OnCreate", "A:OnEnable", "A:OnStart", "A:EveryFrame", "A:LateEveryFrame",
-                                      "A:OnDisable", "A:OnDestroy"};
+    std::vector<std::string> expected{"A:OnCreate",       "A:OnEnable",  "A:OnStart",  "A:EveryFrame",
+                                      "A:LateEveryFrame", "A:OnDisable", "A:OnDestroy"};
     EXPECT_EQ(TraceComponent::Trace(), expected);
 }

@@ -94,7 +94,7 @@ TEST_F(LifecycleTest, HookTraces)
              w.Step();
              w.Step();
          },
-         {"A1:OnDisable", "A1:OnDestroy"}},  // H was never created, so it gets no OnDestroy
+         {"A1:OnDisable", "A1:OnDestroy"}}, // H was never created, so it gets no OnDestroy
         {"disabling a component runs OnDisable, not OnDestroy",
          [&](World& w) {
              w.Step();

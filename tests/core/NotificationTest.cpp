@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/NotificationList.h"
 #include "engine/core/Log.h"
+#include "engine/core/NotificationList.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/UIEvent.h"
@@ -21,8 +21,16 @@ class Listener : public Component {
     void Hear() { out->push_back(name); }
     void HearFloat(float f) { out->push_back(name + " " + std::to_string(static_cast<int>(f))); }
     // Changes the list while it is raised.
-    void AddAnother() { out->push_back(name + "+"); list->Subscribe<&Listener::Hear>(this); }
-    void RemoveSelf() { out->push_back(name + "-"); list->Unsubscribe<&Listener::Hear>(this); }
+    void AddAnother()
+    {
+        out->push_back(name + "+");
+        list->Subscribe<&Listener::Hear>(this);
+    }
+    void RemoveSelf()
+    {
+        out->push_back(name + "-");
+        list->Unsubscribe<&Listener::Hear>(this);
+    }
 };
 SPY_DEFINE_TYPE(Listener) {}
 
@@ -55,7 +63,7 @@ TEST_F(NotificationTest, APairSubscribedTwiceRunsTwiceAndUnsubscribeRemovesOnlyT
     heard.clear();
     list.Unsubscribe<&Listener::Hear>(a);
     list.Unsubscribe<&Listener::Hear>(Make("c")); // not subscribed: nothing happens
-    list.Unsubscribe<&Listener::AddAnother>(b);    // another operation of a subscribed receiver: neither
+    list.Unsubscribe<&Listener::AddAnother>(b); // another operation of a subscribed receiver: neither
     list.Raise();
     EXPECT_EQ(heard, (std::vector<std::string>{"a", "b"}));
 }
@@ -100,7 +108,7 @@ TEST_F(NotificationTest, UIEventsFollowTheSameRulesForCodeAndContentListeners)
     const OperationInfo* scale = spytest::Probe::StaticType().FindOperation("Scale");
     const OperationInfo* say = spytest::Probe::StaticType().FindOperation("Say");
     event.AddListener<&Listener::HearFloat>(a);
-    event.AddBoundListener(probe->Id(), scale, OpArg{});          // takes the event's argument
+    event.AddBoundListener(probe->Id(), scale, OpArg{}); // takes the event's argument
     event.AddBoundListener(probe->Id(), say, OpArg{std::string("hi")}); // its own
     event.AddListener<&Listener::HearFloat>(a);
     event.Invoke(4.0f);

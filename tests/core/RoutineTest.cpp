@@ -19,7 +19,11 @@ class Runner : public Component {
     int called = 0;
 
     void Record(const std::string& what) { log.push_back(what + "@" + std::to_string(Time().FrameCount())); }
-    void Ping() { ++called; Record("Ping"); }
+    void Ping()
+    {
+        ++called;
+        Record("Ping");
+    }
 
     FrameRoutine Seconds(float s)
     {

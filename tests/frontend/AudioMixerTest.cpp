@@ -20,7 +20,8 @@ using namespace spy;
 
 namespace {
 
-const std::filesystem::path kFixtureSounds = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search/sounds";
+const std::filesystem::path kFixtureSounds =
+    std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search/sounds";
 
 using spytest::ScopedEnv;
 
@@ -61,10 +62,7 @@ struct AudioMixerTest : ::testing::Test {
         world.reset();
         Log::SetEcho(true);
     }
-    AudioSource& Source(const std::string& name)
-    {
-        return *SceneObject::Create(name)->AddComponent<AudioSource>();
-    }
+    AudioSource& Source(const std::string& name) { return *SceneObject::Create(name)->AddComponent<AudioSource>(); }
 };
 
 } // namespace

@@ -118,7 +118,8 @@ TEST_F(RenderDrawList, RenderQueueThenSortingOrderComeBeforeDepth)
     Cube("default queue, far", {0, 0, 30});
     Cube("blended, order 1, far", {0, 0, 30}, &overlay)->sortingOrder = 1;
     Cube("blended, order 0, near", {0, 0, 0}, &overlay);
-    EXPECT_EQ(Build(), (Names{"default queue, far", "late queue, near", "blended, order 0, near", "blended, order 1, far"}));
+    EXPECT_EQ(Build(),
+              (Names{"default queue, far", "late queue, near", "blended, order 0, near", "blended, order 1, far"}));
 }
 
 TEST_F(RenderDrawList, EqualKeysKeepTheListedOrder)

@@ -65,7 +65,10 @@ std::vector<std::uint8_t> Texels(int w, int h, const std::function<Vec4(int x, i
 }
 
 /// Left half red, right half green.
-std::vector<std::uint8_t> Halves() { return Texels(16, 8, [](int x, int) { return x < 8 ? kRed : kGreen; }); }
+std::vector<std::uint8_t> Halves()
+{
+    return Texels(16, 8, [](int x, int) { return x < 8 ? kRed : kGreen; });
+}
 
 /// Lit pixels of a frame inside and outside a rectangle (pixel bounds, inclusive).
 struct Coverage {
@@ -174,7 +177,10 @@ protected:
         Vec3 p = camera.WorldToScreenPoint(world);
         return {std::floor(p.x), std::floor(p.y)};
     }
-    static Vec4 At(const FrameImage& f, Vec2 pixel) { return f.Pixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y)); }
+    static Vec4 At(const FrameImage& f, Vec2 pixel)
+    {
+        return f.Pixel(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+    }
 
     static inline std::unique_ptr<OffscreenCapture> s_capture;
     static inline std::string s_error;
@@ -375,7 +381,11 @@ TEST_F(RenderTest, AnUnchangedLabelIsNotRasterisedAgain)
         {"the same text set again", [&] { label->SetText("Clicks: 9"); }, 0},
         {"a new font size", [&] { label->fontSize = 30; }, 1},
         {"text written directly", [&] { label->text = "Clicks: 8"; }, 1},
-        {"a narrower rectangle wraps differently", [&] { label->GetComponent<UIRect>()->SetSizeDelta({120, 40}); }, 1},
+        {"a narrower rectangle wraps differently",
+         [&] {
+             label->GetComponent<UIRect>()->SetSizeDelta({120, 40});
+         },
+         1},
         {"a new scale factor", [&] { canvas.SetScaleFactor(2.0f); }, 1},
     };
     for (const Step& s : steps) {

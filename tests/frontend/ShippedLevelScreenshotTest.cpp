@@ -41,7 +41,8 @@ Image Screenshot(const json& steps)
     spy::sim::Options options;
     options.screenshots = dir;
     options.makeCapture = &spy::MakeOffscreenCapture;
-    json scenario = {{"content", SPYGLASS_BUILT_CONTENT}, {"scene", "Level1"}, {"screen", {1280, 720}}, {"steps", steps}};
+    json scenario = {
+        {"content", SPYGLASS_BUILT_CONTENT}, {"scene", "Level1"}, {"screen", {1280, 720}}, {"steps", steps}};
     spy::sim::Outcome out = spy::sim::RunScenario(scenario, SPYGLASS_BUILT_CONTENT, options);
     EXPECT_EQ(out.exitCode, 0) << out.error;
     Image image;
@@ -86,8 +87,8 @@ TEST(ShippedLevelScreenshot, TheFirstLevelShowsItsRoomCountersAndButtonsWhereThe
 TEST(ShippedLevelScreenshot, TheFinishPanelCoversTheCentreWithThreeFilledStars)
 {
     json steps = json::array({{{"frames", 2}}});
-    for (const char* o : {"Cup 1", "Cup 2", "Cup 3", "Book 1", "Book 2", "Book 3", "Ball 1", "Ball 2", "Ball 3", "Candle 1",
-                          "Candle 2", "Candle 3"})
+    for (const char* o : {"Cup 1", "Cup 2", "Cup 3", "Book 1", "Book 2", "Book 3", "Ball 1", "Ball 2", "Ball 3",
+                          "Candle 1", "Candle 2", "Candle 3"})
         steps.push_back({{"tap", {{"object", o}}}});
     steps.push_back({{"seconds", 1.5}});
     steps.push_back({{"screenshot", "shot"}});

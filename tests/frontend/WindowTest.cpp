@@ -64,7 +64,8 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {xvfb.string(), "-displayfd", fd, "-screen", "0", "1280x720x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {xvfb.string(), "-displayfd",  fd,          "-screen",
+                                         "0",           "1280x720x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -20,7 +20,8 @@ namespace {
 
 json Findable(const std::string& name, Vec3 p, bool renderer = true)
 {
-    json comps = json::array({{{"type", "BoxCollider"}}, {{"type", "HiddenObject"}, {"objectType", "Thing"}, {"uiElementName", "Counter"}}});
+    json comps = json::array(
+        {{{"type", "BoxCollider"}}, {{"type", "HiddenObject"}, {"objectType", "Thing"}, {"uiElementName", "Counter"}}});
     if (renderer) comps.push_back({{"type", "MeshRenderer"}, {"mesh", "builtin/Cube"}, {"material", "Orig"}});
     return {{"name", name}, {"position", {p.x, p.y, p.z}}, {"components", comps}};
 }
@@ -28,21 +29,27 @@ json Findable(const std::string& name, Vec3 p, bool renderer = true)
 /// A camera at (0, 0, -10) looking along +Z at a pivot at the origin, and a magnifier button.
 json MagnifierScene(std::vector<json> findables, json controllerFields = json::object())
 {
-    json controller = {{"type", "MagnifierController"}, {"mainCamera", "Camera"}, {"highlightMaterial", "Highlight"},
-                       {"originalMaterial", "Orig"},    {"cameraView", "Camera"}, {"magnifierData", "Data/Magnifiers"},
-                       {"magnifierCounterText", "Canvas/Count"}, {"refillCanvas", "Canvas/Refill"}};
+    json controller = {{"type", "MagnifierController"},
+                       {"mainCamera", "Camera"},
+                       {"highlightMaterial", "Highlight"},
+                       {"originalMaterial", "Orig"},
+                       {"cameraView", "Camera"},
+                       {"magnifierData", "Data/Magnifiers"},
+                       {"magnifierCounterText", "Canvas/Count"},
+                       {"refillCanvas", "Canvas/Refill"}};
     controller.update(controllerFields);
-    json objects = {{{"name", "Pivot"}},
-                    {{"name", "Camera"},
-                     {"position", {0, 0, -10}},
-                     {"components", json::array({{{"type", "Camera"}},
-                                                 {{"type", "CameraView3D"}, {"orbitTarget", "Pivot"}, {"zoomFar", 10}}})}},
-                    {{"name", "Canvas"},
-                     {"components", json::array({{{"type", "Canvas"}}})},
-                     {"children", json::array({{{"name", "Count"}, {"components", json::array({{{"type", "TextLabel"}}})}},
-                                               {{"name", "Counter"}, {"components", json::array({{{"type", "TextLabel"}}})}},
-                                               {{"name", "Refill"}}})}},
-                    {{"name", "Button"}, {"components", json::array({controller})}}};
+    json objects = {
+        {{"name", "Pivot"}},
+        {{"name", "Camera"},
+         {"position", {0, 0, -10}},
+         {"components",
+          json::array({{{"type", "Camera"}}, {{"type", "CameraView3D"}, {"orbitTarget", "Pivot"}, {"zoomFar", 10}}})}},
+        {{"name", "Canvas"},
+         {"components", json::array({{{"type", "Canvas"}}})},
+         {"children", json::array({{{"name", "Count"}, {"components", json::array({{{"type", "TextLabel"}}})}},
+                                   {{"name", "Counter"}, {"components", json::array({{{"type", "TextLabel"}}})}},
+                                   {{"name", "Refill"}}})}},
+        {{"name", "Button"}, {"components", json::array({controller})}}};
     for (json& f : findables) objects.push_back(std::move(f));
     return {{"objects", objects}};
 }
@@ -152,11 +159,21 @@ TEST_F(Magnifier, FailuresAreLoggedAndTheSpentMagnifierIsNotReturned)
         const char* message;
     } cases[] = {
         {"everything found already", {}, json::object(), "info", "Нет доступных объектов для подсветки."},
-        {"no renderer on the chosen object", {Findable("A", Vec3(1, 0, 0), false)}, json::object(), "error",
+        {"no renderer on the chosen object",
+         {Findable("A", Vec3(1, 0, 0), false)},
+         json::object(),
+         "error",
          "Объект не имеет компонента Renderer."},
-        {"no original material", {Findable("A", Vec3(1, 0, 0))}, {{"originalMaterial", nullptr}}, "error",
+        {"no original material",
+         {Findable("A", Vec3(1, 0, 0))},
+         {{"originalMaterial", nullptr}},
+         "error",
          "Оригинальный материал не назначен."},
-        {"no orbit camera", {Findable("A", Vec3(1, 0, 0))}, {{"cameraView", nullptr}}, "error", "CameraView3D не назначен."},
+        {"no orbit camera",
+         {Findable("A", Vec3(1, 0, 0))},
+         {{"cameraView", nullptr}},
+         "error",
+         "CameraView3D не назначен."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -35,11 +35,14 @@ TEST(InputState, TheFirstFingerActsAsThePrimaryPointerUntilItLifts)
     } frames[] = {
         {Touches({{3, TouchPhase::Began, Vec2(10, 20)}}), {true, true, false, Vec2(10, 20)}, 3},
         {Touches({{3, TouchPhase::Moved, Vec2(15, 20), Vec2(5, 0)}, {4, TouchPhase::Began, Vec2(90, 90)}}),
-         {false, true, false, Vec2(15, 20)}, 3},
+         {false, true, false, Vec2(15, 20)},
+         3},
         {Touches({{3, TouchPhase::Stationary, Vec2(15, 20)}, {4, TouchPhase::Moved, Vec2(95, 90), Vec2(5, 0)}}),
-         {false, true, false, Vec2(15, 20)}, 3},
+         {false, true, false, Vec2(15, 20)},
+         3},
         {Touches({{3, TouchPhase::Ended, Vec2(16, 21)}, {4, TouchPhase::Moved, Vec2(99, 90), Vec2(4, 0)}}),
-         {false, false, true, Vec2(16, 21)}, -1},
+         {false, false, true, Vec2(16, 21)},
+         -1},
         // The second finger, still down, does not take over.
         {Touches({{4, TouchPhase::Moved, Vec2(120, 90), Vec2(21, 0)}}), {false, false, false, Vec2(16, 21)}, -1},
         {Touches({{4, TouchPhase::Cancelled, Vec2(120, 90)}}), {false, false, false, Vec2(16, 21)}, -1},

@@ -55,7 +55,8 @@ TEST_F(ClickBudget, ChangesAreClampedStoredAndAnnouncedEveryTime)
     } cases[] = {
         {"ChangeClicks(-100) with 7 leaves 0", [&] { data->SetClicks(7), data->ChangeClicks(-100); }, 0},
         {"SetClicks(-3) leaves 0", [&] { data->SetClicks(-3); }, 0},
-        {"IncreaseClicks with a negative amount takes clicks away", [&] { data->SetClicks(5), data->IncreaseClicks(-2); }, 3},
+        {"IncreaseClicks with a negative amount takes clicks away",
+         [&] { data->SetClicks(5), data->IncreaseClicks(-2); }, 3},
         {"DecreaseClicks takes one", [&] { data->SetClicks(5), data->DecreaseClicks(); }, 4},
         {"a sum past the 32-bit range saturates instead of wrapping",
          [&] { data->SetClicks(std::numeric_limits<std::int32_t>::max() - 1), data->ChangeClicks(5); },

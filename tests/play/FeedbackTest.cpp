@@ -15,8 +15,11 @@ namespace {
 
 json Rect(Vec2 pos, Vec2 size, Vec2 anchor = Vec2(0.5f))
 {
-    return {{"type", "UIRect"}, {"anchoredPosition", {pos.x, pos.y}}, {"sizeDelta", {size.x, size.y}},
-            {"anchorMin", {anchor.x, anchor.y}}, {"anchorMax", {anchor.x, anchor.y}}};
+    return {{"type", "UIRect"},
+            {"anchoredPosition", {pos.x, pos.y}},
+            {"sizeDelta", {size.x, size.y}},
+            {"anchorMin", {anchor.x, anchor.y}},
+            {"anchorMax", {anchor.x, anchor.y}}};
 }
 
 /// A controller with a found panel flying to a target at the canvas's top-left and a miss panel.
@@ -36,7 +39,8 @@ json FeedbackScene(json managerFields)
                  {{"name", "Miss"}, {"components", {Rect(Vec2(0), Vec2(50))}}},
                  {{"name", "Target"}, {"components", {Rect(Vec2(100, -100), Vec2(10), Vec2(0, 1))}}}}}},
               {{"name", "Manager"}, {"components", {manager}}},
-              {{"name", "Thing"}, {"components", {{{"type", "HiddenObject"}, {"objectType", "Cup"}, {"uiElementName", "Nothing"}}}}}}}};
+              {{"name", "Thing"},
+               {"components", {{{"type", "HiddenObject"}, {"objectType", "Cup"}, {"uiElementName", "Nothing"}}}}}}}};
 }
 
 struct Feedback : ::testing::Test {
@@ -87,11 +91,19 @@ TEST_F(Feedback, ZeroDurationsAndSpeeds)
         float alphaAtOnce;
         bool activeLater;
     } cases[] = {
-        {"a flight of 0 s jumps to the target and hides in the frame of the report", {{"feedbackFlyDuration", 0}}, false,
-         false, 1.0f, false},
+        {"a flight of 0 s jumps to the target and hides in the frame of the report",
+         {{"feedbackFlyDuration", 0}},
+         false,
+         false,
+         1.0f,
+         false},
         {"a miss flash with its default fade", json::object(), true, true, 0.0f, true},
-        {"a fade speed of 0 skips both fades and still hides after the visible time", {{"missFeedbackScaleSpeed", 0}}, true,
-         true, 0.0f, false},
+        {"a fade speed of 0 skips both fades and still hides after the visible time",
+         {{"missFeedbackScaleSpeed", 0}},
+         true,
+         true,
+         0.0f,
+         false},
         {"a fade of 0 s skips both fades", {{"missFeedbackFadeDuration", 0}}, true, true, 0.0f, false},
     };
     for (const Case& c : cases) {
@@ -142,9 +154,11 @@ TEST(PanelAnimation, AtMostOnePanelIsOpenAcrossPanelsAndStaleFinishesNeverHideAR
 {
     spy::LogCapture log;
     spytest::SceneWorld scene{0.1f};
-    scene.File("anim/OpenClose.json", {{"type", "AnimationClip"},
-                                       {"name", "OpenClose"},
-                                       {"curves", {{{"path", ""}, {"property", "localScale"}, {"keys", {{0, {0, 0, 1}}, {0.5, {1, 1, 1}}}}}}}});
+    scene.File(
+        "anim/OpenClose.json",
+        {{"type", "AnimationClip"},
+         {"name", "OpenClose"},
+         {"curves", {{{"path", ""}, {"property", "localScale"}, {"keys", {{0, {0, 0, 1}}, {0.5, {1, 1, 1}}}}}}}});
     scene.Start(PanelScene());
     auto* a = scene.Get<UIPanelAnimation>("Canvas/A");
     auto* b = scene.Get<UIPanelAnimation>("Canvas/B");

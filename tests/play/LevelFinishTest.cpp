@@ -15,8 +15,8 @@ TEST(LevelFinish, FormatTimeShowsWholeMinutesAndSeconds)
     struct Case {
         float time;
         const char* text;
-    } cases[] = {{0.0f, "00:00"},       {59.99f, "00:59"},   {60.0f, "01:00"},  {75.9f, "01:15"},
-                 {3599.5f, "59:59"},    {6000.0f, "100:00"}, {1e12f, "2147483647:24"}, {std::nanf(""), "00:00"}};
+    } cases[] = {{0.0f, "00:00"},    {59.99f, "00:59"},   {60.0f, "01:00"},         {75.9f, "01:15"},
+                 {3599.5f, "59:59"}, {6000.0f, "100:00"}, {1e12f, "2147483647:24"}, {std::nanf(""), "00:00"}};
     for (const Case& c : cases) EXPECT_EQ(GameFinishManager::FormatTime(c.time), c.text) << c.time;
 }
 
@@ -37,7 +37,8 @@ namespace {
 
 json FinishScene()
 {
-    json finish = {{"name", "Finish"}, {"children", json::array({{{"name", "Time"}, {"components", {{{"type", "TextLabel"}}}}}})}};
+    json finish = {{"name", "Finish"},
+                   {"children", json::array({{{"name", "Time"}, {"components", {{{"type", "TextLabel"}}}}}})}};
     for (int i = 1; i <= 3; ++i)
         finish["children"].push_back({{"name", "Star" + std::to_string(i)}, {"components", {{{"type", "UIImage"}}}}});
     json canvas = {{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", json::array({finish})}};
@@ -52,7 +53,8 @@ json FinishScene()
     return {{"objects", json::array({canvas, owner})}};
 }
 
-void StartFinishScene(spytest::SceneWorld& scene, int buildIndex, std::unique_ptr<spy::PreferencesStore> prefs = nullptr)
+void StartFinishScene(spytest::SceneWorld& scene, int buildIndex,
+                      std::unique_ptr<spy::PreferencesStore> prefs = nullptr)
 {
     scene.File("Empty.json", {{"type", "Sprite"}});
     scene.File("Full.json", {{"type", "Sprite"}});
@@ -143,7 +145,10 @@ TEST(LevelFinish, LevelButtonsShowLocksAndStars)
         return json{{"name", n},
                     {"children", children},
                     {"components",
-                     {{{"type", "LevelButton"}, {"levelIndex", index}, {"emptyStars", empties}, {"filledStars", filled},
+                     {{{"type", "LevelButton"},
+                       {"levelIndex", index},
+                       {"emptyStars", empties},
+                       {"filledStars", filled},
                        {"lockedOverlay", n + "/Lock"}}}}};
     };
     struct Case {

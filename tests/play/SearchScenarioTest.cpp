@@ -18,8 +18,8 @@ json RunSearch(json scenario)
     scenario["content"] = kFixture.string();
     if (!scenario.contains("scene")) scenario["scene"] = "Search";
     if (!scenario.contains("report"))
-        scenario["report"] = {"Value", "BookCounter", "KeyCounter", "RemainingText", "ComboText", "ClicksText",
-                              "Manager",    "OutOfClicks", "Cup 1"};
+        scenario["report"] = {"Value",      "BookCounter", "KeyCounter",  "RemainingText", "ComboText",
+                              "ClicksText", "Manager",     "OutOfClicks", "Cup 1"};
     spy::sim::Outcome out = spy::sim::RunScenario(scenario, kFixture);
     EXPECT_EQ(out.exitCode, 0) << out.error;
     return out.report;
@@ -44,8 +44,8 @@ std::size_t Count(const json& report, const std::string& level, const std::strin
 
 TEST(SearchScenario, FindingEveryObjectCompletesTheLevelAndStoresProgress)
 {
-    json r = RunSearch({{"steps",
-                   {Tap("Cup 1"), Tap("Cup 2"), Tap("Cup 3"), Tap("Book 1"), Tap("Book 2"), Tap("Key"), Wait(1.0)}}});
+    json r = RunSearch(
+        {{"steps", {Tap("Cup 1"), Tap("Cup 2"), Tap("Cup 3"), Tap("Book 1"), Tap("Book 2"), Tap("Key"), Wait(1.0)}}});
     EXPECT_EQ(Text(r, "Value"), "3/3");
     EXPECT_EQ(Text(r, "BookCounter"), "2/2");
     EXPECT_EQ(Text(r, "KeyCounter"), "1/1");
@@ -121,25 +121,32 @@ TEST(SearchScenario, AnEmptyBudgetRefusesTapsAndTheLastMissOpensTheOutOfClicksPa
 TEST(SearchScenario, APressIsATapOnlyIfItNeverMovedMoreThanTheThreshold)
 {
     // Cup 1's screen point, through the fixture's camera (0, 1, -10), 60 degrees, 1280x720.
-    auto touch = [](const char* phase, float x, float y) { return json{{"id", 0}, {"phase", phase}, {"position", {x, y}}}; };
+    auto touch = [](const char* phase, float x, float y) {
+        return json{{"id", 0}, {"phase", phase}, {"position", {x, y}}};
+    };
     const float x = 640.0f - 3.0f / 10.0f / std::tan(0.5236f) * 360.0f;
     const float y = 360.0f - 1.0f / 10.0f / std::tan(0.5236f) * 360.0f;
-    json elevenAndBack = RunSearch({{"steps", {{{"touches", {{touch("began", x, y)}, {touch("moved", x + 11, y)},
-                                                        {touch("moved", x, y)}, {touch("ended", x, y)}}}}, Wait(0.6)}}});
+    json elevenAndBack = RunSearch(
+        {{"steps",
+          {{{"touches",
+             {{touch("began", x, y)}, {touch("moved", x + 11, y)}, {touch("moved", x, y)}, {touch("ended", x, y)}}}},
+           Wait(0.6)}}});
     EXPECT_EQ(Text(elevenAndBack, "Value"), "0/3");
-    json exactlyTen = RunSearch({{"steps", {{{"touches", {{touch("began", x, y)}, {touch("moved", x + 10, y)},
-                                                     {touch("ended", x + 10, y)}}}}, Wait(0.6)}}});
+    json exactlyTen =
+        RunSearch({{"steps",
+                    {{{"touches", {{touch("began", x, y)}, {touch("moved", x + 10, y)}, {touch("ended", x + 10, y)}}}},
+                     Wait(0.6)}}});
     EXPECT_EQ(Text(exactlyTen, "Value"), "1/3");
 }
 
 TEST(SearchScenario, TappingAnObjectAgainDuringItsAnimationHidesItAtOnceAndCountsItOnce)
 {
     json r = RunSearch({{"steps", {Tap("Cup 1"), Tap("Cup 1"), {{"frames", 1}}}},
-                  {"report", {"Cup 1", "Value", "Manager", "ClicksText"}}});
+                        {"report", {"Cup 1", "Value", "Manager", "ClicksText"}}});
     EXPECT_EQ(r["objects"]["Cup 1"]["active"], false) << "the second tap hides it before the first animation ends";
     EXPECT_EQ(Text(r, "Value"), "0/3");
     json later = RunSearch({{"steps", {Tap("Cup 1"), Tap("Cup 1"), Wait(1.0), Tap("Cup 2"), Wait(1.0)}},
-                      {"report", {"Value", "ClicksText", "Manager"}}});
+                            {"report", {"Value", "ClicksText", "Manager"}}});
     EXPECT_EQ(Text(later, "Value"), "2/3");
     EXPECT_EQ(Manager(later)["comboCount"], 2);
     EXPECT_EQ(Text(later, "ClicksText"), "10");
@@ -150,7 +157,8 @@ TEST(SearchScenario, CombosOverSixtyHitsPayTheirMilestones)
     json steps = json::array();
     for (int i = 1; i <= 65; ++i) steps.push_back(Tap("Bead " + std::to_string(i)));
     steps.push_back(Wait(1.0));
-    json r = RunSearch({{"scene", "Combo"}, {"steps", steps}, {"report", {"BeadCounter", "ComboText", "ClicksText", "Manager"}}});
+    json r = RunSearch(
+        {{"scene", "Combo"}, {"steps", steps}, {"report", {"BeadCounter", "ComboText", "ClicksText", "Manager"}}});
     // 5..60 pay 1, 2, 5, 10, 1, 5, 1, 10, 5, 2, 1, 10 and 65 pays 1.
     EXPECT_EQ(Clicks(r), 10 + 54);
     EXPECT_EQ(Text(r, "BeadCounter"), "65/65");
@@ -166,7 +174,8 @@ TEST(SpyglassSim, RunsAScenarioFromTestsAndReportsAsDocumented)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     json r = json::parse(std::ifstream(out));
-    for (const char* key : {"frames", "time", "scene", "log", "prefs", "objects", "sounds"}) EXPECT_TRUE(r.contains(key)) << key;
+    for (const char* key : {"frames", "time", "scene", "log", "prefs", "objects", "sounds"})
+        EXPECT_TRUE(r.contains(key)) << key;
     EXPECT_EQ(r["scene"]["name"], "Search");
     EXPECT_EQ(r["scene"]["buildIndex"], 1);
     EXPECT_EQ(r["objects"]["Value"]["text"], "3/3");
@@ -176,14 +185,15 @@ TEST(SpyglassSim, RunsAScenarioFromTestsAndReportsAsDocumented)
 
 TEST(SpyglassSim, BadScenariosAndBadContentExitWithStatusTwoAndNoReport)
 {
-    spy::sim::Outcome missing =
-        spy::sim::RunScenario(json{{"content", kFixture.string()}, {"scene", "Search"}, {"steps", {Tap("Nothing")}}}, kFixture);
+    spy::sim::Outcome missing = spy::sim::RunScenario(
+        json{{"content", kFixture.string()}, {"scene", "Search"}, {"steps", {Tap("Nothing")}}}, kFixture);
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.error.find("no object \"Nothing\""), std::string::npos) << missing.error;
     EXPECT_TRUE(missing.report.is_null());
 
     spy::sim::Outcome behind = spy::sim::RunScenario(
-        json{{"content", kFixture.string()}, {"scene", "Search"},
+        json{{"content", kFixture.string()},
+             {"scene", "Search"},
              {"steps", {{{"call", {{"object", "Main Camera"}, {"component", "Camera"}, {"operation", "Nope"}}}}}}},
         kFixture);
     EXPECT_EQ(behind.exitCode, 2);
@@ -201,13 +211,14 @@ TEST(SpyglassSim, BadScenariosAndBadContentExitWithStatusTwoAndNoReport)
     std::ofstream(dir / "run.json") << R"({"content": ".", "steps": [{"frames": 1}]})";
     std::string errFile = (dir / "err.txt").string();
     std::string outFile = (dir / "out.txt").string();
-    int status = std::system((std::string(SPYGLASS_BINARY) + " sim " + (dir / "run.json").string() + " >" + outFile +
-                              " 2>" + errFile)
-                                 .c_str());
+    int status = std::system(
+        (std::string(SPYGLASS_BINARY) + " sim " + (dir / "run.json").string() + " >" + outFile + " 2>" + errFile)
+            .c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     std::string err((std::istreambuf_iterator<char>(std::ifstream(errFile).rdbuf())), std::istreambuf_iterator<char>());
-    EXPECT_NE(err.find("Broken.json: object \"Canvas/Label\", component \"TextLabel\", field \"fontSize\""), std::string::npos)
+    EXPECT_NE(err.find("Broken.json: object \"Canvas/Label\", component \"TextLabel\", field \"fontSize\""),
+              std::string::npos)
         << err;
     EXPECT_EQ(std::filesystem::file_size(outFile), 0u) << "no report on a failed run";
 }

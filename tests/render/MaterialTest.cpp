@@ -155,7 +155,10 @@ TEST(Material, VersionMovesOnEveryKindOfChange)
         {"shader field", [](Material& m) { m.shader = "Unlit"; }},
         {"SetTexture main", [&](Material& m) { m.SetTexture("_MainTex", &tex); }},
         {"offset field", [](Material& m) { m.mainTextureOffset.y = 1.0f; }},
-        {"scale field", [](Material& m) { m.mainTextureScale = {2, 2}; }},
+        {"scale field",
+         [](Material& m) {
+             m.mainTextureScale = {2, 2};
+         }},
         {"renderQueue field", [](Material& m) { m.renderQueue = 3100; }},
         {"transparent field", [](Material& m) { m.transparent = true; }},
         {"new float", [](Material& m) { m.SetFloat("_New", 1.0f); }},

@@ -107,8 +107,9 @@ TEST_F(RenderContentTest, BadRenderContentFailsTheLoadNamingTheField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         content.Write("materials/Bad.json", std::string(R"({"type": "Material", )") + c.material + "}");
-        auto loaded = LoadRoom(std::string(R"({"name": "Box", "components": [{"type": "MeshRenderer", "material": "materials/Bad", )") +
-                               c.renderer + "}]}");
+        auto loaded = LoadRoom(
+            std::string(R"({"name": "Box", "components": [{"type": "MeshRenderer", "material": "materials/Bad", )") +
+            c.renderer + "}]}");
         ASSERT_FALSE(loaded);
         EXPECT_NE(loaded.Message().find(c.message), std::string::npos) << loaded.Message();
     }

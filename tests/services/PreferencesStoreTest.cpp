@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -153,7 +153,7 @@ TEST(PreferencesStoreTest, NaNIsRefusedWithAWarning)
     store->SetFloat("gamma", std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(store->GetFloat("gamma"), 2.2f);
     EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{{LogLevel::Warning, "Preferences: SetFloat(\"gamma\") was given "
-                                                                          "NaN; the key is unchanged"}}));
+                                                                         "NaN; the key is unchanged"}}));
 }
 
 class PreferencesFileTest : public ::testing::Test {
@@ -338,8 +338,7 @@ struct ChildGuard {
     int Reap()
     {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         pid = -1;
         return status;
     }
@@ -403,8 +402,9 @@ std::vector<fs::path> MovedAside(const fs::path& file)
         }
         std::string rest = n.substr(prefix.size() + 16);
         if (rest.empty()) return true;
-        return rest.size() > 1 && rest[0] == '-' &&
-               std::all_of(rest.begin() + 1, rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        return rest.size() > 1 && rest[0] == '-' && std::all_of(rest.begin() + 1, rest.end(), [](char c) {
+                   return std::isdigit(static_cast<unsigned char>(c));
+               });
     };
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(file.parent_path()))

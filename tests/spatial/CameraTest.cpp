@@ -100,8 +100,8 @@ const CameraCase kCameras[] = {
 };
 
 // Viewport points (x, y, depth) spread over the view, near to far.
-const Vec3 kViewportPoints[] = {{0.5f, 0.5f, 1.0f}, {0.1f, 0.2f, 5.0f},  {0.9f, 0.75f, 40.0f},
-                                {0.0f, 1.0f, 0.5f}, {0.3f, 0.95f, 300.0f}};
+const Vec3 kViewportPoints[] = {
+    {0.5f, 0.5f, 1.0f}, {0.1f, 0.2f, 5.0f}, {0.9f, 0.75f, 40.0f}, {0.0f, 1.0f, 0.5f}, {0.3f, 0.95f, 300.0f}};
 
 TEST_F(CameraTest, ProjectionsAgreeForAnyPlacement)
 {
@@ -143,7 +143,8 @@ TEST_F(CameraTest, ProjectionsAgreeForAnyPlacement)
         }
 
         // Clip depth runs from -1 at the near plane to 1 at the far plane.
-        for (auto [depth, expected] : {std::pair{camera->nearClipPlane, -1.0f}, std::pair{camera->farClipPlane, 1.0f}}) {
+        for (auto [depth, expected] :
+             {std::pair{camera->nearClipPlane, -1.0f}, std::pair{camera->farClipPlane, 1.0f}}) {
             Vec4 clip = viewProjection * Vec4(camera->ViewportToWorldPoint({0.3f, 0.6f, depth}), 1.0f);
             EXPECT_NEAR(clip.z / clip.w, expected, 1e-3f);
         }

@@ -154,7 +154,8 @@ TEST_F(RaycastTest, ARayStartingInsideAColliderPassesThroughIt)
          }},
         {"sphere", [](SceneObject& o) { o.AddComponent<SphereCollider>()->radius = 1.0f; }},
         {"capsule along Z", [](SceneObject& o) { o.AddComponent<CapsuleCollider>()->direction = 2; }},
-        {"closed mesh", [](SceneObject& o) {
+        {"closed mesh",
+         [](SceneObject& o) {
              o.SetLocalScale(Vec3(2.0f));
              o.AddComponent<MeshCollider>()->mesh = Builtin("Sphere");
          }},
@@ -289,7 +290,11 @@ TEST_F(RaycastTest, ShapesAreHitOnTheirSurface)
         {"box scaled wide", box({4, 1, 1}), {1.9f, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}},
         {"box scaled wide, missed", box({4, 1, 1}), {2.1f, 0, 0}, {0, 0, 1}, -1.0f, {}},
         {"box mirrored", box({-2, 1, 1}), {0, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}},
-        {"box turned 45", box(Vec3(1.0f), {0, 45, 0}), {0.2f, 0, 0}, {0, 0, 1}, 5.0f - (0.5f - 0.2f * r2) / r2,
+        {"box turned 45",
+         box(Vec3(1.0f), {0, 45, 0}),
+         {0.2f, 0, 0},
+         {0, 0, 1},
+         5.0f - (0.5f - 0.2f * r2) / r2,
          {r2, 0, -r2}},
         {"box centre offset", box(Vec3(2.0f), {}, {0, 0, 2}), {0, 0, 0}, {0, 0, 1}, 8.0f, {0, 0, -1}},
         {"sphere off centre", sphere(Vec3(1.0f)), {0.3f, 0, 0}, {0, 0, 1}, 4.6f, {0.6f, 0, -0.8f}},
@@ -303,13 +308,22 @@ TEST_F(RaycastTest, ShapesAreHitOnTheirSurface)
         {"capsule shorter than wide is a sphere", capsule(2, 2, {2, 1, 1}), {0, 10, 5}, {0, -1, 0}, 9.0f, {0, 1, 0}},
         {"capsule scaled along its axis", capsule(1, 2, {1, 3, 1}), {0, 10, 5}, {0, -1, 0}, 7.0f, {0, 1, 0}},
         {"mesh cube scaled", mesh("Cube", Vec3(2.0f)), {0.3f, -0.2f, 0}, {0, 0, 1}, 4.0f, {0, 0, -1}},
-        {"mesh cube stretched and turned", mesh("Cube", {1, 1, 4}, {0, 90, 0}), {-10, 0.1f, 5.2f}, {1, 0, 0}, 8.0f,
+        {"mesh cube stretched and turned",
+         mesh("Cube", {1, 1, 4}, {0, 90, 0}),
+         {-10, 0.1f, 5.2f},
+         {1, 0, 0},
+         8.0f,
          {-1, 0, 0}},
         {"mesh quad front", mesh("Quad"), {0.1f, 0.1f, 0}, {0, 0, 1}, 5.0f, {0, 0, -1}},
         {"mesh quad back", mesh("Quad"), {0.1f, 0.1f, 10}, {0, 0, -1}, -1.0f, {}},
         // Straight at a vertex: the normal is that of one of the faces around it.
         {"mesh sphere", mesh("Sphere"), {0, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}, 1e-4f, 0.15f},
-        {"mesh slanted, stretched", slantedMesh({2, 1, 1}), {0.5f, 0, 0}, {0, 0, 1}, 4.75f, {-0.4472136f, 0, -0.8944272f}},
+        {"mesh slanted, stretched",
+         slantedMesh({2, 1, 1}),
+         {0.5f, 0, 0},
+         {0, 0, 1},
+         4.75f,
+         {-0.4472136f, 0, -0.8944272f}},
         {"mesh plane from above", mesh("Plane", {1, 1, 1}, {0, 0, 0}), {3, 4, 8}, {0, -1, 0}, 4.0f, {0, 1, 0}},
     };
     for (const ShapeCase& c : cases) {

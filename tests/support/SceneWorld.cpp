@@ -36,7 +36,10 @@ void SceneWorld::Start(const nlohmann::json& scene, int buildIndex, std::unique_
     ASSERT_TRUE(loaded) << loaded.Message();
 }
 
-spy::SceneObject* SceneWorld::Find(const std::string& nameOrPath) { return spy::sim::FindForScenario(World(), nameOrPath); }
+spy::SceneObject* SceneWorld::Find(const std::string& nameOrPath)
+{
+    return spy::sim::FindForScenario(World(), nameOrPath);
+}
 
 void SceneWorld::Frames(int n)
 {

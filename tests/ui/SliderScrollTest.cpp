@@ -12,8 +12,12 @@ namespace {
 
 json Rect(Vec2 size, Vec2 anchor = Vec2(0.5f), Vec2 pivot = Vec2(0.5f), Vec2 pos = Vec2(0.0f))
 {
-    return {{"type", "UIRect"}, {"sizeDelta", {size.x, size.y}}, {"anchorMin", {anchor.x, anchor.y}},
-            {"anchorMax", {anchor.x, anchor.y}}, {"pivot", {pivot.x, pivot.y}}, {"anchoredPosition", {pos.x, pos.y}}};
+    return {{"type", "UIRect"},
+            {"sizeDelta", {size.x, size.y}},
+            {"anchorMin", {anchor.x, anchor.y}},
+            {"anchorMax", {anchor.x, anchor.y}},
+            {"pivot", {pivot.x, pivot.y}},
+            {"anchoredPosition", {pos.x, pos.y}}};
 }
 
 json UIScene(json children)
@@ -21,7 +25,9 @@ json UIScene(json children)
     return {{"objects",
              {{{"name", "EventSystem"}, {"components", json::array({{{"type", "UIEventSystem"}}})}},
               {{"name", "Probe"}, {"components", json::array({{{"type", "Probe"}}})}},
-              {{"name", "Canvas"}, {"components", json::array({{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}})}, {"children", children}}}}};
+              {{"name", "Canvas"},
+               {"components", json::array({{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}})},
+               {"children", children}}}}};
 }
 
 /// Mouse frames: press at `from`, move in `steps` equal steps to `to`, release there.
@@ -37,7 +43,8 @@ void Drag(spytest::SceneWorld& scene, Vec2 from, Vec2 to, int steps)
         return f;
     };
     scene.Input().Push(frame(from, true, true, false));
-    for (int i = 1; i <= steps; ++i) scene.Input().Push(frame(from + (to - from) * (float(i) / float(steps)), false, true, false));
+    for (int i = 1; i <= steps; ++i)
+        scene.Input().Push(frame(from + (to - from) * (float(i) / float(steps)), false, true, false));
     scene.Input().Push(frame(to, false, false, true));
     scene.Frames(steps + 2);
 }
@@ -47,10 +54,13 @@ void Drag(spytest::SceneWorld& scene, Vec2 from, Vec2 to, int steps)
 TEST(SliderTest, ClicksAndDragsSetTheValueAcrossItsRectangleAndReportChanges)
 {
     spytest::SceneWorld scene{0.05f};
-    json slider = {{"name", "Slider"},
-                   {"components",
-                    json::array({Rect(Vec2(400, 40)), {{"type", "UIImage"}},
-                                 {{"type", "Slider"}, {"onValueChanged", {{{"object", "Probe"}, {"component", "Probe"}, {"operation", "Scale"}}}}}})}};
+    json slider = {
+        {"name", "Slider"},
+        {"components",
+         json::array({Rect(Vec2(400, 40)),
+                      {{"type", "UIImage"}},
+                      {{"type", "Slider"},
+                       {"onValueChanged", {{{"object", "Probe"}, {"component", "Probe"}, {"operation", "Scale"}}}}}})}};
     scene.Start(UIScene(json::array({slider})));
     scene.Frames(1);
     auto* s = scene.Get<spy::Slider>("Canvas/Slider");
@@ -91,11 +101,17 @@ TEST(ScrollViewTest, DraggingMovesTheContentWithinTheViewportAsTheMovementTypeSa
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.movement) + " " + std::to_string(c.dragUp));
         spytest::SceneWorld scene{0.05f};
-        json view = {{"name", "View"},
-                     {"components", json::array({Rect(Vec2(200, 200)), {{"type", "UIImage"}},
-                                                 {{"type", "ScrollView"}, {"content", "Canvas/View/List"}, {"horizontal", false},
-                                                  {"movementType", c.movement}, {"inertia", false}}})},
-                     {"children", {{{"name", "List"}, {"components", json::array({Rect(Vec2(200, 600), Vec2(0.5f, 1), Vec2(0.5f, 1))})}}}}};
+        json view = {
+            {"name", "View"},
+            {"components", json::array({Rect(Vec2(200, 200)),
+                                        {{"type", "UIImage"}},
+                                        {{"type", "ScrollView"},
+                                         {"content", "Canvas/View/List"},
+                                         {"horizontal", false},
+                                         {"movementType", c.movement},
+                                         {"inertia", false}}})},
+            {"children",
+             {{{"name", "List"}, {"components", json::array({Rect(Vec2(200, 600), Vec2(0.5f, 1), Vec2(0.5f, 1))})}}}}};
         scene.Start(UIScene(json::array({view})));
         scene.Frames(1);
         Drag(scene, Vec2(640, 300), Vec2(640, 300 + c.dragUp), 10);
@@ -109,11 +125,16 @@ TEST(ScrollViewTest, DraggingMovesTheContentWithinTheViewportAsTheMovementTypeSa
 TEST(ScrollViewTest, InertiaCarriesTheContentOnAfterAFastRelease)
 {
     spytest::SceneWorld scene{0.05f};
-    json view = {{"name", "View"},
-                 {"components", json::array({Rect(Vec2(200, 200)), {{"type", "UIImage"}},
-                                             {{"type", "ScrollView"}, {"content", "Canvas/View/List"}, {"horizontal", false},
-                                              {"movementType", "Clamped"}}})},
-                 {"children", {{{"name", "List"}, {"components", json::array({Rect(Vec2(200, 2000), Vec2(0.5f, 1), Vec2(0.5f, 1))})}}}}};
+    json view = {
+        {"name", "View"},
+        {"components", json::array({Rect(Vec2(200, 200)),
+                                    {{"type", "UIImage"}},
+                                    {{"type", "ScrollView"},
+                                     {"content", "Canvas/View/List"},
+                                     {"horizontal", false},
+                                     {"movementType", "Clamped"}}})},
+        {"children",
+         {{{"name", "List"}, {"components", json::array({Rect(Vec2(200, 2000), Vec2(0.5f, 1), Vec2(0.5f, 1))})}}}}};
     scene.Start(UIScene(json::array({view})));
     scene.Frames(1);
     Drag(scene, Vec2(640, 300), Vec2(640, 400), 4);

@@ -43,17 +43,20 @@ TEST_F(UIRaycast, SkipsElementsThatTakeNoHits)
     };
     const Row rows[] = {
         {"plain", [](SceneObject&, SceneObject&) {}, true},
-        {"raycastTarget off",
-         [](SceneObject&, SceneObject& i) { i.GetComponent<UIImage>()->raycastTarget = false; }, false},
+        {"raycastTarget off", [](SceneObject&, SceneObject& i) { i.GetComponent<UIImage>()->raycastTarget = false; },
+         false},
         {"image disabled", [](SceneObject&, SceneObject& i) { i.GetComponent<UIImage>()->SetEnabled(false); }, false},
         {"object inactive", [](SceneObject&, SceneObject& i) { i.SetActive(false); }, false},
         {"parent inactive", [](SceneObject& p, SceneObject&) { p.SetActive(false); }, false},
         {"point outside",
-         [](SceneObject&, SceneObject& i) { i.GetComponent<UIRect>()->SetAnchoredPosition({200, 0}); }, false},
+         [](SceneObject&, SceneObject& i) {
+             i.GetComponent<UIRect>()->SetAnchoredPosition({200, 0});
+         },
+         false},
         {"group lets rays through",
          [](SceneObject& p, SceneObject&) { p.AddComponent<FadeGroup>()->blocksRaycasts = false; }, false},
-        {"transparent group still blocks",
-         [](SceneObject& p, SceneObject&) { p.AddComponent<FadeGroup>()->alpha = 0; }, true},
+        {"transparent group still blocks", [](SceneObject& p, SceneObject&) { p.AddComponent<FadeGroup>()->alpha = 0; },
+         true},
         {"disabled group does not count",
          [](SceneObject& p, SceneObject&) {
              auto* g = p.AddComponent<FadeGroup>();

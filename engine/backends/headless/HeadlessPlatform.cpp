@@ -1,5 +1,6 @@
 #include "engine/backends/headless/HeadlessPlatform.h"
 
+#include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioFiles.h"
 #include "engine/audio/AudioSource.h"
@@ -11,14 +12,13 @@
 #include "engine/core/Asset.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/Random.h"
-#include "engine/animation/AnimationTypes.h"
-#include "engine/render/RenderTypes.h"
-#include "engine/render/RenderWorld.h"
 #include "engine/spatial/BoxCollider2D.h"
 #include "engine/spatial/Camera.h"
 #include "engine/spatial/Collider.h"
@@ -87,7 +87,8 @@ Result<HeadlessWorld> CreateHeadlessWorld(HeadlessConfig config)
     InputState::Current().SetSource(out.input);
     world.Install(std::make_unique<Clock>(config.deviceUtcMilliseconds, config.localOffsetMinutes));
     world.Install(std::make_unique<Random>(config.seed));
-    world.Install(std::make_unique<Preferences>(config.prefs ? std::move(config.prefs) : PreferencesStore::OpenInMemory()));
+    world.Install(
+        std::make_unique<Preferences>(config.prefs ? std::move(config.prefs) : PreferencesStore::OpenInMemory()));
     InstallStandardServices(world);
 
     auto lib = ContentLibrary::Open(config.content);

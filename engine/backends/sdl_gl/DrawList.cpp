@@ -115,14 +115,18 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
         const Mesh* mesh = static_cast<const MeshRenderer&>(renderer).mesh.Get();
         if (!mesh || mesh->indices.empty()) return false;
         item.mesh = mesh;
-        item.texture = hasBlock ? block.ResolveTexture("_MainTex", material) : (material ? material->mainTexture.Get() : nullptr);
-        item.textureTransform = material ? Vec4(material->mainTextureScale, material->mainTextureOffset) : Vec4(1, 1, 0, 0);
+        item.texture =
+            hasBlock ? block.ResolveTexture("_MainTex", material) : (material ? material->mainTexture.Get() : nullptr);
+        item.textureTransform =
+            material ? Vec4(material->mainTextureScale, material->mainTextureOffset) : Vec4(1, 1, 0, 0);
         float layer = kNoLayer;
         if (hasBlock) layer = block.GetFloat("_LayerIndex", kNoLayer);
-        if (std::isnan(layer) && material && !material->floats.empty()) layer = material->GetFloat("_LayerIndex", kNoLayer);
+        if (std::isnan(layer) && material && !material->floats.empty())
+            layer = material->GetFloat("_LayerIndex", kNoLayer);
         if (!std::isnan(layer)) item.layerIndex = layer < 0.0f ? 0.0f : layer;
         item.transparent = (material && material->IsTransparent()) || color.w < 1.0f;
-        item.lit = !material || (material->shader != "Unlit" && material->shader != "Sprite" && material->shader != "UI");
+        item.lit =
+            !material || (material->shader != "Unlit" && material->shader != "Sprite" && material->shader != "UI");
     } else if (&type == &SpriteRenderer::StaticType()) {
         const auto& sr = static_cast<const SpriteRenderer&>(renderer);
         const Sprite* sprite = sr.sprite.Get();
@@ -130,7 +134,8 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
         const Texture* texture = sprite->texture.Get();
         if (hasBlock && block.HasProperty("_MainTex")) texture = block.GetTexture("_MainTex");
         Vec4 texels = sprite->TextureRect();
-        if (!texture || texels.z <= 0.0f || texels.w <= 0.0f || texture->Width() <= 0 || texture->Height() <= 0) return false;
+        if (!texture || texels.z <= 0.0f || texels.w <= 0.0f || texture->Width() <= 0 || texture->Height() <= 0)
+            return false;
         item.sprite = sprite;
         item.texture = texture;
         Bounds local = sr.LocalBounds();

@@ -219,7 +219,8 @@ struct GlRenderer::State {
     void DrawCanvas(const Canvas& canvas, const Mat4& viewProjection, bool snapToPixels);
     void DrawUITree(const SceneObject& object, const Mat4& viewProjection, float scaleFactor, bool snapToPixels);
     void DrawImage(const UIImage& image, const Mat4& viewProjection, float alpha);
-    void DrawLabel(const TextLabel& label, const Mat4& viewProjection, float scaleFactor, bool snapToPixels, float alpha);
+    void DrawLabel(const TextLabel& label, const Mat4& viewProjection, float scaleFactor, bool snapToPixels,
+                   float alpha);
     void DrawQuad(const Mat4& modelViewProjection, Vec4 rect, Vec4 uv, Vec4 color, const TextureBinding& binding);
     void EnsureSceneTarget(int width, int height);
     void Evict();

@@ -113,9 +113,8 @@ Result<void> ReadAccessor(const tinygltf::Model& model, int index, int component
     out.resize(a.count * static_cast<std::size_t>(components));
     for (std::size_t i = 0; i < a.count; ++i)
         for (int c = 0; c < components; ++c)
-            out[i * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] =
-                ReadComponent(&data[start + i * stride + static_cast<std::size_t>(c * bytes)], a.componentType,
-                              a.normalized);
+            out[i * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = ReadComponent(
+                &data[start + i * stride + static_cast<std::size_t>(c * bytes)], a.componentType, a.normalized);
     return {};
 }
 
@@ -136,7 +135,8 @@ Result<std::unique_ptr<Mesh>> LoadGltfMesh(const std::filesystem::path& file)
     tinygltf::Model model;
     std::string err, warn;
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     const bool ok = ext == ".glb" ? reader.LoadBinaryFromFile(&model, &err, &warn, shown)
                                   : reader.LoadASCIIFromFile(&model, &err, &warn, shown);
     if (!ok) {
@@ -190,8 +190,7 @@ Result<std::unique_ptr<Mesh>> LoadGltfMesh(const std::filesystem::path& file)
             mesh->indices.insert(mesh->indices.end(), {base + a, base + c, base + b});
         }
     }
-    if (mesh->indices.empty())
-        return MakeError(fmt::format("{}: mesh \"{}\" has no triangles", shown, source.name));
+    if (mesh->indices.empty()) return MakeError(fmt::format("{}: mesh \"{}\" has no triangles", shown, source.name));
     mesh->RecalculateBounds();
     return mesh;
 }

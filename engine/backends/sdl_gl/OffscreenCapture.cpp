@@ -118,8 +118,8 @@ Result<void> OffscreenCapture::DrawFrame(World& world)
     m_renderer->Render(world, width, height);
     glFinish();
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
-        return MakeError(fmt::format("OffscreenCapture: drawing the frame failed with GL error 0x{:x}",
-                                     static_cast<unsigned>(e)));
+        return MakeError(
+            fmt::format("OffscreenCapture: drawing the frame failed with GL error 0x{:x}", static_cast<unsigned>(e)));
     return {};
 }
 

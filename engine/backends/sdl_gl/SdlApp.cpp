@@ -66,8 +66,8 @@ int RunWindowed(const WindowedOptions& options)
     InputState::Current().SetSource(&input);
     InputState::Current().SetMouseDriven(!SdlInput::HasTouchDevice());
     Clock& clock = world->Install(std::make_unique<Clock>());
-    world->Install(std::make_unique<Random>(static_cast<std::uint64_t>(clock.UtcMilliseconds()) ^
-                                            SDL_GetPerformanceCounter()));
+    world->Install(
+        std::make_unique<Random>(static_cast<std::uint64_t>(clock.UtcMilliseconds()) ^ SDL_GetPerformanceCounter()));
     std::filesystem::path prefsFile =
         options.dataFolder.empty() ? DefaultPreferencesFile() : options.dataFolder / "preferences.db";
     auto store = PreferencesStore::Open(prefsFile);
@@ -81,8 +81,10 @@ int RunWindowed(const WindowedOptions& options)
     ContentLibrary& content = world->Install(std::move(lib).Value());
     world->SetSceneSource(&content);
 
-    if (auto mixer = SdlMixerBackend::Open(content.Root())) AudioSystem::Current().SetBackend(std::move(mixer).Value());
-    else Log::Warning(mixer.Message());
+    if (auto mixer = SdlMixerBackend::Open(content.Root()))
+        AudioSystem::Current().SetBackend(std::move(mixer).Value());
+    else
+        Log::Warning(mixer.Message());
 
     // Uses the window's context, which stays current for the whole run, its destruction included.
     auto renderer = GlRenderer::Create();
@@ -129,12 +131,15 @@ int RunWindowed(const WindowedOptions& options)
         if (int fps = world->Time().TargetFrameRate(); fps > 0) period = 1.0 / fps;
         // Some drivers accept a swap interval and never wait (offscreen ones, hidden windows):
         // a ceiling of twice the refresh keeps them from spinning, and never slows real vsync.
-        else if (window.HasVsync() && !window.IsHidden()) period *= 0.5;
+        else if (window.HasVsync() && !window.IsHidden())
+            period *= 0.5;
         now = Seconds();
         nextFrame += period;
         // After a stall, pace from now instead of rushing frames out to catch up.
-        if (nextFrame < now - period) nextFrame = now;
-        else if (nextFrame > now) SDL_Delay(static_cast<Uint32>((nextFrame - now) * 1000.0));
+        if (nextFrame < now - period)
+            nextFrame = now;
+        else if (nextFrame > now)
+            SDL_Delay(static_cast<Uint32>((nextFrame - now) * 1000.0));
     }
     return 0;
 }

@@ -156,10 +156,14 @@ void SdlInput::Poll(InputFrame& frame)
             f.began = false;
         } else {
             t.deltaPosition = f.position - f.polledPosition;
-            if (f.cancelled) t.phase = TouchPhase::Cancelled;
-            else if (f.ended) t.phase = TouchPhase::Ended;
-            else if (t.deltaPosition != Vec2(0.0f)) t.phase = TouchPhase::Moved;
-            else t.phase = TouchPhase::Stationary;
+            if (f.cancelled)
+                t.phase = TouchPhase::Cancelled;
+            else if (f.ended)
+                t.phase = TouchPhase::Ended;
+            else if (t.deltaPosition != Vec2(0.0f))
+                t.phase = TouchPhase::Moved;
+            else
+                t.phase = TouchPhase::Stationary;
         }
         f.polledPosition = f.position;
         f.reported = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;

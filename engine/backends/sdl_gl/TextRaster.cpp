@@ -76,7 +76,8 @@ bool TextRaster::Rasterize(std::string_view text, int pixelSize, int wrapWidth, 
     const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
     const std::size_t row = static_cast<std::size_t>(out.width) * 4u;
     for (int y = 0; y < out.height; ++y)
-        std::memcpy(out.rgba.data() + static_cast<std::size_t>(y) * row, src + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch), row);
+        std::memcpy(out.rgba.data() + static_cast<std::size_t>(y) * row,
+                    src + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch), row);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;

@@ -113,7 +113,8 @@ void CameraView3D::HandleTouchInput()
         const spy::Touch& b = input.GetTouch(1);
         if (a.phase == spy::TouchPhase::Moved && b.phase == spy::TouchPhase::Moved) {
             currentState = InputState::Rotating;
-            OrbitBy((a.deltaPosition.x + b.deltaPosition.x) * 0.5f, (a.deltaPosition.y + b.deltaPosition.y) * 0.5f, 0.1f);
+            OrbitBy((a.deltaPosition.x + b.deltaPosition.x) * 0.5f, (a.deltaPosition.y + b.deltaPosition.y) * 0.5f,
+                    0.1f);
         }
     } else if (count == 1) {
         const spy::Touch& t = input.GetTouch(0);
