@@ -1,0 +1,19 @@
+"""Shared assets: materials, the stock data assets, the panel clip."""
+from .common import write
+
+
+def materials():
+    write("materials/Floor.json", {"type": "Material", "mainTexture": "textures/tiles.png", "mainTextureScale": [4, 4]})
+    write("materials/Wall.json", {"type": "Material", "mainTexture": "textures/wallpaper.png", "mainTextureScale": [3, 2]})
+    write("materials/Wood.json", {"type": "Material", "mainTexture": "textures/wood.png"})
+    write("materials/Sofa.json", {"type": "Material", "color": [0.45, 0.2, 0.25, 1]})
+    write("materials/Metal.json", {"type": "Material", "color": [0.75, 0.78, 0.8, 1]})
+    write("materials/Counter.json", {"type": "Material", "color": [0.9, 0.9, 0.85, 1]})
+    write("materials/Rug.json", {"type": "Material", "color": [0.2, 0.35, 0.55, 1]})
+    # Every findable object wears this; the magnifier's blink puts it back afterwards.
+    write("materials/Findable.json", {"type": "Material", "color": [0.95, 0.78, 0.35, 1]})
+    write("materials/Highlight.json", {"type": "Material", "color": [1.0, 1.0, 0.3, 1], "transparent": True})
+    write("Data/ClickData.json", {"type": "ClickData"})
+    write("Data/MagnifierData.json", {"type": "MagnifierData"})
+    write("anim/OpenClose.json", {"type": "AnimationClip", "name": "OpenClose", "curves": [
+        {"path": "", "property": "localScale", "keys": [[0, [0.2, 0.2, 1]], [0.2, [1.08, 1.08, 1]], [0.3, [1, 1, 1]]]}]})
