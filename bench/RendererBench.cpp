@@ -25,7 +25,6 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
-#include "game/GameTypes.h"
 
 using namespace spy;
 
@@ -204,7 +203,6 @@ BENCHMARK(BM_FullFrame720p)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTim
 // A frame of the shipped first level at 1280 × 720: one world step and its offscreen draw.
 static void BM_ShippedLevelFrame720p(benchmark::State& state)
 {
-    ::RegisterGameTypes();
     spy::HeadlessConfig config;
     config.content = spy::sim::DefaultContentFolder();
     auto made = spy::CreateHeadlessWorld(std::move(config));

@@ -22,7 +22,6 @@
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/PreferencesStore.h"
-#include "game/GameTypes.h"
 
 #ifndef SPYGLASS_CONTENT_DIR
 #define SPYGLASS_CONTENT_DIR "content"
@@ -225,7 +224,6 @@ Outcome RunScenario(const json& scenario, const std::filesystem::path& base, con
         }
         if (auto it = scenario.find("prefs"); it != scenario.end()) config.prefs = OpenPrefs(*it, base, temp);
 
-        RegisterGameTypes();
         auto made = CreateHeadlessWorld(std::move(config));
         if (!made) throw ScenarioError{made.Message()};
         HeadlessWorld hw = std::move(made).Value();

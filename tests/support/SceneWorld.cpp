@@ -7,14 +7,11 @@
 #include "app/sim/ScenarioSteps.h"
 #include "engine/content/FieldJson.h"
 #include "engine/core/Component.h"
-#include "game/GameTypes.h"
 
 namespace spytest {
 
 void SceneWorld::Start(const nlohmann::json& scene, int buildIndex, std::unique_ptr<spy::PreferencesStore> prefs)
 {
-    RegisterTestTypes();
-    RegisterGameTypes();
     std::vector<std::string> names;
     for (int i = 0; i < buildIndex; ++i) {
         names.push_back("Empty" + std::to_string(i));
