@@ -86,12 +86,12 @@ Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& sc
         (onAsset ? !spec["asset"].is_string()
                  : (!spec.contains("object") || !spec["object"].is_string() || !spec.contains("component") ||
                     !spec["component"].is_string())))
-        return MakeError(scope.assetTargets
-                             ? fmt::format("a {} needs \"object\" and \"component\" (or \"asset\") and \"operation\" "
-                                           "strings",
-                                           scope.noun)
-                             : fmt::format("a {} needs \"object\", \"component\" and \"operation\" strings",
-                                           scope.noun));
+        return MakeError(
+            scope.assetTargets
+                ? fmt::format("a {} needs \"object\" and \"component\" (or \"asset\") and \"operation\" "
+                              "strings",
+                              scope.noun)
+                : fmt::format("a {} needs \"object\", \"component\" and \"operation\" strings", scope.noun));
 
     OperationCall call;
     const TypeInfo* type = nullptr;

@@ -42,9 +42,11 @@ private:
         detail::Site site;
     };
 
-    Result<void> DecodeValue(const FieldType& type, void* field, const nlohmann::json& value, const detail::Site& site, bool sceneScope);
+    Result<void> DecodeValue(const FieldType& type, void* field, const nlohmann::json& value, const detail::Site& site,
+                             bool sceneScope);
     Result<void> ApplyTransform(SceneObject& object, const nlohmann::json& node, const detail::Site& site);
-    Result<void> AddComponents(SceneObject& object, const nlohmann::json& list, const detail::Site& site, bool mergeExisting);
+    Result<void> AddComponents(SceneObject& object, const nlohmann::json& list, const detail::Site& site,
+                               bool mergeExisting);
     SceneObject* FindInScope(const std::vector<SceneObject*>& roots, std::string_view path) const;
 
     /// Counts an object against the load's limits (see ContentLibrary::kMaxNesting).

@@ -31,7 +31,6 @@ std::string JsonKind(const json& v)
     }
 }
 
-
 Result<float> ReadFloat(const json& v, const Site& site)
 {
     if (!v.is_number()) return site.Fail("expected a number, got " + JsonKind(v));
