@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -86,6 +87,9 @@ public:
     /// Most objects one load (a scene, one blueprint copy, one object tree) may build,
     /// blueprint copies included. A shipped level has a few hundred.
     static constexpr std::size_t kMaxObjectsPerLoad = 1'000'000;
+    /// Lowers this library's object limit per load (never above kMaxObjectsPerLoad): for tools
+    /// and fuzzing, where a load that large is only slow.
+    void SetObjectLimit(std::size_t limit) { m_objectLimit = std::min(limit, kMaxObjectsPerLoad); }
 
 private:
     friend class ContentBuilder;
@@ -118,6 +122,7 @@ private:
     int m_loadDepth = 0;
     int m_nesting = 0;
     std::size_t m_objectsThisLoad = 0;
+    std::size_t m_objectLimit = kMaxObjectsPerLoad;
 };
 
 } // namespace spy

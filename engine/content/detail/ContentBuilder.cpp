@@ -238,9 +238,9 @@ Result<void> ContentBuilder::AddComponents(SceneObject& object, const json& list
 
 Result<void> ContentBuilder::CountObject(const Site& site)
 {
-    if (++m_library.m_objectsThisLoad > ContentLibrary::kMaxObjectsPerLoad)
-        return site.Fail(fmt::format("more than {} objects in one load (blueprint copies included)",
-                                     ContentLibrary::kMaxObjectsPerLoad));
+    if (++m_library.m_objectsThisLoad > m_library.m_objectLimit)
+        return site.Fail(
+            fmt::format("more than {} objects in one load (blueprint copies included)", m_library.m_objectLimit));
     return {};
 }
 
