@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,6 @@
 #include "app/sim/ScenarioRunner.h"
 #include "app/sim/ScenarioSteps.h"
 #include "engine/content/JsonFile.h"
-#include "engine/core/Log.h"
 
 namespace {
 
@@ -82,12 +82,9 @@ const std::filesystem::path kFixture = std::filesystem::path(SPYGLASS_SOURCE_DIR
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Log lines stay quiet unless SPYGLASS_FUZZ_LOG is set (to see what an input does).
-    static const bool quiet = [] {
-        spy::Log::SetEcho(std::getenv("SPYGLASS_FUZZ_LOG") != nullptr);
-        return true;
-    }();
-    (void)quiet;
+    // Quiet unless SPYGLASS_FUZZ_LOG is set (to see what an input does); the runner itself
+    // keeps the run's log lines for its report.
+    static const bool verbose = std::getenv("SPYGLASS_FUZZ_LOG") != nullptr;
     auto parsed = spy::ParseJsonText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
     if (!parsed) return 0;
     json scenario = std::move(parsed).Value();
@@ -99,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (FrameBudget(scenario) > kMaxFrames) return -1;
     }
     spy::sim::Outcome outcome = spy::sim::RunScenario(scenario, kFixture);
+    if (verbose) std::fprintf(stderr, "exit %d %s\n", outcome.exitCode, outcome.error.c_str());
     // As the command line writes it.
     if (outcome.exitCode == 0) (void)outcome.report.dump(2);
     return 0;
