@@ -457,21 +457,38 @@ Result<void> ContentBuilder::Resolve(const std::vector<SceneObject*>& roots)
     }
     for (ListenerFixup& l : m_listeners) {
         const json& spec = l.listener;
+        const bool toInstance = spec.contains("instance");
         for (auto it = spec.begin(); it != spec.end(); ++it)
-            if (it.key() != "object" && it.key() != "component" && it.key() != "operation" && it.key() != "arg")
+            if (it.key() != "operation" && it.key() != "arg" &&
+                (toInstance ? it.key() != "instance" : it.key() != "object" && it.key() != "component"))
                 return l.site.Fail(fmt::format("unknown listener key \"{}\"", it.key()));
-        if (!spec.contains("object") || !spec["object"].is_string() || !spec.contains("component") ||
-            !spec["component"].is_string() || !spec.contains("operation") || !spec["operation"].is_string())
-            return l.site.Fail("a listener needs \"object\", \"component\" and \"operation\" strings");
-        std::string path = spec["object"].get<std::string>();
-        SceneObject* target = FindInScope(roots, path);
-        if (!target) return l.site.Fail(fmt::format("no object \"{}\" in this file", path));
-        std::string typeName = spec["component"].get<std::string>();
-        const TypeInfo* type = TypeRegistry::Find(typeName);
-        if (!type || type->category != TypeCategory::Component)
-            return l.site.Fail(fmt::format("unknown component type \"{}\"", typeName));
-        Component* c = target->GetComponent(*type);
-        if (!c) return l.site.Fail(fmt::format("object \"{}\" has no {}", path, typeName));
+        Component* c = nullptr;
+        const TypeInfo* type = nullptr;
+        if (toInstance) {
+            // The receiver lives in another scene (a persistent single instance): it is looked
+            // up by type each time the event is raised.
+            if (!spec["instance"].is_string() || !spec.contains("operation") || !spec["operation"].is_string())
+                return l.site.Fail("a listener on a single instance needs \"instance\" and \"operation\" strings");
+            std::string typeName = spec["instance"].get<std::string>();
+            type = TypeRegistry::Find(typeName);
+            if (!type || type->category != TypeCategory::Component)
+                return l.site.Fail(fmt::format("unknown component type \"{}\"", typeName));
+            if (!type->liveInstance) return l.site.Fail(fmt::format("{} is not a single-instance component", typeName));
+        } else {
+            if (!spec.contains("object") || !spec["object"].is_string() || !spec.contains("component") ||
+                !spec["component"].is_string() || !spec.contains("operation") || !spec["operation"].is_string())
+                return l.site.Fail("a listener needs \"object\", \"component\" and \"operation\" strings");
+            std::string path = spec["object"].get<std::string>();
+            SceneObject* target = FindInScope(roots, path);
+            if (!target) return l.site.Fail(fmt::format("no object \"{}\" in this file", path));
+            std::string typeName = spec["component"].get<std::string>();
+            type = TypeRegistry::Find(typeName);
+            if (!type || type->category != TypeCategory::Component)
+                return l.site.Fail(fmt::format("unknown component type \"{}\"", typeName));
+            c = target->GetComponent(*type);
+            if (!c) return l.site.Fail(fmt::format("object \"{}\" has no {}", path, typeName));
+        }
+        const std::string typeName(type->name);
         std::string opName = spec["operation"].get<std::string>();
         const OperationInfo* op = type->FindOperation(opName);
         if (!op) return l.site.Fail(fmt::format("{} has no operation \"{}\"", typeName, opName));
@@ -504,7 +521,10 @@ Result<void> ContentBuilder::Resolve(const std::vector<SceneObject*>& roots)
         } else if (op->arg != ArgKind::None && op->arg != l.ops->eventArg) {
             return l.site.Fail(fmt::format("operation \"{}\" needs an \"arg\"", opName));
         }
-        l.ops->addBound(l.event, c->Id(), op, std::move(bound));
+        if (c)
+            l.ops->addBound(l.event, c->Id(), op, std::move(bound));
+        else
+            l.ops->addInstance(l.event, type, op, std::move(bound));
     }
     m_fixups.clear();
     m_listeners.clear();
@@ -800,11 +820,14 @@ json EncodeValue(const FieldType& type, const void* field)
         json out = json::array();
         for (std::size_t i = 0, n = type.event->boundCount(field); i < n; ++i) {
             ObjectId target;
+            const TypeInfo* instanceType = nullptr;
             const OperationInfo* op = nullptr;
             OpArg bound;
-            type.event->boundAt(field, i, target, op, bound);
+            type.event->boundAt(field, i, target, instanceType, op, bound);
             json l = json::object();
-            if (auto* c = dynamic_cast<Component*>(ObjectRegistry::Resolve(target))) {
+            if (instanceType) {
+                l["instance"] = std::string(instanceType->name);
+            } else if (auto* c = dynamic_cast<Component*>(ObjectRegistry::Resolve(target))) {
                 l["object"] = c->Owner().Path();
                 l["component"] = std::string(c->GetType().name);
             }
@@ -836,8 +859,12 @@ json FloatJson(float value)
 json EncodeFields(const TypeInfo& type, const void* owner)
 {
     json out = json::object();
-    for (const FieldInfo* f : type.AllFields())
-        out[std::string(f->name)] = EncodeValue(*f->type, f->address(const_cast<void*>(owner)));
+    for (const FieldInfo* f : type.AllFields()) {
+        json value = EncodeValue(*f->type, f->address(const_cast<void*>(owner)));
+        // A secret is never shown, only whether one is set.
+        if (f->secret && !(value.is_string() && value.get<std::string>().empty())) value = "***";
+        out[std::string(f->name)] = std::move(value);
+    }
     return out;
 }
 
