@@ -14,6 +14,10 @@
 #include "game/play/LevelMenuManager.h"
 #include "game/play/SoundManager.h"
 #include "game/play/UIPanelAnimation.h"
+#include "game/reward/DailyRewardManager.h"
+#include "game/reward/FirebaseTimeManager.h"
+#include "game/reward/WorldTimeAPI.h"
+#include "game/services/Analytics/GameAnalytics.h"
 
 void RegisterGameTypes()
 {
@@ -34,6 +38,10 @@ void RegisterGameTypes()
              &MagnifierData::StaticType(),
              &MagnifierUIManager::StaticType(),
              &MagnifierController::StaticType(),
+             &Analytics::GameAnalytics::StaticType(),
+             &FirebaseTimeManager::StaticType(),
+             &WorldTimeAPI::StaticType(),
+             &DailyRewardManager::StaticType(),
          })
         spy::TypeRegistry::Register(*t);
 }
