@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sim/ScenarioServices.h"
 #include "app/sim/ScenarioSteps.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/headless/ScriptedInput.h"
@@ -177,7 +178,8 @@ Outcome RunScenarioFile(const std::filesystem::path& file, const Options& option
 Outcome RunScenario(const json& scenario, const std::filesystem::path& base, const Options& options)
 {
     static const std::set<std::string> kKeys{
-        "content", "scene", "dt", "seed", "prefs", "deviceUtc", "localOffsetMinutes", "screen", "steps", "report"};
+        "content", "scene", "dt",     "seed",  "prefs", "deviceUtc", "localOffsetMinutes",
+        "screen",  "steps", "report", "cloud", "http"};
     LogCapture capture;
     Log::SetEcho(false);
     struct EchoBack {
@@ -230,6 +232,9 @@ Outcome RunScenario(const json& scenario, const std::filesystem::path& base, con
         if (!made) throw ScenarioError{made.Message()};
         HeadlessWorld hw = std::move(made).Value();
         World& world = *hw.world;
+
+        if (auto configured = ConfigureScenarioServices(scenario, world, base); !configured)
+            throw ScenarioError{configured.Message()};
 
         StepRunner steps(world, *hw.input, options);
         json scene = scenario.contains("scene") ? scenario["scene"] : json(0);

@@ -1,5 +1,7 @@
 #include "app/sim/ScenarioSteps.h"
 
+#include "app/sim/ScenarioServices.h"
+
 #include <cmath>
 
 #include <fmt/format.h>
@@ -270,6 +272,7 @@ std::string StepRunner::Run(const json& step)
     if (kind == "wheel") return Wheel(value);
     if (kind == "click") return Click(value);
     if (kind == "screenshot") return Screenshot(value);
+    if (auto e = RunServiceStep(kind, value, m_world)) return *e;
     return fmt::format("unknown step \"{}\"", kind);
 }
 
@@ -281,6 +284,7 @@ void StepRunner::AddToReport(json& report)
             {"frame", played.frame}, {"source", played.source}, {"clip", played.clip}, {"oneShot", played.oneShot}});
     report["sounds"] = std::move(sounds);
     if (m_options.screenshots) report["screenshots"] = m_screenshots;
+    AddServicesToReport(m_world, report);
 }
 
 } // namespace spy::sim

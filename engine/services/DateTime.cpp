@@ -15,7 +15,10 @@ namespace {
 
 using Millis = date::sys_time<std::chrono::milliseconds>;
 
-bool InRange(std::int64_t ms) { return ms >= DateTime::MinValue().milliseconds && ms <= DateTime::MaxValue().milliseconds; }
+bool InRange(std::int64_t ms)
+{
+    return ms >= DateTime::MinValue().milliseconds && ms <= DateTime::MaxValue().milliseconds;
+}
 
 /// Parses the whole of `text` with one format of date's parser; false on any text left over.
 template <class Duration>

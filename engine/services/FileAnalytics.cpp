@@ -17,7 +17,8 @@ Result<std::unique_ptr<FileAnalytics>> FileAnalytics::Open(const std::filesystem
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::FILE* out = std::fopen(file.c_str(), "ab");
-    if (!out) return MakeError(fmt::format("{}: cannot open the analytics file: {}", file.string(), std::strerror(errno)));
+    if (!out)
+        return MakeError(fmt::format("{}: cannot open the analytics file: {}", file.string(), std::strerror(errno)));
     return std::unique_ptr<FileAnalytics>(new FileAnalytics(file, out));
 }
 

@@ -88,8 +88,8 @@ std::string HttpClient::MaskUrl(std::string_view url)
     if (query == std::string::npos) return out;
     auto fragment = out.find('#', query);
     std::string result = out.substr(0, query + 1);
-    std::string_view rest = std::string_view(out).substr(query + 1, fragment == std::string::npos ? std::string::npos
-                                                                                                 : fragment - query - 1);
+    std::string_view rest = std::string_view(out).substr(
+        query + 1, fragment == std::string::npos ? std::string::npos : fragment - query - 1);
     bool first = true;
     while (true) {
         auto amp = rest.find('&');

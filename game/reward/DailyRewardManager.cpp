@@ -52,7 +52,8 @@ std::optional<std::int64_t> DailyRewardManager::OffsetMilliseconds(const nlohman
 {
     if (value.is_null()) return 0;
     if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        if (value.is_number_unsigned() &&
+            value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             return std::nullopt;
         return value.get<std::int64_t>();
     }
@@ -74,7 +75,10 @@ std::optional<std::int64_t> DailyRewardManager::OffsetMilliseconds(const nlohman
 FrameRoutine DailyRewardManager::GetFirebaseServerTime(std::function<void(std::optional<DateTime>)> callback)
 {
     auto task = CloudBackend::Current().DefaultDatabase().GetReference(".info/serverTimeOffset").GetValueAsync();
-    co_await WaitUntil{[task] { return task->IsCompleted(); }};
+    // The awaited condition holds only a plain pointer: GCC destroys the temporaries of a
+    // co_await expression twice when they own something.
+    const ReadTask* pending = task.get();
+    co_await WaitUntil{[pending] { return pending->IsCompleted(); }};
     if (task->IsFaulted() || task->IsCancelled()) {
         Log::Warning(fmt::format("Server time: {}", task->Error()));
         callback(std::nullopt);

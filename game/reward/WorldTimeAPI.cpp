@@ -40,7 +40,9 @@ FrameRoutine WorldTimeAPI::GetRealWorldTime(std::function<void(DateTime)> onSucc
     request.url = base + "/api/timezone/Etc/UTC";
     request.headers.push_back({"Accept", "application/json"});
     auto operation = HttpClient::Current().Get(std::move(request));
-    co_await WaitUntil{[operation] { return operation->IsDone(); }};
+    // A plain pointer in the condition: GCC destroys owning temporaries of a co_await twice.
+    const HttpOperation* pending = operation.get();
+    co_await WaitUntil{[pending] { return pending->IsDone(); }};
     const HttpResponse& response = operation->Response();
     if (!response.success) {
         Log::Error("Ошибка получения времени: " + response.error);

@@ -104,8 +104,8 @@ CurlHttpClient::~CurlHttpClient()
 void CurlHttpClient::Send(HttpRequest request, std::shared_ptr<HttpOperation> operation)
 {
     if (!IsHttps(request.url)) {
-        operation->Complete(HttpResponse{false, 0, {}, fmt::format("refused {}: only https addresses are sent",
-                                                                   MaskUrl(request.url))});
+        operation->Complete(
+            HttpResponse{false, 0, {}, fmt::format("refused {}: only https addresses are sent", MaskUrl(request.url))});
         return;
     }
     auto t = std::make_unique<Transfer>();

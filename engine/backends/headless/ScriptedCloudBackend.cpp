@@ -28,7 +28,8 @@ std::shared_ptr<DependencyCheck> ScriptedCloudBackend::CheckAndFixDependencies()
 {
     auto check = std::make_shared<DependencyCheck>();
     if (!m_script.dependencyNever)
-        m_checks.push_back(PendingCheck{check, Frame() + FramesFrom(m_script.dependencyFrames), m_script.dependencyStatus});
+        m_checks.push_back(
+            PendingCheck{check, Frame() + FramesFrom(m_script.dependencyFrames), m_script.dependencyStatus});
     return check;
 }
 

@@ -29,8 +29,8 @@ HttpResponse ScriptedHttpClient::Outcome(const Pending& p)
 {
     if (!p.reply.error.empty()) return HttpResponse{false, 0, {}, p.reply.error};
     if (p.reply.body.size() > p.request.maxBodyBytes)
-        return HttpResponse{false, p.reply.status, {},
-                            fmt::format("the reply body is larger than {} bytes", p.request.maxBodyBytes)};
+        return HttpResponse{
+            false, p.reply.status, {}, fmt::format("the reply body is larger than {} bytes", p.request.maxBodyBytes)};
     bool ok = p.reply.status >= 200 && p.reply.status < 300;
     return HttpResponse{ok, p.reply.status, p.reply.body, ok ? "" : fmt::format("HTTP status {}", p.reply.status)};
 }
