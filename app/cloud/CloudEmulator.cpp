@@ -64,7 +64,8 @@ Result<std::unique_ptr<CloudEmulator>> CloudEmulator::Start(Options options)
     e->m_server = std::make_unique<httplib::SSLServer>(cert, key);
     X509_free(cert);
     EVP_PKEY_free(key);
-    if (!e->m_server->is_valid()) return MakeError("cloud emulator: cannot set up TLS with the development certificate");
+    if (!e->m_server->is_valid())
+        return MakeError("cloud emulator: cannot set up TLS with the development certificate");
     e->Routes();
     int port = e->m_options.port;
     if (port == 0) {
@@ -72,8 +73,7 @@ Result<std::unique_ptr<CloudEmulator>> CloudEmulator::Start(Options options)
     } else if (!e->m_server->bind_to_port("127.0.0.1", port)) {
         port = -1;
     }
-    if (port <= 0)
-        return MakeError(fmt::format("cloud emulator: cannot listen on 127.0.0.1:{}", e->m_options.port));
+    if (port <= 0) return MakeError(fmt::format("cloud emulator: cannot listen on 127.0.0.1:{}", e->m_options.port));
     e->m_port = port;
     e->m_startUtcMs = e->m_options.serverStartUtcMilliseconds.value_or(SystemUtcMilliseconds());
     e->m_startSteadySeconds = SteadySeconds();

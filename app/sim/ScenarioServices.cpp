@@ -275,7 +275,8 @@ void AddServicesToReport(World& world, json& report)
     if (auto* recorded = dynamic_cast<RecordingAnalytics*>(&AnalyticsService::Current())) {
         for (const AnalyticsEvent& e : recorded->Events()) {
             json params = json::object();
-            for (const AnalyticsParameter& p : e.parameters) std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+            for (const AnalyticsParameter& p : e.parameters)
+                std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
             events.push_back(json{{"frame", e.frame}, {"name", e.name}, {"parameters", std::move(params)}});
         }
     }

@@ -21,8 +21,8 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Clock.h"
 #include "engine/services/CloudBackend.h"
-#include "engine/services/FileAnalytics.h"
 #include "engine/services/DataDirectory.h"
+#include "engine/services/FileAnalytics.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/Random.h"
 #include "game/GameTypes.h"
@@ -91,8 +91,7 @@ int RunWindowed(const WindowedOptions& options)
     if (!settings) return Fail(2, settings.Message());
     std::string caBundle = options.cloudCaBundle;
     if (caBundle.empty() && settings.Value()) caBundle = settings.Value()->caBundle;
-    world->Install<HttpClient>(std::make_unique<CurlHttpClient>(CurlHttpClient::Options{caBundle}))
-        .SetRecording(false);
+    world->Install<HttpClient>(std::make_unique<CurlHttpClient>(CurlHttpClient::Options{caBundle})).SetRecording(false);
     auto& cloud = world->Install<CloudBackend>(std::make_unique<RestCloudBackend>(caBundle));
     cloud.SetRecording(false);
     ApplyCloudSettings(cloud, settings.Value());
