@@ -5,8 +5,8 @@
 #include "game/reward/DailyRewardManager.h"
 #include "tests/support/RewardWorld.h"
 
-using spytest::RewardWorld;
 using spy::LogLevel;
+using spytest::RewardWorld;
 
 namespace {
 constexpr std::int64_t kHour = 3'600'000;
@@ -40,8 +40,9 @@ TEST(DailyReward, OffsetsConvertFromWholeNumbersOnly)
         json value;
         std::optional<std::int64_t> ms;
     } cases[] = {
-        {nullptr, 0},   {1500, 1500}, {-86400000, -86400000}, {-7.6, -8}, {"123", 123}, {"12a", std::nullopt},
-        {true, std::nullopt}, {json::object(), std::nullopt}, {1e30, std::nullopt}, {"", std::nullopt},
+        {nullptr, 0},         {1500, 1500},          {-86400000, -86400000}, {-7.6, -8},
+        {"123", 123},         {"12a", std::nullopt}, {true, std::nullopt},   {json::object(), std::nullopt},
+        {1e30, std::nullopt}, {"", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.dump());
@@ -97,7 +98,10 @@ TEST(DailyReward, StreakTransitionsAtClaimProcessing)
         EXPECT_EQ(w.Text("Canvas/Panel/Streak"), "Твой наградной день: " + std::to_string(c.streakAfter));
         for (int day = 1; day <= 6; ++day) {
             SCOPED_TRACE(day);
-            const char* clip = day < c.streakAfter ? "Claimed" : day > c.streakAfter ? "Idle" : c.stores ? "Claim" : "Claimed";
+            const char* clip = day < c.streakAfter   ? "Claimed"
+                               : day > c.streakAfter ? "Idle"
+                               : c.stores            ? "Claim"
+                                                     : "Claimed";
             EXPECT_EQ(w.TileClip(day), clip);
         }
         EXPECT_TRUE(w.Active("Canvas/Timer"));
@@ -146,8 +150,8 @@ TEST(DailyReward, AClaimAt2300PaysTheNextDayAt0030BeforeTheCountdownEnds)
     }
 
     // Started afresh at 00:30 with the 23:00 claim stored, the start-up check shows the ready badge.
-    RewardWorld restart({.trusted = "2026-12-24 00:30:00",
-                         .prefs = {{"LastClaimDate", "2026-12-23 23:00:00"}, {"DailyStreak", 1}}});
+    RewardWorld restart(
+        {.trusted = "2026-12-24 00:30:00", .prefs = {{"LastClaimDate", "2026-12-23 23:00:00"}, {"DailyStreak", 1}}});
     restart.scene.Frames(4);
     EXPECT_EQ(restart.Count(LogLevel::Info, "? Firebase готов"), 1u);
     EXPECT_TRUE(restart.Active("Canvas/Ready"));

@@ -48,18 +48,19 @@ json RewardScene(bool withStocks)
     }
     json panel = {{"name", "Panel"}, {"active", false}, {"components", {{{"type", "UIRect"}}}}, {"children", days}};
     panel["children"].push_back(Label("Streak"));
-    json timer = {{"name", "Timer"}, {"active", false}, {"components", {{{"type", "UIRect"}}}}, {"children", {Label("Text")}}};
+    json timer = {
+        {"name", "Timer"}, {"active", false}, {"components", {{{"type", "UIRect"}}}}, {"children", {Label("Text")}}};
     json canvas = {{"name", "Canvas"},
                    {"components", {{{"type", "Canvas"}}}},
                    {"children",
-                    {panel, timer, {{"name", "Ready"}, {"active", false}, {"components", {{{"type", "UIRect"}}}}},
-                     Label("Clicks"), Label("Magnifiers")}}};
-    json manager = {{"type", "DailyRewardManager"},
-                    {"dailyRewardCanvas", "Canvas/Panel"},
-                    {"rewardText", "Canvas/Panel/Streak"},
-                    {"timerText", "Canvas/Timer/Text"},
-                    {"rewardReadyIcon", "Canvas/Ready"},
-                    {"timerIcon", "Canvas/Timer"},
+                    {panel,
+                     timer,
+                     {{"name", "Ready"}, {"active", false}, {"components", {{{"type", "UIRect"}}}}},
+                     Label("Clicks"),
+                     Label("Magnifiers")}}};
+    json manager = {{"type", "DailyRewardManager"},        {"dailyRewardCanvas", "Canvas/Panel"},
+                    {"rewardText", "Canvas/Panel/Streak"}, {"timerText", "Canvas/Timer/Text"},
+                    {"rewardReadyIcon", "Canvas/Ready"},   {"timerIcon", "Canvas/Timer"},
                     {"dayRewardAnimations", players}};
     json ui = json::array();
     if (withStocks) {
