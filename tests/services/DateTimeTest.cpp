@@ -14,9 +14,9 @@ TEST(DateTime, TheClaimPatternReadsBackToTheSameInstantAndNothingElseReads)
         ASSERT_TRUE(t);
         EXPECT_EQ(spy::FormatDateTime(*t), text);
     }
-    for (const char* bad : {"", "2026-12-23", "2026-12-23T10:00:00", "2026-12-23 10:00", "23.12.2026 10:00:00",
-                            "2026-02-30 10:00:00", "2026-12-23 24:00:01", "2026-12-23 10:00:00Z",
-                            "2026-12-23 10:00:00 trailing", "0000-12-31 23:59:59"}) {
+    for (const char* bad :
+         {"", "2026-12-23", "2026-12-23T10:00:00", "2026-12-23 10:00", "23.12.2026 10:00:00", "2026-02-30 10:00:00",
+          "2026-12-23 24:00:01", "2026-12-23 10:00:00Z", "2026-12-23 10:00:00 trailing", "0000-12-31 23:59:59"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(spy::ParseDateTime(bad));
     }
@@ -60,8 +60,8 @@ TEST(DateTime, CalendarDatesAreUtcAndTheDayBeforeCrossesMonthsYearsAndTheEpoch)
 
 TEST(DateTime, TimeSpanPartsKeepTheSignAndLeaveWholeDaysOut)
 {
-    TimeSpan left = DateTime{0}.AddDays(1) + TimeSpan::FromHours(2) + TimeSpan::FromMinutes(7) + TimeSpan{30'500} -
-                    DateTime{0};
+    TimeSpan left =
+        DateTime{0}.AddDays(1) + TimeSpan::FromHours(2) + TimeSpan::FromMinutes(7) + TimeSpan{30'500} - DateTime{0};
     EXPECT_EQ(left.Days(), 1);
     EXPECT_EQ(left.Hours(), 2);
     EXPECT_EQ(left.Minutes(), 7);

@@ -92,7 +92,8 @@ TEST(GameAnalytics, AFailedOrNeverEndingCheckLeavesEveryEventDropped)
         scene.Frames(5);
         scene.Call("Canvas/Next", "Button", "Click");
         EXPECT_TRUE(Events().empty());
-        EXPECT_EQ(log.Count(LogLevel::Error, "? Не удалось инициализировать Firebase: UnavailableDatabaseUrl"), c.errors);
+        EXPECT_EQ(log.Count(LogLevel::Error, "? Не удалось инициализировать Firebase: UnavailableDatabaseUrl"),
+                  c.errors);
         EXPECT_EQ(log.Lines().size(), c.errors);
     }
 }
