@@ -120,16 +120,31 @@ TEST(HttpsLoopback, TrustedAndUntrustedCertificatesTimeOutsAndBadBodies)
     } cases[] = {
         {"trusted", &trusting, {server.Url("/ok"), {{"X-Api-Key", "k-123"}}}, true, 200, "hello", ""},
         {"signed by an authority the client does not trust", &other, {server.Url("/ok")}, false, 0, "", "certificate"},
-        {"the system's authorities do not know a development certificate", &system, {server.Url("/ok")}, false, 0, "",
+        {"the system's authorities do not know a development certificate",
+         &system,
+         {server.Url("/ok")},
+         false,
+         0,
+         "",
          "certificate"},
         {"no reply within the time-out", &trusting, {server.Url("/slow"), {}, 0.2}, false, 0, "", "Timeout"},
         {"a body over the cap", &trusting, {server.Url("/big")}, false, 200, "", "larger than 1048576 bytes"},
-        {"a body under a raised cap", &trusting, {server.Url("/big"), {}, 10.0, 2u << 20}, true, 200,
-         std::string((1 << 20) + 10, 'x'), ""},
+        {"a body under a raised cap",
+         &trusting,
+         {server.Url("/big"), {}, 10.0, 2u << 20},
+         true,
+         200,
+         std::string((1 << 20) + 10, 'x'),
+         ""},
         {"an error status", &trusting, {server.Url("/missing")}, false, 404, "", "HTTP status 404"},
         {"a refused connection", &trusting, {"https://127.0.0.1:1/ok"}, false, 0, "", "connect"},
-        {"plain http is never sent", &trusting, {"http://127.0.0.1:" + std::to_string(server.port) + "/ok"}, false, 0,
-         "", "only https addresses are sent"},
+        {"plain http is never sent",
+         &trusting,
+         {"http://127.0.0.1:" + std::to_string(server.port) + "/ok"},
+         false,
+         0,
+         "",
+         "only https addresses are sent"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,8 +198,7 @@ TEST(HttpsLoopback, TheRestBackendReadsTheEmulatorsOffsetAndTheTrustedTimeFollow
     spy::CloudBackend& backend = spy::CloudBackend::Current();
 
     std::atomic<int> status{-1};
-    backend.CheckAndFixDependencies()->ContinueWith(
-        [&](spy::DependencyStatus s) { status = static_cast<int>(s); });
+    backend.CheckAndFixDependencies()->ContinueWith([&](spy::DependencyStatus s) { status = static_cast<int>(s); });
     WaitFor(scene, [&] { return status.load() >= 0; });
     EXPECT_EQ(status.load(), static_cast<int>(spy::DependencyStatus::Available));
 
@@ -245,8 +259,8 @@ TEST(HttpsLoopback, BadRepliesFromTheServerFaultTheReadOrGiveNoTime)
     });
     scene.Start({{"objects", {{{"name", "Manager"}, {"components", {{{"type", "DailyRewardManager"}}}}}}}});
     auto* manager = scene.Get<DailyRewardManager>("Manager");
-    const char* warnings[] = {"got a reply that is not JSON", "is \"soon\", not an offset",
-                              "is 3.5e+15, not an offset", "failed: HTTP status 500"};
+    const char* warnings[] = {"got a reply that is not JSON", "is \"soon\", not an offset", "is 3.5e+15, not an offset",
+                              "failed: HTTP status 500"};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(warnings[i]);
         which = i;
@@ -273,7 +287,8 @@ TEST(HttpsLoopback, TheDependencyCheckNamesThePreconditionThatFails)
     } cases[] = {
         {ca, "https://127.0.0.1:9443/", spy::DependencyStatus::Available},
         {"", "https://db.example.test", spy::DependencyStatus::Available},
-        {(files.Root() / "missing.pem").string(), "https://127.0.0.1:9443/", spy::DependencyStatus::UnavailableCaBundle},
+        {(files.Root() / "missing.pem").string(), "https://127.0.0.1:9443/",
+         spy::DependencyStatus::UnavailableCaBundle},
         {ca, "http://127.0.0.1:9443/", spy::DependencyStatus::UnavailableDatabaseUrl},
         {ca, "", spy::DependencyStatus::UnavailableDatabaseUrl},
     };
