@@ -242,29 +242,23 @@ Result<void> ConfigureScenarioServices(const json& scenario, World& world, const
     return {};
 }
 
-std::optional<std::string> RunServiceStep(const std::string& kind, const json& value, World& world)
+std::optional<Result<void>> RunServiceStep(const std::string& kind, const json& value, World& world)
 {
-    if (kind == "cloud") {
-        auto r = SteerCloud(value, world);
-        return r ? std::string() : r.Message();
-    }
-    if (kind == "http") {
-        auto r = SteerHttp(value, world, false);
-        return r ? std::string() : r.Message();
-    }
+    if (kind == "cloud") return SteerCloud(value, world);
+    if (kind == "http") return SteerHttp(value, world, false);
     if (kind == "deviceClock") {
         auto ms = Span(value, kind);
-        if (!ms) return ms.Message();
+        if (!ms) return Result<void>(ms.GetError());
         Clock::Current().Move(ms.Value());
-        return std::string();
+        return Result<void>();
     }
     if (kind == "serverClock") {
         ScriptedCloudBackend* backend = Scripted(world);
-        if (!backend) return std::string("\"serverClock\" moves the scripted backend's clock only");
+        if (!backend) return Result<void>(Fail("\"serverClock\" moves the scripted backend's clock only"));
         auto ms = Span(value, kind);
-        if (!ms) return ms.Message();
+        if (!ms) return Result<void>(ms.GetError());
         backend->MoveServerClock(ms.Value());
-        return std::string();
+        return Result<void>();
     }
     return std::nullopt;
 }

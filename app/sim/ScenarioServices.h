@@ -16,8 +16,8 @@ Result<void> ConfigureScenarioServices(const nlohmann::json& scenario, World& wo
                                        const std::filesystem::path& baseFolder);
 
 /// Runs a step that steers the services ("cloud", "http", "deviceClock", "serverClock");
-/// none when `kind` is not one of them, else the error text (empty on success).
-std::optional<std::string> RunServiceStep(const std::string& kind, const nlohmann::json& value, World& world);
+/// none when `kind` is not one of them.
+std::optional<Result<void>> RunServiceStep(const std::string& kind, const nlohmann::json& value, World& world);
 
 /// Adds the report's "analytics", "http" and "cloud" sections.
 void AddServicesToReport(World& world, nlohmann::json& report);

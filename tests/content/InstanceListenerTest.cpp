@@ -12,8 +12,7 @@ namespace {
 json ButtonScene(const json& listener, bool withSolo)
 {
     json objects = {{{"name", "Button"}, {"components", {{{"type", "Button"}, {"onClick", {listener}}}}}}};
-    if (withSolo)
-        objects.push_back({{"name", "Keeper"}, {"components", {{{"type", "Solo"}, {"persistent", true}}}}});
+    if (withSolo) objects.push_back({{"name", "Keeper"}, {"components", {{{"type", "Solo"}, {"persistent", true}}}}});
     return {{"objects", objects}};
 }
 
@@ -58,12 +57,12 @@ TEST(InstanceListener, ContentErrorsNameTheListener)
         {{{"instance", "Probe"}, {"operation", "Poke"}}, "Probe is not a single-instance component"},
         {{{"instance", "Solo"}, {"operation", "Pong"}}, "Solo has no operation \"Pong\""},
         {{{"instance", "Solo"}, {"operation", "Ping"}}, "operation \"Ping\" needs an \"arg\""},
-        {{{"instance", "Solo"}, {"object", "Keeper"}, {"operation", "Ping"}, {"arg", 1}}, "unknown listener key \"object\""},
+        {{{"instance", "Solo"}, {"object", "Keeper"}, {"operation", "Ping"}, {"arg", 1}},
+         "unknown listener key \"object\""},
         {{{"instance", 3}, {"operation", "Ping"}}, "needs \"instance\" and \"operation\" strings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listener.dump());
-        spytest::RegisterTestTypes();
         spytest::TempContent content;
         content.SceneList({"Test"});
         content.Write("scenes/Test.json", ButtonScene(c.listener, true).dump());

@@ -8,7 +8,8 @@ using nlohmann::json;
 
 namespace {
 
-const std::filesystem::path kScenario = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content/scenarios/daily-reward.json";
+const std::filesystem::path kScenario =
+    std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content/scenarios/daily-reward.json";
 
 json Load()
 {
@@ -53,10 +54,12 @@ TEST(DailyRewardScenario, SixTrustedDaysPayTheTableAndADeviceDayAheadPaysNothing
     EXPECT_TRUE(Texts(start, "?? Награда за день").empty());
 
     EXPECT_EQ(report["prefs"]["DailyStreak"], 6);
-    EXPECT_EQ(report["prefs"]["AvailableClicks"].get<int>() - start["prefs"].value("AvailableClicks", 10), 15 + 30 + 45);
+    EXPECT_EQ(report["prefs"]["AvailableClicks"].get<int>() - start["prefs"].value("AvailableClicks", 10),
+              15 + 30 + 45);
     EXPECT_EQ(report["prefs"]["MagnifierUses"].get<int>() - start["prefs"].value("MagnifierUses", 5), 2 + 6 + 10);
     EXPECT_EQ(report["prefs"]["LastClaimDate"].get<std::string>().substr(0, 10), "2026-12-28");
-    EXPECT_EQ(report["objects"]["Canvas/Stock/Clicks"]["text"], std::to_string(report["prefs"]["AvailableClicks"].get<int>()));
+    EXPECT_EQ(report["objects"]["Canvas/Stock/Clicks"]["text"],
+              std::to_string(report["prefs"]["AvailableClicks"].get<int>()));
     EXPECT_EQ(report["objects"]["Canvas/Stock/Magnifiers"]["text"],
               std::to_string(report["prefs"]["MagnifierUses"].get<int>()));
     EXPECT_EQ(Texts(report, "?? Награда за день"),

@@ -21,8 +21,9 @@ public:
         for (const char* clip : {"Idle", "Claim", "Claimed"})
             m_content.Write(std::string("anim/") + clip + ".json",
                             json{{"type", "AnimationClip"}, {"name", clip}, {"curves", json::array()}}.dump());
-        m_content.Write("Settings/Cloud.json",
-                        R"({"type": "CloudSettings", "databaseUrl": "https://127.0.0.1:9443/", "apiKey": "TEST-ONLY-KEY-settings-0000000000000000"})");
+        m_content.Write(
+            "Settings/Cloud.json",
+            R"({"type": "CloudSettings", "databaseUrl": "https://127.0.0.1:9443/", "apiKey": "TEST-ONLY-KEY-settings-0000000000000000"})");
     }
     spy::sim::Outcome Run(json scenario) const
     {
@@ -34,7 +35,10 @@ private:
     spytest::TempContent m_content;
 };
 
-json Open() { return {{"call", {{"object", "Menu"}, {"component", "DailyRewardManager"}, {"operation", "OpenDailyReward"}}}}; }
+json Open()
+{
+    return {{"call", {{"object", "Menu"}, {"component", "DailyRewardManager"}, {"operation", "OpenDailyReward"}}}};
+}
 
 std::size_t Count(const json& report, const std::string& text)
 {
@@ -56,24 +60,32 @@ TEST(ScenarioServices, CloudSteeringAndBothClocksShapeTheTrustedDay)
         std::string line;
     } cases[] = {
         {"a claim", json::object(), json::array({Open(), {{"frames", 3}}}), 7, "?? Награда за день 1"},
-        {"a fault", {{"fault", "offline"}}, json::array({Open(), {{"frames", 3}}}), 5,
+        {"a fault",
+         {{"fault", "offline"}},
+         json::array({Open(), {{"frames", 3}}}),
+         5,
          "? Не удалось получить серверное время при открытии"},
         {"reads that take 30 frames", {{"readFrames", 30}}, json::array({Open(), {{"frames", 29}}}), 5, ""},
-        {"a read that never completes times out", {{"neverComplete", true}, {"readTimeoutSeconds", 1}},
-         json::array({Open(), {{"seconds", 1.1}}}), 5, "? Не удалось получить серверное время при открытии"},
+        {"a read that never completes times out",
+         {{"neverComplete", true}, {"readTimeoutSeconds", 1}},
+         json::array({Open(), {{"seconds", 1.1}}}),
+         5,
+         "? Не удалось получить серверное время при открытии"},
         {"the device clock moved by days changes nothing",
          {{"serverUtc", "2026-12-23T10:00:00Z"}},
-         json::array({{{"deviceClock", {{"days", 3}, {"hours", -2}}}}, Open(), {{"frames", 3}}}), 7,
+         json::array({{{"deviceClock", {{"days", 3}, {"hours", -2}}}}, Open(), {{"frames", 3}}}),
+         7,
          "?? Награда за день 1"},
-        {"a trusted day passes with the server clock",
-         json::object(),
+        {"a trusted day passes with the server clock", json::object(),
          json::array({Open(), {{"frames", 3}}, {{"serverClock", {{"days", 1}}}}, Open(), {{"frames", 3}}}), 7,
          "?? Награда за день 2"},
-        {"steered mid-run", json::object(),
-         json::array({{{"cloud", {{"value", "later"}}}}, Open(), {{"frames", 3}}}), 5,
-         "? Не удалось получить серверное время при открытии"},
-        {"a failed dependency check", {{"dependencyStatus", "UnavailableCaBundle"}}, json::array({{{"frames", 5}}}),
-         5, "? Не удалось инициализировать Firebase: UnavailableCaBundle"},
+        {"steered mid-run", json::object(), json::array({{{"cloud", {{"value", "later"}}}}, Open(), {{"frames", 3}}}),
+         5, "? Не удалось получить серверное время при открытии"},
+        {"a failed dependency check",
+         {{"dependencyStatus", "UnavailableCaBundle"}},
+         json::array({{{"frames", 5}}}),
+         5,
+         "? Не удалось инициализировать Firebase: UnavailableCaBundle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +104,8 @@ TEST(ScenarioServices, TheReportListsAnalyticsHttpAndCloudReadsWithSecretsMasked
     RewardContent content;
     auto out = content.Run(
         {{"deviceUtc", "2026-12-23T10:00:00Z"},
-         {"http", {{"replies", {{{"url", "https://worldtimeapi.org/"}, {"status", 200}, {"body", {{"unixtime", 5}}}}}}}},
+         {"http",
+          {{"replies", {{{"url", "https://worldtimeapi.org/"}, {"status", 200}, {"body", {{"unixtime", 5}}}}}}}},
          {"steps",
           {{{"frames", 3}},
            {{"call", {{"object", "Services"}, {"component", "GameAnalytics"}, {"operation", "LevelUp"}, {"arg", 4}}}},
