@@ -98,6 +98,10 @@ std::int64_t CloudEmulator::ServerUtcMilliseconds() const
 void CloudEmulator::Routes()
 {
     httplib::SSLServer& s = *m_server;
+    // Headers and body go out in separate writes: without this, Nagle's algorithm holds the
+    // body back until the client's delayed acknowledgement, 40 ms on Linux, for every reply.
+    s.set_tcp_nodelay(true);
+    s.new_task_queue = [] { return new httplib::ThreadPool(32); };
     s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         ++m_requests;
         // The path only: headers (the API key among them) and the query are never written.
