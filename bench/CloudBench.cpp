@@ -1,6 +1,6 @@
 #include <atomic>
-#include <ctime>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -163,7 +163,7 @@ void BM_AnalyticsLogEvent(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 10'000);
     state.counters["seconds_per_event"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10'000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     analytics->Flush();
     analytics.reset();
     std::filesystem::remove(file);
@@ -171,4 +171,3 @@ void BM_AnalyticsLogEvent(benchmark::State& state)
 BENCHMARK(BM_AnalyticsLogEvent)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 } // namespace
-

@@ -7,7 +7,7 @@ CLAIMS_MARKER = {"frames": 2}
 
 
 def daily_reward():
-    def open_panel(frames=40):
+    def open_panel(frames=75):
         return [{"click": "DailyRewardButton"}, {"frames": frames}]
 
     def close_panel():
