@@ -22,14 +22,14 @@ json FlatScene(json viewFields = json::object(), Vec3 picture = Vec3(0.0f))
 {
     json view = {{"type", "CameraView2D"}, {"backgroundSprite", "Background"}};
     view.update(viewFields);
-    return {{"objects",
-             {{{"name", "Main Camera"},
-               {"position", {0, 0, -10}},
-               {"components", json::array({{{"type", "Camera"}, {"orthographic", true}, {"orthographicSize", 3}},
-                                           view})}},
-              {{"name", "Background"},
-               {"position", {picture.x, picture.y, picture.z}},
-               {"components", json::array({{{"type", "SpriteRenderer"}, {"sprite", "sprites/Picture"}}})}}}}};
+    return {
+        {"objects",
+         {{{"name", "Main Camera"},
+           {"position", {0, 0, -10}},
+           {"components", json::array({{{"type", "Camera"}, {"orthographic", true}, {"orthographicSize", 3}}, view})}},
+          {{"name", "Background"},
+           {"position", {picture.x, picture.y, picture.z}},
+           {"components", json::array({{{"type", "SpriteRenderer"}, {"sprite", "sprites/Picture"}}})}}}}};
 }
 
 struct FlatCamera : ::testing::Test {
@@ -43,8 +43,9 @@ struct FlatCamera : ::testing::Test {
         world.reset();
         world = std::make_unique<spytest::SceneWorld>(1.0f / 60.0f);
         spytest::SceneWorld& scene = *world;
-        scene.File("sprites/Picture.json",
-                   {{"type", "Sprite"}, {"rect", {0, 0, pictureTexels, pictureTexels * 3 / 5}}, {"pixelsPerUnit", 100}});
+        scene.File(
+            "sprites/Picture.json",
+            {{"type", "Sprite"}, {"rect", {0, 0, pictureTexels, pictureTexels * 3 / 5}}, {"pixelsPerUnit", 100}});
         scene.Start(FlatScene(std::move(fields), picture));
         scene.Frames(1);
         view = scene.Get<CameraView2D>("Main Camera");
