@@ -88,8 +88,8 @@ TEST_F(Lerp, TheHidingTakesTheOwnObjectWhenAskedOrWithoutAParent)
         EXPECT_EQ(!Effect()->IsActiveSelf(), c.ownHidden);
     }
 
-    spytest::SceneWorld& scene = Start({{"objects", {{{"name", "Alone"}, {"components", {{{"type", "QuarrowLerp"}}}}}}}},
-                                       0.1f);
+    spytest::SceneWorld& scene =
+        Start({{"objects", {{{"name", "Alone"}, {"components", {{{"type", "QuarrowLerp"}}}}}}}}, 0.1f);
     scene.Seconds(1.5f);
     EXPECT_FALSE(scene.Find("Alone")->IsActiveSelf()) << "an object without a parent hides itself";
 }
@@ -124,9 +124,9 @@ TEST_F(Lerp, ADurationOfZeroSkipsTheProgressButStillPausesAndHides)
 
 TEST_F(Lerp, TheCurveMapsProgressToTheAnimatedAmount)
 {
-    spytest::SceneWorld& scene =
-        Start(LerpScene("QuarrowLerp", {{"PlayOnStart", false},
-                                        {"AnimationCurve", {{"keys", {{0, 0, 0, 0}, {0.6, 1.2, 0, 0}, {1, 1, 0, 0}}}}}}));
+    spytest::SceneWorld& scene = Start(
+        LerpScene("QuarrowLerp", {{"PlayOnStart", false},
+                                  {"AnimationCurve", {{"keys", {{0, 0, 0, 0}, {0.6, 1.2, 0, 0}, {1, 1, 0, 0}}}}}}));
     auto* lerp = scene.Get<QuarrowLerp>("Found/Effect");
     EXPECT_FLOAT_EQ(lerp->GetLerpValue(0.0f), 0.0f);
     EXPECT_FLOAT_EQ(lerp->GetLerpValue(0.6f), 1.2f);
@@ -166,9 +166,7 @@ TEST_F(Lerp, ScalesFollowTheCurveUnclampedAndCustomScalesAreKept)
         float atPeak;
     } cases[] = {
         {"a curve peaking at 1.2 overshoots", {{"AnimationCurve", {{"keys", {{0, 0, 0, 0}, {0.5, 1.2, 0, 0}}}}}}, 2.4f},
-        {"custom scales",
-         {{"UseCustomScale", true}, {"FromScale", {1, 1, 1}}, {"ToScale", {3, 3, 3}}},
-         2.0f},
+        {"custom scales", {{"UseCustomScale", true}, {"FromScale", {1, 1, 1}}, {"ToScale", {3, 3, 3}}}, 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
