@@ -50,11 +50,10 @@ struct ClipEvents : spytest::AnimationWorld {
     }
 
     /// A clip of `length` seconds with these events and no curves.
-    AnimationClip* EventClip(const std::string& name, const std::string& events, float length = 1.0f,
-                             bool loop = false)
+    AnimationClip* EventClip(const std::string& name, const std::string& events, float length = 1.0f, bool loop = false)
     {
-        return Clip(name, R"({"type": "AnimationClip", "length": )" + std::to_string(length) +
-                              R"(, "loop": )" + (loop ? "true" : "false") + R"(, "events": [)" + events + "]}");
+        return Clip(name, R"({"type": "AnimationClip", "length": )" + std::to_string(length) + R"(, "loop": )" +
+                              (loop ? "true" : "false") + R"(, "events": [)" + events + "]}");
     }
     /// The calls the probe received during the next frame.
     Calls Frame()
@@ -77,16 +76,16 @@ TEST_F(ClipEvents, EventsRunInTheFrameThePlayheadReachesThemEachOnce)
 {
     player->clips.push_back(EventClip("Knock", kKnock));
     ASSERT_TRUE(player->Play("Knock"));
-    const std::vector<Calls> forward = {{"Poke"}, {"SetNumber 2"}, {}, {"Toggle on", "Scale 1.500000"}, {}, {}, {},
-                                        {"Say end"}, {}};
+    const std::vector<Calls> forward = {{"Poke"}, {"SetNumber 2"}, {}, {"Toggle on", "Scale 1.500000"}, {}, {},
+                                        {},       {"Say end"},     {}};
     for (std::size_t i = 0; i < forward.size(); ++i) EXPECT_EQ(Frame(), forward[i]) << "frame " << i + 1;
     EXPECT_FALSE(player->IsPlaying());
 
     // Backwards from the end, they come in the reverse order.
     player->State("Knock")->speed = -1.0f;
     ASSERT_TRUE(player->Play("Knock"));
-    const std::vector<Calls> backward = {{"Say end"}, {}, {}, {"Scale 1.500000", "Toggle on"}, {}, {"SetNumber 2"},
-                                         {}, {"Poke"}, {}};
+    const std::vector<Calls> backward = {{"Say end"}, {}, {}, {"Scale 1.500000", "Toggle on"}, {}, {"SetNumber 2"}, {},
+                                         {"Poke"},    {}};
     for (std::size_t i = 0; i < backward.size(); ++i) EXPECT_EQ(Frame(), backward[i]) << "frame " << i + 1;
 }
 
@@ -115,19 +114,24 @@ TEST_F(ClipEvents, AnEventThatStopsReplaysOrRemovesThePlayerEndsTheFramesEvents)
         bool destroyed;
     } cases[] = {
         {"stop", R"({"time": 0.25, "component": "AnimationPlayer", "operation": "Stop"})", {}, false, false},
-        {"another clip", R"({"time": 0.25, "component": "AnimationPlayer", "operation": "Play", "arg": "Other"})",
-         {"Say other"}, true, false},
+        {"another clip",
+         R"({"time": 0.25, "component": "AnimationPlayer", "operation": "Play", "arg": "Other"})",
+         {"Say other"},
+         true,
+         false},
         {"turned off", R"({"time": 0.25, "component": "Switch", "operation": "Off"})", {}, true, false},
         {"destroyed", R"({"time": 0.25, "component": "Switch", "operation": "Gone"})", {}, true, true},
     };
-    AnimationClip* other = EventClip("Other", R"({"time": 0, "component": "Probe", "operation": "Say", "arg": "other"})");
+    AnimationClip* other =
+        EventClip("Other", R"({"time": 0, "component": "Probe", "operation": "Say", "arg": "other"})");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeDoor();
         // Assets load once per run, so each case has a clip of its own.
-        player->clips = {EventClip(std::string("Stopper ") + c.what, std::string(c.call) +
-                                                  R"(, {"time": 0.25, "component": "Probe", "operation": "Poke"})"),
-                         other};
+        player->clips = {
+            EventClip(std::string("Stopper ") + c.what,
+                      std::string(c.call) + R"(, {"time": 0.25, "component": "Probe", "operation": "Poke"})"),
+            other};
         ASSERT_TRUE(player->Play(std::string("Stopper ") + c.what));
         Handle<SceneObject> thisDoor(door);
         EXPECT_EQ(Frame(), Calls{});
@@ -154,8 +158,7 @@ TEST_F(ClipEvents, EventsReachObjectArgumentsBelowTheAnimatedObjectAndWarnOnceAb
     EXPECT_EQ(Frame(), (Calls{"Point Lid", "Point Door"}));
     EXPECT_EQ(log.CountContaining(LogLevel::Warning, R"(calls Probe.Point at 0 s with "Hinge", which is not below)"),
               1u);
-    EXPECT_EQ(log.CountContaining(LogLevel::Warning, R"(but "Door" has no Animator; the event does nothing)"),
-              1u);
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, R"(but "Door" has no Animator; the event does nothing)"), 1u);
     player->Stop();
     ASSERT_TRUE(player->Play("Aim"));
     Frame();
@@ -179,7 +182,8 @@ TEST_F(ClipEvents, AnAnimatorRunsAStatesEventsToItsEndThenTheNextStatesFromItsSt
         Steps(1);
         seen.push_back(probeOnRig->calls);
     }
-    const std::vector<Calls> expected = {{}, {}, {}, {"Say half"}, {}, {}, {}, {"Say open", "Poke"}, {}, {}, {}, {"Poke"}};
+    const std::vector<Calls> expected = {{}, {}, {}, {"Say half"}, {}, {}, {}, {"Say open", "Poke"},
+                                         {}, {}, {}, {"Poke"}};
     EXPECT_EQ(seen, expected);
 
     animator->Play("Open", 0.5f);
@@ -202,12 +206,14 @@ TEST_F(ClipEvents, BadEventsGiveOneErrorNamingTheClipAndTheEvent)
         {R"({"time": 0, "component": "Probe", "operation": "SetNumber"})", R"(operation "SetNumber" needs an "arg")"},
         {R"({"time": 0, "component": "Probe", "operation": "SetNumber", "arg": "two"})",
          R"(operation "SetNumber" takes a 32-bit integer)"},
-        {R"({"time": 0, "component": "Probe", "operation": "Poke", "arg": 1})", R"(operation "Poke" takes no argument)"},
+        {R"({"time": 0, "component": "Probe", "operation": "Poke", "arg": 1})",
+         R"(operation "Poke" takes no argument)"},
         {R"({"time": 0, "component": "Probe", "operation": "Point", "arg": 1})", R"(takes an object: a path of names)"},
         {R"({"time": 0, "component": "Probe", "operation": "Poke", "at": 1})", R"(unknown key "at")"},
     };
-    content.Write("scenes/Level.json",
-                  R"({"objects": [{"name": "Door", "components": [{"type": "AnimationPlayer", "clip": "anim/Bad"}]}]})");
+    content.Write(
+        "scenes/Level.json",
+        R"({"objects": [{"name": "Door", "components": [{"type": "AnimationPlayer", "clip": "anim/Bad"}]}]})");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
         content.Write("anim/Bad.json", std::string(R"({"type": "AnimationClip", "events": [)") + c.event + "]}");
