@@ -31,7 +31,7 @@ SPY_DEFINE_TYPE(Switch)
 struct ClipEvents : spytest::AnimationWorld {
     SceneObject* door = nullptr;
     AnimationPlayer* player = nullptr;
-    spytest::Probe* probe = nullptr;
+    Handle<spytest::Probe> probe;
 
     void SetUp() override
     {
@@ -55,12 +55,12 @@ struct ClipEvents : spytest::AnimationWorld {
         return Clip(name, R"({"type": "AnimationClip", "length": )" + std::to_string(length) + R"(, "loop": )" +
                               (loop ? "true" : "false") + R"(, "events": [)" + events + "]}");
     }
-    /// The calls the probe received during the next frame.
+    /// The calls the probe received during the next frame (none once it is destroyed).
     Calls Frame()
     {
-        probe->calls.clear();
+        if (probe) probe->calls.clear();
         Steps(1);
-        return probe->calls;
+        return probe ? probe->calls : Calls{};
     }
 };
 
