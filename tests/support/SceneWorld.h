@@ -23,6 +23,12 @@ public:
 
     /// Whether an empty scene "After" follows the test scene in the scene list (default true).
     void SetTrailingScene(bool trailing) { m_trailing = trailing; }
+    /// The screen size in pixels the world starts with (default 1280 x 720), before Start().
+    void SetScreen(int width, int height)
+    {
+        m_screenWidth = width;
+        m_screenHeight = height;
+    }
 
     /// Runs between building the world and loading the scene: steer services the scene's
     /// creation hooks use (the cloud backend's dependency check) here.
@@ -57,6 +63,8 @@ private:
     float m_dt;
     bool m_trailing = true;
     std::function<void(spy::World&)> m_beforeLoad;
+    int m_screenWidth = 1280;
+    int m_screenHeight = 720;
     spy::HeadlessWorld m_world;
 };
 
