@@ -59,11 +59,8 @@ Result<std::int64_t> Span(const json& spec, const std::string& step)
     return static_cast<std::int64_t>(std::llround(total));
 }
 
-ScriptedCloudBackend* Scripted(World& world)
-{
-    (void)world;
-    return dynamic_cast<ScriptedCloudBackend*>(&CloudBackend::Current());
-}
+/// The world's cloud backend when it is the scripted one (not with "network": true).
+ScriptedCloudBackend* Scripted(World&) { return dynamic_cast<ScriptedCloudBackend*>(&CloudBackend::Current()); }
 
 Result<void> SteerCloud(const json& spec, World& world)
 {
@@ -173,9 +170,8 @@ Result<std::vector<ScriptedHttpClient::Reply>> Replies(const json& list)
     return out;
 }
 
-Result<void> SteerHttp(const json& spec, World& world, bool atStart)
+Result<void> SteerHttp(const json& spec, World&, bool atStart)
 {
-    (void)world;
     if (!spec.is_object()) return Fail("\"http\" takes an object (see docs/scenarios.md)");
     for (auto it = spec.begin(); it != spec.end(); ++it) {
         const std::string& key = it.key();

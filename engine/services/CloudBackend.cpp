@@ -1,5 +1,6 @@
 #include "engine/services/CloudBackend.h"
 
+#include <cctype>
 #include <thread>
 
 #include <fmt/format.h>
