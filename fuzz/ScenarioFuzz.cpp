@@ -1,5 +1,6 @@
 // Parses fuzzed scenario text and runs it headless as `spyglass sim` does, report included,
-// against the shipped content, or the search fixture of the tests for "content": ".".
+// against the shipped content, or the search fixture of the tests for "content": ".", with the
+// scripted cloud backend and HTTP.
 //
 // Each input runs in milliseconds: one whose steps ask for more than kMaxFrames frames in all is
 // not run. A step beyond the runner's own bounds counts no frames, since the runner refuses it
@@ -89,10 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed) return 0;
     json scenario = std::move(parsed).Value();
     if (scenario.is_object()) {
-        // Only the two content folders; and a store file path could name any file on the disk
-        // (the store's own fuzzer covers stored bytes).
+        // Only the two content folders; a store file path could name any file on the disk (the
+        // store's own fuzzer covers stored bytes); and the scripted cloud and HTTP, never the
+        // network or a certificate file.
         if (auto it = scenario.find("content"); it != scenario.end() && *it != ".") scenario.erase(it);
         if (auto it = scenario.find("prefs"); it != scenario.end() && it->is_string()) scenario.erase(it);
+        for (const char* service : {"cloud", "http"})
+            if (auto it = scenario.find(service); it != scenario.end() && it->is_object()) {
+                it->erase("network");
+                it->erase("caBundle");
+            }
         if (FrameBudget(scenario) > kMaxFrames) return -1;
     }
     spy::sim::Outcome outcome = spy::sim::RunScenario(scenario, kFixture);

@@ -7,6 +7,7 @@
 #   SPYGLASS_BUILD_DIR      the fuzz build (default build-asan)
 #   SPYGLASS_FUZZ_SECONDS   seconds for all targets together, shared evenly (default 240)
 #   SPYGLASS_FUZZ_TARGETS   names of the targets to run (default: every one built)
+#   SPYGLASS_FUZZ_KEEP=1    go on from the corpus earlier runs grew, instead of the seeds alone
 # Further arguments go to every target (libFuzzer flags such as -fork=4 or -only_ascii=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,13 +38,15 @@ corpus_name() {
 # Folders of the tree that seed a target too, read but never written.
 extra_seeds() {
   case "$1" in
-    content) echo content/scenes content/Data content/materials content/anim tests/fixtures/search/scenes ;;
+    content) echo content/scenes content/Data content/Settings content/materials content/anim tests/fixtures/search/scenes ;;
     scenario) echo content/scenarios ;;
   esac
 }
 
-# libFuzzer grows the first corpus folder it is given: that one is in the build tree, so runs
-# build on each other and the checked-in seeds stay as they are.
+# libFuzzer grows the first corpus folder it is given: that one is in the build tree, so the
+# checked-in seeds stay as they are. It starts empty unless asked to keep it: every input of the
+# corpus runs once before fuzzing starts, and a grown corpus alone can take longer than the time
+# a bounded run has.
 work="$build_dir/fuzz/corpus"
 findings="$build_dir/fuzz/findings"
 logs="$build_dir/fuzz/logs"
@@ -62,11 +65,14 @@ for target in "${targets[@]}"; do
   dirs=("$work/$corpus")
   [ -d "fuzz/corpus/$corpus" ] && dirs+=("fuzz/corpus/$corpus")
   for d in $(extra_seeds "$corpus"); do dirs+=("$d"); done
+  [ "${SPYGLASS_FUZZ_KEEP:-}" = "1" ] || rm -rf "${dirs[0]}"
   mkdir -p "${dirs[0]}" "$findings/$name"
+  dict=()
+  [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
   echo "== $name: ${per}s, seeds ${dirs[*]:1}"
   start=$SECONDS
   if "$target" -max_total_time="$per" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$findings/$name/" "$@" "${dirs[@]}" >"$logs/$name.log" 2>&1; then
+    -artifact_prefix="$findings/$name/" "${dict[@]}" "$@" "${dirs[@]}" >"$logs/$name.log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$logs/$name.log" | tail -2 | sed 's/^/   /'
     echo "   no findings in $((SECONDS - start))s"
   else
