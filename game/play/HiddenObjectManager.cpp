@@ -1,11 +1,11 @@
 #include "game/play/HiddenObjectManager.h"
 
 #include <algorithm>
-#include <limits>
 
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/SaturatingAdd.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
@@ -52,13 +52,6 @@ SPY_DEFINE_TYPE(HiddenObjectManager)
 }
 
 namespace {
-
-// Counter arithmetic never wraps.
-std::int32_t SatAdd(std::int32_t a, std::int64_t b)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 void SetLabel(TextLabel* label, std::int64_t value)
 {
@@ -155,9 +148,9 @@ void HiddenObjectManager::UpdateProgress(std::string objectType, bool hit)
     auto it = objectCounts.find(objectType);
     if (it != objectCounts.end()) {
         if (hit) {
-            it->second.found = SatAdd(it->second.found, 1);
-            remainingObjects = SatAdd(remainingObjects, -1);
-            comboCount = SatAdd(comboCount, 1);
+            it->second.found = SaturatingAdd(it->second.found, 1);
+            remainingObjects = SaturatingAdd(remainingObjects, -1);
+            comboCount = SaturatingAdd(comboCount, 1);
             UpdateComboCounterText();
             CheckComboMilestone();
             ShowFoundFeedback(PointerPosition());
@@ -211,7 +204,7 @@ void HiddenObjectManager::RegisterObject(HiddenObject* obj, std::string objectTy
     if (!obj) return;
     auto it = objectCounts.find(objectType);
     if (it != objectCounts.end()) {
-        it->second.total = SatAdd(it->second.total, 1);
+        it->second.total = SaturatingAdd(it->second.total, 1);
         it->second.objects.emplace_back(obj);
     } else {
         ObjectTypeInfo record;
@@ -220,7 +213,7 @@ void HiddenObjectManager::RegisterObject(HiddenObject* obj, std::string objectTy
         record.uiElement = World::Current().FindObject(obj->uiElementName);
         objectCounts.emplace(objectType, std::move(record));
     }
-    totalObjects = SatAdd(totalObjects, 1);
+    totalObjects = SaturatingAdd(totalObjects, 1);
     remainingObjects = totalObjects;
     UpdateCounterText(objectType);
     UpdateRemainingObjectsText();
