@@ -81,8 +81,8 @@ TEST(WavHeader, TheChunkWalkEndsAtTheFilesEndWhateverSizesTheChunksClaim)
         Chunk(b, "fmt ", 16, Format(2, 8000));
         Chunk(b, "note", 3, Bytes{1, 2, 3, 0});
         Chunk(b, "data", 0xFFFFFFFFu, Bytes(3200, 0));
-        cases.push_back(
-            {"an odd chunk's pad byte is skipped, and a streamed data size counts only what is there", b, nullptr, 0.1f});
+        cases.push_back({"an odd chunk's pad byte is skipped, and a streamed data size counts only what is there", b,
+                         nullptr, 0.1f});
     }
     {
         Bytes b = Riff();
