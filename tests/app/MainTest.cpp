@@ -35,8 +35,8 @@ Files BlueprintChain(int last, int copies)
     for (int k = 1; k <= last; ++k) {
         std::string children;
         for (int i = 0; i < copies; ++i)
-            children += (i ? ", " : "") + std::string(R"({"name": "c)") + std::to_string(i) + R"(", "blueprint": "bp/B)" +
-                        std::to_string(k - 1) + R"("})";
+            children += (i ? ", " : "") + std::string(R"({"name": "c)") + std::to_string(i) +
+                        R"(", "blueprint": "bp/B)" + std::to_string(k - 1) + R"("})";
         files["bp/B" + std::to_string(k) + ".json"] = R"({"type": "Blueprint", "object": {"name": "B)" +
                                                       std::to_string(k) + R"(", "children": [)" + children + "]}}";
     }
@@ -46,8 +46,8 @@ Files BlueprintChain(int last, int copies)
 /// The 28-byte WAV file whose one chunk claims 0xFFFFFFF8 bytes.
 std::string WrappingWav()
 {
-    const unsigned char bytes[] = {'R', 'I', 'F', 'F', 20, 0, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u',
-                                   'n', 'k', 0xF8, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char bytes[] = {'R', 'I', 'F',  'F',  20,   0,    0, 0, 'W', 'A', 'V', 'E', 'j', 'u',
+                                   'n', 'k', 0xF8, 0xFF, 0xFF, 0xFF, 0, 0, 0,   0,   0,   0,   0,   0};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -100,7 +100,8 @@ TEST(SpyglassCommand, BadContentAndBadScenariosExitWithStatusTwoAndOneLineNaming
          {},
          "Main.json: malformed JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
         {"a number too large for a double in a data asset",
-         {{"scenes/Main.json", clickManager}, {"Data/Clicks.json", R"({"type": "ClickData", "availableClicks": 1e400})"}},
+         {{"scenes/Main.json", clickManager},
+          {"Data/Clicks.json", R"({"type": "ClickData", "availableClicks": 1e400})"}},
          {},
          "Clicks.json: malformed JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
         {"a number too large for a double in the scenario",
@@ -130,7 +131,8 @@ TEST(SpyglassCommand, BadContentAndBadScenariosExitWithStatusTwoAndOneLineNaming
          {},
          "scene name \"../../outside_scene\" leaves the content folder"},
         {"a WAV file whose chunk size wraps a 32-bit walk",
-         {{"scenes/Main.json", R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "clip": "sounds/bad.wav"}]}]})"},
+         {{"scenes/Main.json",
+           R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "clip": "sounds/bad.wav"}]}]})"},
           {"sounds/bad.wav", WrappingWav()}},
          {},
          "bad.wav: a WAVE chunk runs past the end of the file"},

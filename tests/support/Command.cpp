@@ -26,7 +26,8 @@ std::string ReadAll(const std::filesystem::path& file)
 
 } // namespace
 
-Command::Command(std::vector<std::string> args, std::vector<std::string> env) : m_start(std::chrono::steady_clock::now())
+Command::Command(std::vector<std::string> args, std::vector<std::string> env)
+    : m_start(std::chrono::steady_clock::now())
 {
     std::random_device rd;
     std::string stem = "spyglass-command-" + std::to_string(rd()) + std::to_string(rd());
