@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -49,6 +50,32 @@ std::string WrappingWav()
     const unsigned char bytes[] = {'R', 'I', 'F',  'F',  20,   0,    0, 0, 'W', 'A', 'V', 'E', 'j', 'u',
                                    'n', 'k', 0xF8, 0xFF, 0xFF, 0xFF, 0, 0, 0,   0,   0,   0,   0,   0};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+/// A PNG file whose header claims width x height pixels, followed by 100 bytes of image data.
+std::string PngClaiming(std::uint32_t width, std::uint32_t height)
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto be32 = [&png](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    // The reader skips chunk checksums, so zeros stand in for them.
+    auto chunk = [&](const char* type, const std::string& body) {
+        be32(static_cast<std::uint32_t>(body.size()));
+        png += type;
+        png += body;
+        be32(0);
+    };
+    std::string header;
+    for (std::uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<char>((v >> shift) & 0xFF));
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    chunk("IHDR", header);
+    // One stored deflate block of 100 zero bytes, then its Adler-32.
+    chunk("IDAT",
+          std::string("\x78\x01\x01\x64\x00\x9b\xff", 7) + std::string(100, '\0') + std::string("\x00\x64\x00\x01", 4));
+    chunk("IEND", "");
+    return png;
 }
 
 std::string Scenario(const std::string& keys) { return R"({"content": ".")" + (keys.empty() ? "" : ", " + keys) + "}"; }
@@ -136,6 +163,12 @@ TEST(SpyglassCommand, BadContentAndBadScenariosExitWithStatusTwoAndOneLineNaming
           {"sounds/bad.wav", WrappingWav()}},
          {},
          "bad.wav: a WAVE chunk runs past the end of the file"},
+        {"an image whose header claims 30000 x 30000 pixels",
+         {{"scenes/Main.json",
+           R"({"objects": [{"name": "I", "components": [{"type": "UIImage", "sprite": "huge.png"}]}]})"},
+          {"huge.png", PngClaiming(30000, 30000)}},
+         {},
+         "huge.png: cannot read image"},
         {"a screen width of 4294968576 pixels (1280 after truncation)",
          {{"run.json", Scenario(R"("screen": [4294968576, 720])")}},
          {},

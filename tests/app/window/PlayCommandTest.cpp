@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -27,8 +27,8 @@ std::vector<std::string> Play(std::vector<std::string> args)
 /// The 28-byte WAV file whose one chunk claims 0xFFFFFFF8 bytes.
 std::string WrappingWav()
 {
-    const unsigned char bytes[] = {'R', 'I', 'F', 'F', 20, 0, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u',
-                                   'n', 'k', 0xF8, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char bytes[] = {'R', 'I', 'F',  'F',  20,   0,    0, 0, 'W', 'A', 'V', 'E', 'j', 'u',
+                                   'n', 'k', 0xF8, 0xFF, 0xFF, 0xFF, 0, 0, 0,   0,   0,   0,   0,   0};
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -116,7 +116,8 @@ TEST(PlayCommand, TermAndInterruptSignalsEndTheRunCleanlyWithEverythingSaved)
             ASSERT_TRUE(store.Value()->Save());
         }
         spytest::Command play(
-            Play({"--content", kFixture.string(), "--scene", "Search", "--data-dir", data.Root().string()}), kOffscreen);
+            Play({"--content", kFixture.string(), "--scene", "Search", "--data-dir", data.Root().string()}),
+            kOffscreen);
         // The run is under way once the store is open and its write-ahead log exists.
         const auto start = std::chrono::steady_clock::now();
         while (!std::filesystem::exists(data.Root() / "preferences.db-wal") &&
