@@ -58,14 +58,16 @@ void SetLabel(TextLabel* label, std::int64_t value)
     if (label) label->SetText(fmt::format("{}", value));
 }
 
-/// The canvas rectangle and the camera through which a screen point lands on it.
+/// Where a screen point lands on the canvas that contains the panel, in the local coordinates
+/// of the canvas's object, seen through the canvas's camera; false only without a canvas. When
+/// the point misses the canvas's plane the feedback still runs, from the canvas's origin.
 bool ToCanvasPoint(UIRect& panelRect, Vec3 screenPosition, Vec2& local)
 {
     Canvas* canvas = panelRect.Owner().GetComponentInParent<Canvas>();
     if (!canvas) return false;
-    UIRect* canvasRect = canvas->GetComponent<UIRect>();
-    if (!canvasRect) return false;
-    return ScreenPointToLocalPointInRectangle(*canvasRect, Vec2(screenPosition), canvas->EventCamera(), local);
+    local = Vec2(0.0f);
+    ScreenPointToLocalPointOfObject(canvas->Owner(), Vec2(screenPosition), canvas->EventCamera(), local);
+    return true;
 }
 
 } // namespace
