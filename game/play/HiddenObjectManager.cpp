@@ -134,7 +134,8 @@ bool HiddenObjectManager::IsPointerOverUIObject()
     const InputState& input = InputState::Current();
     Vec2 position = input.TouchCount() > 0 ? input.GetTouch(0).position : input.MousePosition();
     m_uiHits.clear();
-    raycaster->Raycast(position, m_uiHits);
+    // Only the captured canvas is asked: elements of canvases nested in it do not block a tap.
+    raycaster->Raycast(position, m_uiHits, NestedCanvases::Skip);
     return !m_uiHits.empty();
 }
 
