@@ -14,13 +14,12 @@ namespace {
 json Image(const char* name, Vec2 anchor, Vec2 size)
 {
     return {{"name", name},
-            {"components",
-             json::array({{{"type", "UIRect"},
-                           {"anchorMin", {anchor.x, anchor.y}},
-                           {"anchorMax", {anchor.x, anchor.y}},
-                           {"pivot", {anchor.x, anchor.y}},
-                           {"sizeDelta", {size.x, size.y}}},
-                          {{"type", "UIImage"}}})}};
+            {"components", json::array({{{"type", "UIRect"},
+                                         {"anchorMin", {anchor.x, anchor.y}},
+                                         {"anchorMax", {anchor.x, anchor.y}},
+                                         {"pivot", {anchor.x, anchor.y}},
+                                         {"sizeDelta", {size.x, size.y}}},
+                                        {{"type", "UIImage"}}})}};
 }
 
 /// A camera at (0, 0, -10) looking along +Z (near plane 0.3) at a wall of scenery at z = 2 with
@@ -29,31 +28,31 @@ json Image(const char* name, Vec2 anchor, Vec2 size)
 /// and a canvas nested in it with a badge in the top-right corner.
 json TapScene()
 {
-    json canvas = {{"name", "Canvas"},
-                   {"components", json::array({{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}})},
-                   {"children",
-                    json::array({Image("Button", Vec2(0, 0), Vec2(100, 100)),
-                                 {{"name", "Inner"},
-                                  {"components",
-                                   json::array({{{"type", "UIRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}},
-                                                {{"type", "Canvas"}}})},
-                                  {"children", json::array({Image("Badge", Vec2(1, 1), Vec2(100, 100))})}}})}};
-    return {{"objects",
-             {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", json::array({{{"type", "Camera"}}})}},
-              {{"name", "EventSystem"}, {"components", json::array({{{"type", "UIEventSystem"}}})}},
-              {{"name", "Manager"},
-               {"components", json::array({{{"type", "HiddenObjectManager"}, {"clickData", "Data/Clicks"}}})}},
-              {{"name", "Wall"},
-               {"position", {0, 0, 2}},
-               {"components", json::array({{{"type", "BoxCollider"}, {"size", {40, 40, 0.2}}}})}},
-              {{"name", "Cup"},
-               {"components",
-                json::array({{{"type", "BoxCollider"}},
-                             {{"type", "HiddenObject"}, {"objectType", "Cup"}, {"uiElementName", "None"}}})}},
-              {{"name", "Speck"},
-               {"position", {0, 0, -9.8}},
-               {"components", json::array({{{"type", "BoxCollider"}, {"size", {0.1, 0.1, 0.1}}}})}},
-              canvas}}};
+    json canvas = {
+        {"name", "Canvas"},
+        {"components", json::array({{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}})},
+        {"children",
+         json::array({Image("Button", Vec2(0, 0), Vec2(100, 100)),
+                      {{"name", "Inner"},
+                       {"components", json::array({{{"type", "UIRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}},
+                                                   {{"type", "Canvas"}}})},
+                       {"children", json::array({Image("Badge", Vec2(1, 1), Vec2(100, 100))})}}})}};
+    return {
+        {"objects",
+         {{{"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", json::array({{{"type", "Camera"}}})}},
+          {{"name", "EventSystem"}, {"components", json::array({{{"type", "UIEventSystem"}}})}},
+          {{"name", "Manager"},
+           {"components", json::array({{{"type", "HiddenObjectManager"}, {"clickData", "Data/Clicks"}}})}},
+          {{"name", "Wall"},
+           {"position", {0, 0, 2}},
+           {"components", json::array({{{"type", "BoxCollider"}, {"size", {40, 40, 0.2}}}})}},
+          {{"name", "Cup"},
+           {"components", json::array({{{"type", "BoxCollider"}},
+                                       {{"type", "HiddenObject"}, {"objectType", "Cup"}, {"uiElementName", "None"}}})}},
+          {{"name", "Speck"},
+           {"position", {0, 0, -9.8}},
+           {"components", json::array({{{"type", "BoxCollider"}, {"size", {0.1, 0.1, 0.1}}}})}},
+          canvas}}};
 }
 
 struct Taps : ::testing::Test {

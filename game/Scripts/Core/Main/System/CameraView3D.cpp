@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/SingleInstance.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/UIEventSystem.h"
@@ -45,15 +46,7 @@ SPY_DEFINE_TYPE(CameraView3D)
     t.Operation<&CameraView3D::ToggleZoomButton>("ToggleZoomButton");
 }
 
-void CameraView3D::OnCreate()
-{
-    CameraView3D* live = instance.Get();
-    if (live && live != this && !live->IsDestroying()) {
-        spy::Destroy(&Owner());
-        return;
-    }
-    instance = this;
-}
+void CameraView3D::OnCreate() { spy::ClaimSingleInstance(instance, this); }
 
 void CameraView3D::OnStart()
 {
