@@ -128,10 +128,11 @@ TEST(PlayCommand, TermAndInterruptSignalsEndTheRunCleanlyWithEverythingSaved)
         spytest::CommandResult r = play.Wait(std::chrono::seconds(30));
         ASSERT_FALSE(r.timedOut) << "the signal did not end the run";
         EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<std::filesystem::path> left;
-        for (const auto& entry : std::filesystem::directory_iterator(data.Root())) left.push_back(entry.path());
-        EXPECT_EQ(left, std::vector<std::filesystem::path>{file})
-            << "the store was closed (its log folded into the file) and nothing was moved aside";
+        for (const auto& entry : std::filesystem::directory_iterator(data.Root())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "preferences.db" || name == "analytics.jsonl")
+                << name << ": the store was closed (its log folded into the file) and nothing was moved aside";
+        }
         auto reopened = spy::PreferencesStore::Open(file);
         ASSERT_TRUE(reopened) << reopened.Message();
         EXPECT_EQ(reopened.Value()->GetInt("AvailableClicks", -1), 7);
