@@ -4,13 +4,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -21,6 +18,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/DataDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchDir.h"
 
 namespace spy {
 
@@ -79,29 +78,8 @@ void ExecRaw(const fs::path& file, const char* sql, bool keepLog = false)
     }
 }
 
-/// A directory of its own for each test, removed with everything in it afterwards.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        static std::atomic<int> counter{0};
-        m_path = fs::temp_directory_path() /
-                 ("spyglass-prefs-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using spytest::ChildGuard;
+using spytest::ScratchDir;
 
 std::unique_ptr<PreferencesStore> OpenOrFail(const fs::path& file)
 {
@@ -325,25 +303,6 @@ TEST_F(PreferencesFileTest, OpenCreatesMissingDirectoriesOrReportsWhyNot)
     EXPECT_TRUE(capture.Lines().empty());
 }
 
-/// Kills and reaps the child if the test leaves early, so no process outlives the test.
-struct ChildGuard {
-    pid_t pid = -1;
-    ~ChildGuard()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            Reap();
-        }
-    }
-    int Reap()
-    {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        pid = -1;
-        return status;
-    }
-};
-
 TEST_F(PreferencesFileTest, SavedValuesSurviveTheProcessBeingKilled)
 {
     int channel[2];
@@ -388,6 +347,27 @@ TEST_F(PreferencesFileTest, SavedValuesSurviveTheProcessBeingKilled)
     EXPECT_EQ(store->GetString("detective"), "Ада");
 }
 
+/// A store with a few saved values, closed again (so its log is folded into the file).
+void MakeStoreWithValues(const fs::path& file)
+{
+    auto store = PreferencesStore::Open(file);
+    ASSERT_TRUE(store.Ok()) << store.Message();
+    store.Value()->SetInt("AvailableClicks", 7);
+    store.Value()->SetFloat("Level_1_BestTime", 41.5f);
+    store.Value()->SetString("LastClaimDate", "2026-12-22 09:00:00");
+    ASSERT_TRUE(store.Value()->Save().Ok());
+}
+
+/// Overwrites `bytes` at `offset` in the header of a store made by MakeStoreWithValues.
+void PatchHeader(const fs::path& file, std::size_t offset, std::initializer_list<unsigned char> bytes)
+{
+    MakeStoreWithValues(file);
+    std::string contents = ReadBytes(file);
+    ASSERT_GE(contents.size(), 100u);
+    std::copy(bytes.begin(), bytes.end(), contents.begin() + static_cast<std::ptrdiff_t>(offset));
+    WriteBytes(file, contents);
+}
+
 /// The "<file>.corrupt-..." main files in the store's directory, without companions.
 std::vector<fs::path> MovedAside(const fs::path& file)
 {
@@ -413,12 +393,14 @@ std::vector<fs::path> MovedAside(const fs::path& file)
     return found;
 }
 
-TEST_F(PreferencesFileTest, UnreadableFileIsMovedAsideAndReplaced)
+TEST_F(PreferencesFileTest, UnusableFileIsMovedAsideAndReplaced)
 {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
         std::vector<std::string> companions;
+        /// What the log line must give as the reason, where it matters.
+        const char* reason = nullptr;
     };
     const Case cases[] = {
         {"garbage bytes", [](const fs::path& file) { WriteBytes(file, Garbage('g')); }, {}},
@@ -468,6 +450,33 @@ TEST_F(PreferencesFileTest, UnreadableFileIsMovedAsideAndReplaced)
          },
          {"-wal", "-shm"}},
         {"view", [](const fs::path& file) { ExecRaw(file, "CREATE VIEW prefs AS SELECT 1 AS key"); }, {}},
+        // SQLite refuses these with SQLITE_ERROR ("unsupported file format") and SQLITE_READONLY.
+        {"schema format 17",
+         [](const fs::path& file) {
+             PatchHeader(file, 44, {0, 0, 0, 17});
+         },
+         {},
+         "(unsupported file format)"},
+        {"write version 48",
+         [](const fs::path& file) { PatchHeader(file, 18, {48}); },
+         {},
+         "(a test write failed: attempt to write a readonly database)"},
+        // Passes the quick check, which does not compare indexes with their table, yet every
+        // save that rewrites a stored key fails as "database disk image is malformed".
+        {"index that lacks its rows",
+         [](const fs::path& file) {
+             MakeStoreWithValues(file);
+             ExecRaw(file, "CREATE INDEX prefs_by_value ON prefs(value); PRAGMA writable_schema = ON; "
+                           "UPDATE sqlite_schema SET sql = 'CREATE INDEX prefs_by_value ON prefs(type)' "
+                           "WHERE name = 'prefs_by_value'");
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "UPDATE prefs SET type = type", nullptr, nullptr, nullptr), SQLITE_CORRUPT)
+                 << "the file is not broken the way this case needs";
+             sqlite3_close(db);
+         },
+         {},
+         "(a test write failed: database disk image is malformed)"},
     };
 
     for (const Case& c : cases) {
@@ -500,11 +509,14 @@ TEST_F(PreferencesFileTest, UnreadableFileIsMovedAsideAndReplaced)
         std::vector<LogLine> lines = capture.Lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].level, LogLevel::Error);
-        EXPECT_NE(lines[0].text.find("Preferences store " + Quoted(file) + " is unreadable ("), std::string::npos)
+        EXPECT_NE(lines[0].text.find("Preferences store " + Quoted(file) + " is unusable ("), std::string::npos)
             << lines[0].text;
         EXPECT_NE(lines[0].text.find("moved it to " + Quoted(moved[0]) + " and started from defaults"),
                   std::string::npos)
             << lines[0].text;
+        if (c.reason != nullptr) {
+            EXPECT_NE(lines[0].text.find(c.reason), std::string::npos) << lines[0].text;
+        }
 
         store->SetInt("fresh", 1);
         ASSERT_TRUE(store->Save().Ok());
@@ -526,7 +538,7 @@ TEST_F(PreferencesFileTest, RepeatedCorruptionNeverOverwritesAnEarlierCopy)
         LogCapture capture;
         auto store = OpenOrFail(File());
         ASSERT_NE(store, nullptr);
-        EXPECT_EQ(capture.CountContaining(LogLevel::Error, "is unreadable"), 1u);
+        EXPECT_EQ(capture.CountContaining(LogLevel::Error, "is unusable"), 1u);
     }
 
     std::vector<fs::path> moved = MovedAside(File());
