@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/sim/ScenarioSteps.h"
+#include "app/sim/Utf8Json.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/ContentLibrary.h"
@@ -266,7 +267,8 @@ Outcome RunScenario(const json& scenario, const std::filesystem::path& base, con
         for (const LogLine& line : capture.Lines())
             log.push_back(json{{"level", std::string(LogLevelName(line.level))}, {"text", line.text}});
         report["log"] = std::move(log);
-        return Outcome{0, "", std::move(report)};
+        // Stored strings are bytes, not necessarily text; the report must still dump.
+        return Outcome{0, "", WithValidUtf8(std::move(report))};
     } catch (const ScenarioError& e) {
         return Outcome{2, e.message, nullptr};
     }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace spy {
 
@@ -42,13 +43,14 @@ constexpr const char* kUpsert = "INSERT INTO prefs(key, type, value) VALUES(?1, 
 
 std::string Quoted(const std::filesystem::path& file) { return "\"" + file.string() + "\""; }
 
-/// SQLite messages (an integrity report in particular) may span lines; a log entry must not.
+/// SQLite messages (an integrity report in particular) may span lines, and quote names from a
+/// damaged file in any bytes; a log entry is one line of UTF-8.
 std::string OneLine(std::string text)
 {
     for (char& c : text) {
         if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     }
-    return text;
+    return EscapeInvalidUtf8(text);
 }
 
 std::string UtcStamp()

@@ -450,6 +450,14 @@ TEST_F(PreferencesFileTest, UnusableFileIsMovedAsideAndReplaced)
          },
          {"-wal", "-shm"}},
         {"view", [](const fs::path& file) { ExecRaw(file, "CREATE VIEW prefs AS SELECT 1 AS key"); }, {}},
+        // The log line quotes the entry's name, which must not break the line's UTF-8.
+        {"schema entry named in bytes that are not UTF-8",
+         [](const fs::path& file) {
+             ExecRaw(file, "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema VALUES('table', "
+                           "CAST(X'53ff70' AS TEXT), CAST(X'53ff70' AS TEXT), 0, 'CREATE TABLE x(')");
+         },
+         {},
+         "(malformed database schema (S\\xffp))"},
         // SQLite refuses these with SQLITE_ERROR ("unsupported file format") and SQLITE_READONLY.
         {"schema format 17",
          [](const fs::path& file) {
