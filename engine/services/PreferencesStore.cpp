@@ -78,6 +78,18 @@ bool SameValue(const PreferencesStore::Value& a, const PreferencesStore::Value& 
     return a == b;
 }
 
+/// Whether SQLite can still build a small database in memory, holding a 64 KiB value.
+bool SqliteCanAllocate()
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(65536))", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
 /// Whether an SQLite failure while opening a writable connection means the file itself cannot
 /// serve as a store (so it is moved aside) rather than a passing condition such as a lock held by
 /// another process or a full disk.
@@ -97,6 +109,9 @@ bool MeansBadFile(int extendedCode)
     // directory or the lock files.
     case SQLITE_READONLY: return extendedCode == SQLITE_READONLY;
     case SQLITE_IOERR: return extendedCode == SQLITE_IOERR_READ || extendedCode == SQLITE_IOERR_SHORT_READ;
+    // A damaged record can claim a length no allocation can meet, which SQLite also reports as
+    // out of memory; it is the file's fault only if memory is otherwise to be had.
+    case SQLITE_NOMEM: return SqliteCanAllocate();
     default: return false;
     }
 }
@@ -194,7 +209,14 @@ int LoadValues(sqlite3* db, std::map<std::string, PreferencesStore::Value, std::
         case StoredType::Float:
             // An integer here is a hand edit of the file; it still means the number.
             if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) {
-                values.emplace(std::move(key), static_cast<float>(sqlite3_column_double(statement, 2)));
+                double number = sqlite3_column_double(statement, 2);
+                // Only a hand edit stores a double beyond the float range; converting it as it
+                // is would be undefined, so it reads as the infinity it rounds to.
+                constexpr double kLargest = std::numeric_limits<float>::max();
+                float real = number > kLargest    ? std::numeric_limits<float>::infinity()
+                             : number < -kLargest ? -std::numeric_limits<float>::infinity()
+                                                  : static_cast<float>(number);
+                values.emplace(std::move(key), real);
                 continue;
             }
             break;
@@ -300,7 +322,10 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
 
     // Everything up to the journal switch leaves the file's bytes as they were (the write check
     // is rolled back), so a file found bad is kept as it was.
-    std::optional<std::string> check = QueryText(connection.db, "PRAGMA quick_check(1)", rc);
+    // The full check, not the quick one: keys out of order or an index that lacks rows pass the
+    // quick check, and then saves fail or write a second row for a key that reads back stale.
+    // A store holds a few dozen rows, so the difference costs microseconds.
+    std::optional<std::string> check = QueryText(connection.db, "PRAGMA integrity_check(1)", rc);
     if (rc != SQLITE_OK) return failWithDb(rc);
     if (check != "ok") return fail("integrity check failed: " + check.value_or("no result"), true);
 

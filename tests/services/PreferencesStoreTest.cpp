@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/services/DataDirectory.h"
@@ -174,6 +175,20 @@ TEST_F(PreferencesFileTest, ValuesRoundTripThroughSaveAndReopen)
     // A whole-number float must not come back as an int.
     EXPECT_EQ(store->GetInt("float.whole", -1), -1);
     EXPECT_EQ(store->GetFloat("float.whole", -1.0f), 2.0f);
+}
+
+TEST_F(PreferencesFileTest, HandEditedFloatsReadAsTheNearestFloat)
+{
+    ExecRaw(File(), "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID; "
+                    "INSERT INTO prefs VALUES('huge', 1, 1e300), ('-huge', 1, -1e300), ('largest', 1, "
+                    "3.4028234663852886e38), ('whole', 1, 3), ('tiny', 1, 1e-300)");
+    auto store = OpenOrFail(File());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetFloat("huge"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store->GetFloat("-huge"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store->GetFloat("largest"), std::numeric_limits<float>::max());
+    EXPECT_EQ(store->GetFloat("whole"), 3.0f);
+    EXPECT_EQ(store->GetFloat("tiny", -1.0f), 0.0f);
 }
 
 TEST_F(PreferencesFileTest, OnlySavedChangesSurviveReopen)
@@ -347,6 +362,25 @@ TEST_F(PreferencesFileTest, SavedValuesSurviveTheProcessBeingKilled)
     EXPECT_EQ(store->GetString("detective"), "Ада");
 }
 
+std::string FromHex(std::string_view hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    }
+    return bytes;
+}
+
+/// A 266-byte file the fuzzer found: SQLite reads a record in it as longer than any allocation
+/// can be, and reports "out of memory" for it.
+constexpr std::string_view kRecordBeyondMemory =
+    "53514c69746520666f726d6174203300020002000040202000000003000000020000ffffffff00000000000300000000"
+    "0000000073716c697400000100000000000000042d08044c6576656c5f315f4265737454696d65723fb545006c6f6703"
+    "002e63010d00000001014000010000000000000000000000ffffffffffffffffff000000ffffffffffffffffffffff65"
+    "6c5f325f556e6c6f636b650000000000000000000000000000000000000000ffffffffffffffffffffffffffffffffff"
+    "ffffffffff656c5f325f6e6c6f636b650000000000000000000000000000000000000000000000000000000300000000"
+    "000000000000000000000000ffffffffffffffff656c5f650000";
+
 /// A store with a few saved values, closed again (so its log is folded into the file).
 void MakeStoreWithValues(const fs::path& file)
 {
@@ -458,6 +492,10 @@ TEST_F(PreferencesFileTest, UnusableFileIsMovedAsideAndReplaced)
          },
          {},
          "(malformed database schema (S\\xffp))"},
+        {"record longer than any allocation",
+         [](const fs::path& file) { WriteBytes(file, FromHex(kRecordBeyondMemory)); },
+         {},
+         "(out of memory)"},
         // SQLite refuses these with SQLITE_ERROR ("unsupported file format") and SQLITE_READONLY.
         {"schema format 17",
          [](const fs::path& file) {
@@ -469,8 +507,18 @@ TEST_F(PreferencesFileTest, UnusableFileIsMovedAsideAndReplaced)
          [](const fs::path& file) { PatchHeader(file, 18, {48}); },
          {},
          "(a test write failed: attempt to write a readonly database)"},
-        // Passes the quick check, which does not compare indexes with their table, yet every
-        // save that rewrites a stored key fails as "database disk image is malformed".
+        // These two pass the quick check, which compares no index with its table and checks no
+        // key order: every save that rewrites a stored key fails as "database disk image is
+        // malformed", or writes a second row for the key that reads back stale.
+        {"keys out of order",
+         [](const fs::path& file) {
+             ExecRaw(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY COLLATE NOCASE NOT NULL, type INTEGER NOT NULL, "
+                           "value) WITHOUT ROWID; INSERT INTO prefs VALUES('a', 0, 1), ('B', 0, 2); "
+                           "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE prefs(key TEXT "
+                           "PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID' WHERE name = 'prefs'");
+         },
+         {},
+         "(integrity check failed: row not in PRIMARY KEY order for prefs)"},
         {"index that lacks its rows",
          [](const fs::path& file) {
              MakeStoreWithValues(file);
@@ -484,7 +532,7 @@ TEST_F(PreferencesFileTest, UnusableFileIsMovedAsideAndReplaced)
              sqlite3_close(db);
          },
          {},
-         "(a test write failed: database disk image is malformed)"},
+         "missing from index prefs_by_value"},
     };
 
     for (const Case& c : cases) {
@@ -535,6 +583,29 @@ TEST_F(PreferencesFileTest, UnusableFileIsMovedAsideAndReplaced)
         EXPECT_EQ(store->Entries(), (std::vector<Entry>{{"fresh", std::int32_t{1}}}));
         EXPECT_TRUE(capture.Lines().empty());
     }
+}
+
+TEST_F(PreferencesFileTest, RealShortageOfMemoryFailsTheOpenAndKeepsTheFile)
+{
+    WriteBytes(File(), FromHex(kRecordBeyondMemory));
+    struct HeapLimit {
+        HeapLimit() { sqlite3_hard_heap_limit64(sqlite3_memory_used() + 4096); }
+        ~HeapLimit() { sqlite3_hard_heap_limit64(0); }
+    };
+    {
+        HeapLimit limit;
+        LogCapture capture;
+        auto failed = PreferencesStore::Open(File());
+        ASSERT_FALSE(failed.Ok());
+        EXPECT_NE(failed.Message().find("out of memory"), std::string::npos) << failed.Message();
+        EXPECT_TRUE(capture.Lines().empty());
+    }
+    EXPECT_TRUE(MovedAside(File()).empty()) << "a shortage of memory says nothing about the file";
+
+    // With memory to spare, the same "out of memory" is the file's own.
+    auto store = OpenOrFail(File());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(MovedAside(File()).size(), 1u);
 }
 
 TEST_F(PreferencesFileTest, RepeatedCorruptionNeverOverwritesAnEarlierCopy)
