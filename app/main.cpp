@@ -14,9 +14,9 @@
 #include "app/sim/ScenarioRunner.h"
 
 #ifdef SPYGLASS_WITH_FRONTEND
+#include "app/window/OffscreenFrameCapture.h"
+#include "app/window/WindowedRun.h"
 #include "engine/backends/sdl_gl/GltfLoader.h"
-#include "engine/backends/sdl_gl/OffscreenCapture.h"
-#include "engine/backends/sdl_gl/SdlApp.h"
 #endif
 
 namespace {

@@ -86,8 +86,7 @@ BENCHMARK(BM_RoutineResumes)->Arg(10000);
 // Parse, build, creation and start hooks of a 1,000-object scene from JSON.
 static void BM_LoadScene1000(benchmark::State& state)
 {
-    RegisterEngineTypes();
-    TypeRegistry::Register(Ticker::StaticType());
+    RegisterEngineContent();
     auto root = std::filesystem::temp_directory_path() / "spyglass-bench-scene";
     std::filesystem::create_directories(root / "scenes");
     std::ofstream(root / "scenes.json") << R"({"scenes": ["Big", "Empty"]})";

@@ -10,7 +10,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
-#include "game/GameTypes.h"
 #include "game/play/ClickData.h"
 #include "game/play/HiddenObject.h"
 #include "game/play/HiddenObjectManager.h"
@@ -76,7 +75,6 @@ std::filesystem::path WriteStressLevel()
 // One frame of a level with 1,000 findable objects, 200 found animations in flight and 100 labels.
 static void BM_PlayFrameStress(benchmark::State& state)
 {
-    RegisterGameTypes();
     auto root = WriteStressLevel();
     spy::HeadlessConfig config;
     config.content = root;
@@ -112,7 +110,6 @@ BENCHMARK(BM_PlayFrameStress)->Unit(benchmark::kMicrosecond);
 // holds only the input state, so the frame is the controller's hook and the loop around it.
 static void BM_SearchControllerFrame(benchmark::State& state)
 {
-    RegisterGameTypes();
     spy::World world;
     spy::InputState::Current();
     auto* clicks = new ClickData();

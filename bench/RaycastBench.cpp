@@ -10,6 +10,7 @@
 #include "bench/AllocCounter.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/spatial/BoxCollider.h"
 #include "engine/spatial/Camera.h"
 #include "engine/spatial/Collider.h"
 #include "engine/spatial/Physics.h"

@@ -10,9 +10,9 @@
 #include "app/sim/ScenarioRunner.h"
 #include "bench/AllocCounter.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
-#include "engine/backends/sdl_gl/DrawList.h"
 #include "engine/backends/sdl_gl/GlRenderer.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
+#include "engine/backends/sdl_gl/detail/DrawList.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
@@ -25,7 +25,6 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
-#include "game/GameTypes.h"
 
 using namespace spy;
 
@@ -204,7 +203,6 @@ BENCHMARK(BM_FullFrame720p)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTim
 // A frame of the shipped first level at 1280 × 720: one world step and its offscreen draw.
 static void BM_ShippedLevelFrame720p(benchmark::State& state)
 {
-    ::RegisterGameTypes();
     spy::HeadlessConfig config;
     config.content = spy::sim::DefaultContentFolder();
     auto made = spy::CreateHeadlessWorld(std::move(config));

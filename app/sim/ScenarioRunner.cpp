@@ -17,13 +17,14 @@
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/FieldJson.h"
+#include "engine/content/JsonFile.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/PreferencesStore.h"
-#include "game/GameTypes.h"
 
 #ifndef SPYGLASS_CONTENT_DIR
 #define SPYGLASS_CONTENT_DIR "content"
@@ -40,11 +41,6 @@ std::filesystem::path DefaultContentFolder()
 }
 
 namespace {
-
-/// A scenario mistake: reported on stderr with exit status 2.
-struct ScenarioError {
-    std::string message;
-};
 
 std::filesystem::path Resolve(const std::filesystem::path& base, const std::string& path)
 {
@@ -71,35 +67,43 @@ private:
     std::filesystem::path m_path;
 };
 
-std::unique_ptr<PreferencesStore> OpenPrefs(const json& spec, const std::filesystem::path& base, TempFolder& temp)
+/// An integer of the scenario in [least, most]; unsigned JSON integers beyond int64 included.
+bool ReadInteger(const json& v, std::int64_t least, std::int64_t most, std::int64_t& out)
 {
-    if (spec.is_string()) {
-        auto store = PreferencesStore::Open(Resolve(base, spec.get<std::string>()));
-        if (!store) throw ScenarioError{store.Message()};
-        return std::move(store).Value();
-    }
-    if (!spec.is_object()) throw ScenarioError{"\"prefs\" must be an object of initial values or a store file path"};
-    if (temp.Path().empty()) throw ScenarioError{"cannot create a temporary folder for the preferences store"};
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(most)) return false;
+    out = v.get<std::int64_t>();
+    return out >= least && out <= most;
+}
+
+Result<std::unique_ptr<PreferencesStore>> OpenPrefs(const json& spec, const std::filesystem::path& base,
+                                                    TempFolder& temp)
+{
+    if (spec.is_string()) return PreferencesStore::Open(Resolve(base, spec.get<std::string>()));
+    if (!spec.is_object()) return MakeError("\"prefs\" must be an object of initial values or a store file path");
+    if (temp.Path().empty()) return MakeError("cannot create a temporary folder for the preferences store");
     auto opened = PreferencesStore::Open(temp.Path() / "preferences.db");
-    if (!opened) throw ScenarioError{opened.Message()};
+    if (!opened) return opened.GetError();
     auto store = std::move(opened).Value();
     for (auto it = spec.begin(); it != spec.end(); ++it) {
         const json& v = it.value();
         if (v.is_number_integer()) {
-            auto i = v.get<std::int64_t>();
-            if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
-                throw ScenarioError{fmt::format("prefs \"{}\": integer out of the 32-bit range", it.key())};
+            std::int64_t i = 0;
+            if (!ReadInteger(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), i))
+                return MakeError(fmt::format("prefs \"{}\": integer out of the 32-bit range", it.key()));
             store->SetInt(it.key(), static_cast<std::int32_t>(i));
         } else if (v.is_number_float()) {
-            store->SetFloat(it.key(), v.get<float>());
+            double d = v.get<double>();
+            if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+                return MakeError(fmt::format("prefs \"{}\": number out of the 32-bit float range", it.key()));
+            store->SetFloat(it.key(), static_cast<float>(d));
         } else if (v.is_string()) {
             store->SetString(it.key(), v.get<std::string>());
         } else {
-            throw ScenarioError{fmt::format("prefs \"{}\": values are integers, numbers or strings", it.key())};
+            return MakeError(fmt::format("prefs \"{}\": values are integers, numbers or strings", it.key()));
         }
     }
-    auto saved = store->Save();
-    if (!saved) throw ScenarioError{saved.Message()};
+    if (auto saved = store->Save(); !saved) return saved.GetError();
     return store;
 }
 
@@ -155,6 +159,10 @@ json DescribeObject(SceneObject& o)
         Component* c = o.ComponentAt(i);
         std::string type(c->GetType().name);
         json fields = EncodeObjectFields(*c);
+        fields["enabled"] = c->IsEnabled();
+        // A renderer's own copy (made by a blink or a tint) is what it draws; show its values.
+        if (auto* renderer = dynamic_cast<Renderer*>(c); renderer && renderer->HasOwnMaterial())
+            fields["ownMaterial"] = EncodeObjectFields(*renderer->DrawMaterial());
         if (type == "TextLabel" && !d.contains("text") && fields.contains("text")) d["text"] = fields["text"];
         if (!components.contains(type)) components[type] = std::move(fields);
     }
@@ -168,110 +176,130 @@ Outcome RunScenarioFile(const std::filesystem::path& file, const Options& option
     if (!in) return Outcome{2, fmt::format("{}: cannot open the scenario file", file.string()), nullptr};
     std::stringstream text;
     text << in.rdbuf();
-    json scenario = json::parse(text.str(), nullptr, false, true);
-    if (scenario.is_discarded()) return Outcome{2, fmt::format("{}: malformed JSON", file.string()), nullptr};
+    auto parsed = ParseJsonText(text.str(), file.string());
+    if (!parsed) return Outcome{2, parsed.Message(), nullptr};
+    const json& scenario = parsed.Value();
     Outcome out = RunScenario(scenario, file.parent_path(), options);
     if (out.exitCode != 0) out.error = fmt::format("{}: {}", file.string(), out.error);
     return out;
 }
 
-Outcome RunScenario(const json& scenario, const std::filesystem::path& base, const Options& options)
+namespace {
+
+/// The run's settings from the scenario's keys; the error names the key.
+Result<HeadlessConfig> ReadConfig(const json& scenario, const std::filesystem::path& base, TempFolder& temp)
 {
     static const std::set<std::string> kKeys{
         "content", "scene", "dt", "seed", "prefs", "deviceUtc", "localOffsetMinutes", "screen", "steps", "report"};
+    if (!scenario.is_object()) return MakeError("a scenario is a JSON object");
+    for (auto it = scenario.begin(); it != scenario.end(); ++it)
+        if (!kKeys.count(it.key())) return MakeError(fmt::format("unknown scenario key \"{}\"", it.key()));
+
+    HeadlessConfig config;
+    config.content = DefaultContentFolder();
+    if (auto it = scenario.find("content"); it != scenario.end()) {
+        if (!it->is_string()) return MakeError("\"content\" must be a folder path");
+        config.content = Resolve(base, it->get<std::string>());
+    }
+    if (auto it = scenario.find("dt"); it != scenario.end()) {
+        if (!it->is_number() || !(it->get<double>() >= kMinStep && it->get<double>() <= kMaxStep))
+            return MakeError(fmt::format("\"dt\" must be a number of seconds from {} to {}", kMinStep, kMaxStep));
+        config.fixedStep = static_cast<float>(it->get<double>());
+    }
+    if (auto it = scenario.find("seed"); it != scenario.end()) {
+        if (!it->is_number_integer() || (!it->is_number_unsigned() && it->get<std::int64_t>() < 0))
+            return MakeError("\"seed\" must be a non-negative integer");
+        config.seed = it->get<std::uint64_t>();
+    }
+    config.deviceUtcMilliseconds = 1798761600000; // 2027-01-01T00:00:00Z
+    if (auto it = scenario.find("deviceUtc"); it != scenario.end()) {
+        if (!it->is_string() || !Clock::ParseIsoUtc(it->get<std::string>(), config.deviceUtcMilliseconds))
+            return MakeError("\"deviceUtc\" must be an ISO 8601 UTC time such as \"2026-12-23T10:00:00Z\"");
+    }
+    if (auto it = scenario.find("localOffsetMinutes"); it != scenario.end()) {
+        std::int64_t minutes = 0;
+        if (!ReadInteger(*it, -24 * 60, 24 * 60, minutes))
+            return MakeError("\"localOffsetMinutes\" must be an integer between -1440 and 1440");
+        config.localOffsetMinutes = static_cast<int>(minutes);
+    }
+    if (auto it = scenario.find("screen"); it != scenario.end()) {
+        std::int64_t w = 0, h = 0;
+        if (!it->is_array() || it->size() != 2 || !ReadInteger((*it)[0], 1, kMaxScreen, w) ||
+            !ReadInteger((*it)[1], 1, kMaxScreen, h))
+            return MakeError(
+                fmt::format("\"screen\" must be [width, height] in pixels, each from 1 to {}", kMaxScreen));
+        config.screenWidth = static_cast<int>(w);
+        config.screenHeight = static_cast<int>(h);
+    }
+    if (auto it = scenario.find("prefs"); it != scenario.end()) {
+        auto prefs = OpenPrefs(*it, base, temp);
+        if (!prefs) return prefs.GetError();
+        config.prefs = std::move(prefs).Value();
+    }
+    return config;
+}
+
+/// Plays the scenario's steps and writes the report.
+Result<json> Play(const json& scenario, const std::filesystem::path& base, const Options& options,
+                  const LogCapture& capture)
+{
+    TempFolder temp;
+    auto config = ReadConfig(scenario, base, temp);
+    if (!config) return config.GetError();
+    auto made = CreateHeadlessWorld(std::move(config).Value());
+    if (!made) return made.GetError();
+    HeadlessWorld hw = std::move(made).Value();
+    World& world = *hw.world;
+
+    StepRunner steps(world, *hw.input, options);
+    if (auto loaded = steps.Load(scenario.contains("scene") ? scenario["scene"] : json(0)); !loaded)
+        return loaded.GetError();
+    if (auto it = scenario.find("steps"); it != scenario.end()) {
+        if (!it->is_array()) return MakeError("\"steps\" must be an array");
+        for (std::size_t i = 0; i < it->size(); ++i)
+            if (auto ran = steps.Run((*it)[i]); !ran)
+                return MakeError(fmt::format("step {}: {}", i + 1, ran.Message()));
+    }
+
+    json report = json::object();
+    report["frames"] = world.Time().FrameCount();
+    report["time"] = world.Time().Time();
+    json sceneJson = json::object();
+    sceneJson["name"] = world.ActiveScene() ? world.ActiveScene()->Name() : "";
+    sceneJson["buildIndex"] = world.ActiveBuildIndex();
+    report["scene"] = std::move(sceneJson);
+    steps.AddToReport(report);
+    report["prefs"] = PrefsJson(Prefs());
+    json objects = json::object();
+    if (auto it = scenario.find("report"); it != scenario.end()) {
+        if (!it->is_array()) return MakeError("\"report\" must be an array of object names or paths");
+        for (const json& name : *it) {
+            if (!name.is_string()) return MakeError("\"report\" entries are object names or paths");
+            SceneObject* o = FindForScenario(world, name.get<std::string>());
+            objects[name.get<std::string>()] = o ? DescribeObject(*o) : json(nullptr);
+        }
+    }
+    report["objects"] = std::move(objects);
+    json log = json::array();
+    for (const LogLine& line : capture.Lines())
+        log.push_back(json{{"level", std::string(LogLevelName(line.level))}, {"text", line.text}});
+    report["log"] = std::move(log);
+    return report;
+}
+
+} // namespace
+
+Outcome RunScenario(const json& scenario, const std::filesystem::path& base, const Options& options)
+{
     LogCapture capture;
     Log::SetEcho(false);
     struct EchoBack {
         ~EchoBack() { Log::SetEcho(true); }
     } echoBack;
-    TempFolder temp;
-    try {
-        if (!scenario.is_object()) throw ScenarioError{"a scenario is a JSON object"};
-        for (auto it = scenario.begin(); it != scenario.end(); ++it)
-            if (!kKeys.count(it.key())) throw ScenarioError{fmt::format("unknown scenario key \"{}\"", it.key())};
-
-        HeadlessConfig config;
-        config.content = DefaultContentFolder();
-        if (auto it = scenario.find("content"); it != scenario.end()) {
-            if (!it->is_string()) throw ScenarioError{"\"content\" must be a folder path"};
-            config.content = Resolve(base, it->get<std::string>());
-        }
-        if (auto it = scenario.find("dt"); it != scenario.end()) {
-            if (!it->is_number() || !(it->get<double>() > 0.0) || !std::isfinite(it->get<double>()))
-                throw ScenarioError{"\"dt\" must be a positive number of seconds"};
-            config.fixedStep = it->get<float>();
-        }
-        if (auto it = scenario.find("seed"); it != scenario.end()) {
-            if (!it->is_number_integer() || it->get<std::int64_t>() < 0)
-                throw ScenarioError{"\"seed\" must be a non-negative integer"};
-            config.seed = it->get<std::uint64_t>();
-        }
-        config.deviceUtcMilliseconds = 1798761600000; // 2027-01-01T00:00:00Z
-        if (auto it = scenario.find("deviceUtc"); it != scenario.end()) {
-            if (!it->is_string() || !Clock::ParseIsoUtc(it->get<std::string>(), config.deviceUtcMilliseconds))
-                throw ScenarioError{"\"deviceUtc\" must be an ISO 8601 UTC time such as \"2026-12-23T10:00:00Z\""};
-        }
-        if (auto it = scenario.find("localOffsetMinutes"); it != scenario.end()) {
-            if (!it->is_number_integer() || std::abs(it->get<std::int64_t>()) > 24 * 60)
-                throw ScenarioError{"\"localOffsetMinutes\" must be an integer between -1440 and 1440"};
-            config.localOffsetMinutes = it->get<int>();
-        }
-        if (auto it = scenario.find("screen"); it != scenario.end()) {
-            if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() || !(*it)[1].is_number_integer() ||
-                (*it)[0].get<int>() < 1 || (*it)[1].get<int>() < 1 || (*it)[0].get<int>() > 16384 ||
-                (*it)[1].get<int>() > 16384)
-                throw ScenarioError{"\"screen\" must be [width, height] in pixels"};
-            config.screenWidth = (*it)[0].get<int>();
-            config.screenHeight = (*it)[1].get<int>();
-        }
-        if (auto it = scenario.find("prefs"); it != scenario.end()) config.prefs = OpenPrefs(*it, base, temp);
-
-        RegisterGameTypes();
-        auto made = CreateHeadlessWorld(std::move(config));
-        if (!made) throw ScenarioError{made.Message()};
-        HeadlessWorld hw = std::move(made).Value();
-        World& world = *hw.world;
-
-        StepRunner steps(world, *hw.input, options);
-        json scene = scenario.contains("scene") ? scenario["scene"] : json(0);
-        if (std::string e = steps.Load(scene); !e.empty()) throw ScenarioError{e};
-
-        if (auto it = scenario.find("steps"); it != scenario.end()) {
-            if (!it->is_array()) throw ScenarioError{"\"steps\" must be an array"};
-            for (std::size_t i = 0; i < it->size(); ++i) {
-                std::string e = steps.Run((*it)[i]);
-                if (!e.empty()) throw ScenarioError{fmt::format("step {}: {}", i + 1, e)};
-            }
-        }
-
-        json report = json::object();
-        report["frames"] = world.Time().FrameCount();
-        report["time"] = world.Time().Time();
-        json sceneJson = json::object();
-        sceneJson["name"] = world.ActiveScene() ? world.ActiveScene()->Name() : "";
-        sceneJson["buildIndex"] = world.ActiveBuildIndex();
-        report["scene"] = std::move(sceneJson);
-        steps.AddToReport(report);
-        report["prefs"] = PrefsJson(Prefs());
-        json objects = json::object();
-        if (auto it = scenario.find("report"); it != scenario.end()) {
-            if (!it->is_array()) throw ScenarioError{"\"report\" must be an array of object names or paths"};
-            for (const json& name : *it) {
-                if (!name.is_string()) throw ScenarioError{"\"report\" entries are object names or paths"};
-                SceneObject* o = FindForScenario(world, name.get<std::string>());
-                objects[name.get<std::string>()] = o ? DescribeObject(*o) : json(nullptr);
-            }
-        }
-        report["objects"] = std::move(objects);
-        json log = json::array();
-        for (const LogLine& line : capture.Lines())
-            log.push_back(json{{"level", std::string(LogLevelName(line.level))}, {"text", line.text}});
-        report["log"] = std::move(log);
-        // Stored strings are bytes, not necessarily text; the report must still dump.
-        return Outcome{0, "", WithValidUtf8(std::move(report))};
-    } catch (const ScenarioError& e) {
-        return Outcome{2, e.message, nullptr};
-    }
+    auto report = Play(scenario, base, options, capture);
+    if (!report) return Outcome{2, report.Message(), nullptr};
+    // Stored strings are bytes, not necessarily text; the report must still dump.
+    return Outcome{0, "", WithValidUtf8(std::move(report).Value())};
 }
 
 } // namespace spy::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +38,11 @@ struct Options {
     /// `screenshots` set. The command line installs the offscreen OpenGL one.
     std::function<Result<std::unique_ptr<FrameCapture>>(World&)> makeCapture;
 };
+
+/// Bounds of the scenario's settings (see docs/scenarios.md).
+inline constexpr double kMinStep = 1e-6;
+inline constexpr double kMaxStep = 1.0;
+inline constexpr std::int64_t kMaxScreen = 16384;
 
 /// The content folder a scenario uses when it names none.
 std::filesystem::path DefaultContentFolder();

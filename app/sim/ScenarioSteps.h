@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/sim/ScenarioRunner.h"
+#include "engine/core/Result.h"
 #include "engine/core/World.h"
-
 #include "engine/input/InputState.h"
 
 namespace spy {
@@ -18,6 +18,9 @@ class SceneObject;
 } // namespace spy
 
 namespace spy::sim {
+
+/// Most frames one step may run (46 hours of game time at 60 frames a second).
+inline constexpr long kMaxStepFrames = 10'000'000;
 
 /// The object a scenario names: a path of names from a root ("Canvas/Panel"), or a name
 /// (an active object first, else any object of that name).
@@ -30,24 +33,26 @@ class StepRunner {
 public:
     StepRunner(World& world, ScriptedInput& input, const Options& options);
 
-    /// Replaces the scene (a name or build index); the error text, or empty.
-    std::string Load(const nlohmann::json& scene);
-    /// Runs one step; the error text, or empty.
-    std::string Run(const nlohmann::json& step);
+    /// Replaces the scene (a name or build index).
+    Result<void> Load(const nlohmann::json& scene);
+    /// Runs one step; the error says what is wrong with it.
+    Result<void> Run(const nlohmann::json& step);
     /// Adds what the steps recorded (sounds played, screenshots) to the report.
     void AddToReport(nlohmann::json& report);
 
 private:
-    std::string Frames(long count);
-    std::string Call(const nlohmann::json& spec);
-    std::string Tap(const nlohmann::json& spec);
-    std::string Drag(const nlohmann::json& spec);
-    std::string Touches(const nlohmann::json& frames);
-    std::string Wheel(const nlohmann::json& value);
-    std::string Click(const nlohmann::json& name);
-    std::string Screenshot(const nlohmann::json& name);
+    Result<void> Frames(long count);
+    Result<void> Seconds(const nlohmann::json& value);
+    Result<void> Call(const nlohmann::json& spec);
+    Result<void> Tap(const nlohmann::json& spec);
+    Result<void> Drag(const nlohmann::json& spec);
+    Result<void> Move(const nlohmann::json& spec);
+    Result<void> Touches(const nlohmann::json& frames);
+    Result<void> Wheel(const nlohmann::json& value);
+    Result<void> Click(const nlohmann::json& name);
+    Result<void> Screenshot(const nlohmann::json& name);
     /// Queues one scripted input frame and runs it.
-    std::string RunInput(const InputFrame& frame);
+    Result<void> RunInput(const InputFrame& frame);
 
     World& m_world;
     ScriptedInput& m_input;

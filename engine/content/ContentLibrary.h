@@ -18,7 +18,12 @@
 namespace spy {
 
 class Blueprint;
-struct BuildScope;
+
+/// Whether a content path stays inside the content folder: relative, without ".." parts,
+/// backslashes or NUL characters. Symbolic links inside the folder are followed wherever they
+/// lead: the folder is what its owner assembled; the check keeps content text from naming
+/// files outside it.
+bool IsContentRelative(const std::string& path);
 
 /// Reads an asset stored in a file of its own kind (an image, a sound), given the file and
 /// its content path. Registered per file extension.
@@ -75,6 +80,13 @@ public:
     /// Paths of the assets loaded so far.
     std::vector<std::string> LoadedAssets() const;
 
+    /// Deepest nesting of objects in one load, counting the objects of blueprint copies (and of
+    /// blueprints loaded along the way) at their place in the tree.
+    static constexpr int kMaxNesting = 256;
+    /// Most objects one load (a scene, one blueprint copy, one object tree) may build,
+    /// blueprint copies included. A shipped level has a few hundred.
+    static constexpr std::size_t kMaxObjectsPerLoad = 1'000'000;
+
 private:
     friend class ContentBuilder;
     explicit ContentLibrary(std::filesystem::path root);
@@ -83,10 +95,29 @@ private:
     Result<Asset*> LoadFileAsset(const std::string& path, const TypeInfo* expected);
     std::string FileOf(std::string_view path) const;
 
+    /// One top-level load: the object count starts again when the outermost one begins.
+    struct LoadScope {
+        explicit LoadScope(ContentLibrary& lib) : library(lib)
+        {
+            if (library.m_loadDepth++ == 0) library.m_objectsThisLoad = 0;
+        }
+        ~LoadScope() { --library.m_loadDepth; }
+        ContentLibrary& library;
+    };
+    /// One level of object nesting while building.
+    struct NestingScope {
+        explicit NestingScope(ContentLibrary& lib) : library(lib) { ++library.m_nesting; }
+        ~NestingScope() { --library.m_nesting; }
+        ContentLibrary& library;
+    };
+
     std::filesystem::path m_root;
     std::vector<std::string> m_scenes;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> m_assets;
     std::set<std::string, std::less<>> m_loading;
+    int m_loadDepth = 0;
+    int m_nesting = 0;
+    std::size_t m_objectsThisLoad = 0;
 };
 
 } // namespace spy

@@ -17,11 +17,6 @@ nlohmann::json FloatJson(float value);
 nlohmann::json EncodeFields(const TypeInfo& type, const void* owner);
 nlohmann::json EncodeObjectFields(const Object& object);
 
-/// Converts a JSON value into an argument for an operation: a bool, an integer, a number, a
-/// string, or for an object argument a path of a scene object ("Canvas/Panel"). The error
-/// says what was expected.
-Result<OpArg> DecodeOperationArg(const OperationInfo& operation, const nlohmann::json& value);
-
 /// Writes an OpArg the way the report shows it.
 nlohmann::json EncodeOpArg(const OpArg& arg);
 

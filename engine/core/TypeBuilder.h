@@ -314,4 +314,5 @@ struct FieldTypeFor<R, std::enable_if_t<detail::Record<R>>> {
         static const ::spy::TypeInfo info = ::spy::detail::BuildType<Class>(&Class::DescribeType);                     \
         return info;                                                                                                   \
     }                                                                                                                  \
+    static ::spy::TypeRegistry::AutoEntry spyAutoEntry##Class{&Class::StaticType};                                     \
     void Class::DescribeType([[maybe_unused]] ::spy::TypeBuilder<Class>& t)

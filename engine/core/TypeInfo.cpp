@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Assert.h"
+
 namespace spy {
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const
@@ -40,18 +42,32 @@ struct Registry {
     std::map<std::string, const TypeInfo*, std::less<>> byShortName;
 };
 
+constinit TypeRegistry::AutoEntry* g_pendingTypes = nullptr;
+
 Registry& GetRegistry()
 {
     static Registry registry;
+    // Types noted by static initialisers join on first use, when every file's statics exist.
+    while (TypeRegistry::AutoEntry* entry = g_pendingTypes) {
+        g_pendingTypes = entry->next;
+        const TypeInfo& type = entry->get();
+        if (type.category != TypeCategory::Struct) TypeRegistry::Register(type);
+    }
     return registry;
 }
 
 } // namespace
 
+TypeRegistry::AutoEntry::AutoEntry(const TypeInfo& (*getType)()) : get(getType), next(g_pendingTypes)
+{
+    g_pendingTypes = this;
+}
+
 void TypeRegistry::Register(const TypeInfo& type)
 {
     Registry& r = GetRegistry();
     auto [it, inserted] = r.byName.emplace(std::string(type.name), &type);
+    SPY_ASSERT_MSG(inserted || it->second == &type, "two types share one content name");
     if (!inserted) return;
     std::string_view full = type.name;
     std::size_t dot = full.rfind('.');

@@ -223,9 +223,21 @@ OpArg ToOpArg(const A& value)
 
 /// Looks types up by their content name ("ClickUIManager", "Scripts.Core.Main.System.CameraView3D").
 /// A namespaced type can also be named by its last segment while no other type shares it.
+///
+/// Every class defined with SPY_DEFINE_TYPE registers itself when its file is linked (the
+/// engine and game libraries are linked whole for this), so there is no list to keep.
+/// Records (plain structs) are not registered: content never names them.
 class TypeRegistry {
 public:
+    /// Adds a type now. Two different types with one name are a broken invariant.
     static void Register(const TypeInfo& type);
+    /// Notes a type to add on the registry's first use; called from static initialisers,
+    /// before other files' statics may exist, so it only links a node into a list.
+    struct AutoEntry {
+        const TypeInfo& (*get)();
+        AutoEntry* next;
+        explicit AutoEntry(const TypeInfo& (*getType)());
+    };
     static const TypeInfo* Find(std::string_view name);
     /// The registered types of a category, sorted by name.
     static std::vector<const TypeInfo*> All(TypeCategory category);

@@ -57,8 +57,6 @@ void World::SetService(std::size_t index, void* service)
     m_serviceTable[index] = service;
 }
 
-// ---------------------------------------------------------------------------------------------
-
 void World::Step(float realSeconds)
 {
     m_inFrame = true;
@@ -99,9 +97,6 @@ void World::RunStarts()
     }
     m_startQueue.clear();
 }
-
-// ---------------------------------------------------------------------------------------------
-// Activation
 
 void World::HierarchyChanged(SceneObject& object)
 {
@@ -259,9 +254,6 @@ void World::ObjectMoved(SceneObject& object)
     ForEachService([&](WorldService& s) { s.ObjectMoved(object); });
 }
 
-// ---------------------------------------------------------------------------------------------
-// Destruction
-
 void World::RequestDestroy(SceneObject& object)
 {
     if (object.m_destroying &&
@@ -390,9 +382,6 @@ void World::KeepAcrossSceneLoads(SceneObject& object)
     root->m_scene = m_persistent.get();
     m_persistent->m_roots.push_back(std::move(owned));
 }
-
-// ---------------------------------------------------------------------------------------------
-// Scenes
 
 int World::SceneCount() const { return m_source ? static_cast<int>(m_source->SceneList().size()) : 0; }
 
@@ -535,9 +524,6 @@ std::optional<Error> World::TakeLoadError()
     m_loadError.reset();
     return e;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Lookups
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/spatial/BoxCollider2D.h"
 #include "engine/spatial/Collider.h"
-#include "engine/spatial/PhysicsBackend.h"
+#include "engine/spatial/detail/PhysicsBackend.h"
 
 namespace spy {
 
@@ -97,9 +97,6 @@ btCollisionWorld& PhysicsWorld::BulletWorld()
     Flush();
     return m_backend->world;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Membership
 
 namespace {
 
@@ -228,9 +225,6 @@ std::shared_ptr<detail::MeshShapeData> PhysicsWorld::MeshShape(const Mesh& mesh,
     return data;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Moves
-
 void PhysicsWorld::ObjectMoved(SceneObject& object)
 {
     const TypeInfo& colliderType = Collider::StaticType();
@@ -298,9 +292,6 @@ void PhysicsWorld::UpdateBroadphase(Collider& c)
     m_backend->broadphase.setAabb(proxy, ToBt(min), ToBt(max), &m_backend->dispatcher);
     proxy->m_collisionFilterGroup = LayerBit(c.Owner());
 }
-
-// ---------------------------------------------------------------------------------------------
-// Queries
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask)
 {

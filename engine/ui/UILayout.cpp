@@ -61,6 +61,7 @@ void UILayout::Update()
 
 void UILayout::ObjectMoved(SceneObject& object)
 {
+    if (UIRect* rect = object.GetComponent<UIRect>()) rect->AdoptWrittenPosition();
     for (std::size_t i = 0; i < m_canvases.size(); ++i) {
         Canvas& canvas = *m_canvases[i];
         // A canvas below its camera moves with it already; placing it now would read the stale

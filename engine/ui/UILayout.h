@@ -42,7 +42,8 @@ public:
 
     /// Runs the pass.
     void BeginFrame() override { Update(); }
-    /// Places the Camera-mode canvases that follow the moved object.
+    /// Takes a position written to a UI element's transform into its anchoredPosition, and
+    /// places the Camera-mode canvases that follow the moved object.
     void ObjectMoved(SceneObject& object) override;
 
 private:

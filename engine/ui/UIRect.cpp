@@ -44,9 +44,8 @@ UIRect::Rect UIRect::LocalRect() const
     return Rect{-pivot * size, (Vec2(1.0f) - pivot) * size};
 }
 
-bool UIRect::ApplyLocalPosition()
+Vec2 UIRect::LaidOutPoint() const
 {
-    if (m_drivenByCanvas) return false;
     Vec2 parentMin(0.0f);
     Vec2 parentSize(0.0f);
     if (const UIRect* parent = ParentRect()) {
@@ -55,12 +54,32 @@ bool UIRect::ApplyLocalPosition()
     }
     Vec2 cornerMin = parentMin + anchorMin * parentSize;
     Vec2 cornerMax = parentMin + anchorMax * parentSize;
-    Vec2 point = cornerMin + (cornerMax - cornerMin) * pivot + anchoredPosition;
+    return cornerMin + (cornerMax - cornerMin) * pivot + anchoredPosition;
+}
+
+bool UIRect::ApplyLocalPosition()
+{
+    if (m_drivenByCanvas) return false;
+    Vec2 point = LaidOutPoint();
     Vec3 local = Owner().LocalPosition();
+    m_laidOut = point;
     // Writing only real changes keeps TransformVersion still for renderers that cache on it.
     if (local.x == point.x && local.y == point.y) return false;
+    s_layoutWriting = true;
     Owner().SetLocalPosition(Vec3(point, local.z));
+    s_layoutWriting = false;
     return true;
+}
+
+void UIRect::AdoptWrittenPosition()
+{
+    if (s_layoutWriting || m_drivenByCanvas || !IsActiveAndEnabled()) return;
+    Vec3 local = Owner().LocalPosition();
+    // An ancestor's move (a canvas resized, a parent flown) also lands here; then the local
+    // position is still the one the layout wrote, even if the parent's size has changed since.
+    if (local.x == m_laidOut.x && local.y == m_laidOut.y) return;
+    anchoredPosition += Vec2(local) - LaidOutPoint();
+    m_laidOut = Vec2(local);
 }
 
 void UIRect::LayoutBelow(SceneObject& object)
@@ -149,10 +168,12 @@ void UIRect::OnEnable()
 {
     UILayout::Current().Add(*this);
     ApplyLayout();
+    Owner().AddTransformListener();
 }
 
 void UIRect::OnDisable()
 {
+    Owner().RemoveTransformListener();
     if (UILayout* layout = UILayout::Find()) layout->Remove(*this);
 }
 

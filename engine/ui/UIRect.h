@@ -19,10 +19,11 @@ struct Ray;
 /// anchoredPosition. An element whose parent has no UIRect lays out in an empty rectangle at the
 /// parent's origin. Units are canvas units (screen pixels at scale factor 1).
 ///
-/// The fields are the truth: move elements through anchoredPosition, since the layout pass
-/// replaces a local x, y written to the transform. The setters move the element and everything
-/// laid out below it at once. Direct writes to the fields, and moving the element under another
-/// parent, take effect at the next layout pass (start of the next frame) or at ApplyLayout().
+/// The fields are the truth. A position written through the transform (a world or local
+/// position set, a re-parent that keeps the world position) is taken into anchoredPosition at
+/// once, so the layout keeps it. The setters move the element and everything laid out below it
+/// at once. Direct writes to the fields, and a re-parent that keeps the local position, take
+/// effect at the next layout pass (start of the next frame) or at ApplyLayout().
 class UIRect : public Component {
     SPY_TYPE(UIRect, Component)
 
@@ -95,12 +96,20 @@ private:
 
     /// Recomputes this element's local position only; true if it moved.
     bool ApplyLocalPosition();
+    /// The local x, y the fields put the pivot at.
+    Vec2 LaidOutPoint() const;
+    /// After the transform moved: a local x, y the layout did not write becomes anchoredPosition.
+    void AdoptWrittenPosition();
     /// Lays out the elements below `object`, depth first.
     static void LayoutBelow(SceneObject& object);
     /// Refuses a setter on a rectangle its canvas drives; true if refused.
     bool RefuseDriven(const char* setter) const;
 
     bool m_drivenByCanvas = false;
+    /// The local x, y the layout last put the element at.
+    Vec2 m_laidOut{0.0f};
+    /// While the layout itself writes a local position (one thread of game logic).
+    static inline bool s_layoutWriting = false;
 };
 
 /// The local point of `rect` under a screen point. Without a camera (overlay canvas) it is the

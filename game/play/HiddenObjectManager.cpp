@@ -245,9 +245,6 @@ void HiddenObjectManager::UpdateAvailableClicksText()
     if (ClickData* data = clickData.Get()) SetLabel(availableClicksText.Get(), data->availableClicks);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Feedback
-
 void HiddenObjectManager::ShowMissFeedback(Vec3 screenPosition)
 {
     ClickData* data = clickData.Get();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/AnimationClip.h"
-#include "engine/animation/AnimationTypes.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
@@ -28,8 +27,7 @@ struct AnimationWorld : ::testing::Test {
     void SetUp() override
     {
         spy::Log::SetEcho(false);
-        spy::RegisterEngineTypes();
-        spy::RegisterAnimationTypes();
+        spy::RegisterEngineContent();
         content.SceneList({"Empty", "Level"});
         content.Write("scenes/Empty.json", R"({"objects": []})");
         spy::HeadlessConfig config;

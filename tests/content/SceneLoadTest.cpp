@@ -22,7 +22,7 @@ struct SceneLoadTest : ::testing::Test {
 
     void SetUp() override
     {
-        spytest::RegisterTestTypes();
+        spy::RegisterEngineContent();
         content.SceneList({"Title", "Level", "Other"});
         content.Write("Data/Probe.json", R"({"type": "ProbeData", "title": "shared"})");
         content.Write("blueprints/Star.json", R"({"type": "Blueprint", "object":

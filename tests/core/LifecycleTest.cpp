@@ -18,7 +18,7 @@ struct LifecycleTest : ::testing::Test {
 
     void SetUp() override
     {
-        spytest::RegisterTestTypes();
+        spy::RegisterEngineContent();
         TraceComponent::Trace().clear();
     }
     void Open(const std::string& sceneJson)

@@ -101,7 +101,6 @@ TEST_F(NotificationTest, DestroyedReceiversAreSkipped)
 
 TEST_F(NotificationTest, UIEventsFollowTheSameRulesForCodeAndContentListeners)
 {
-    spytest::RegisterTestTypes();
     auto* probe = SceneObject::Create("P")->AddComponent<spytest::Probe>();
     Listener* a = Make("a");
     UIEvent<float> event;

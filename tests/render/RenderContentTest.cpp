@@ -4,8 +4,8 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/BuiltinMeshes.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/support/TestTypes.h"
@@ -21,8 +21,7 @@ struct RenderContentTest : ::testing::Test {
 
     void SetUp() override
     {
-        spytest::RegisterTestTypes();
-        RegisterRenderTypes();
+        spy::RegisterEngineContent();
         content.SceneList({"Room"});
         content.Write("materials/Red.json", R"({"type": "Material", "shader": "Unlit", "color": [1, 0, 0, 0.5],
             "mainTextureScale": [2, 3], "renderQueue": 2100,

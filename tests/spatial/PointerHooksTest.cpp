@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Screen.h"
+#include "engine/spatial/BoxCollider.h"
 #include "engine/spatial/BoxCollider2D.h"
 #include "engine/spatial/Camera.h"
 #include "engine/spatial/Collider.h"

@@ -7,8 +7,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
+#include "engine/spatial/BoxCollider.h"
+#include "engine/spatial/CapsuleCollider.h"
 #include "engine/spatial/Collider.h"
+#include "engine/spatial/MeshCollider.h"
 #include "engine/spatial/Physics.h"
+#include "engine/spatial/SphereCollider.h"
 
 using namespace spy;
 
@@ -411,3 +415,131 @@ TEST_F(RaycastTest, UnusableInputIsReportedAndNeverHit)
 }
 
 } // namespace
+
+namespace {
+
+/// Exact answers in double precision for the rays of the far-and-near table.
+struct Analytic {
+    using D3 = glm::dvec3;
+
+    /// Entry distance into a sphere, or a negative number for a miss.
+    static double Sphere(D3 o, D3 d, D3 c, double r)
+    {
+        D3 oc = o - c;
+        double b = glm::dot(oc, d);
+        D3 perpendicular = oc - d * b;
+        double disc = r * r - glm::dot(perpendicular, perpendicular);
+        if (b > 0.0 || disc < 0.0) return -1.0;
+        return -b - std::sqrt(disc);
+    }
+    /// Entry into a Y capsule at the origin: half segment `h`, radius `r`.
+    static double Capsule(D3 o, D3 d, double h, double r)
+    {
+        double best = -1.0;
+        auto take = [&](double t) {
+            if (t >= 0.0 && (best < 0.0 || t < best)) best = t;
+        };
+        double a = d.x * d.x + d.z * d.z;
+        if (a > 1e-18) {
+            double b = (o.x * d.x + o.z * d.z);
+            double closest = -b / a;
+            double px = o.x + d.x * closest, pz = o.z + d.z * closest;
+            double disc = r * r - (px * px + pz * pz);
+            if (disc >= 0.0) {
+                double t = closest - std::sqrt(disc / a);
+                if (std::abs(o.y + d.y * t) <= h) take(t);
+            }
+        }
+        take(Sphere(o, d, {0, h, 0}, r));
+        take(Sphere(o, d, {0, -h, 0}, r));
+        return best;
+    }
+    /// Entry into an axis-aligned box at the origin with half extents `e`.
+    static double Box(D3 o, D3 d, D3 e)
+    {
+        double lo = -1e300, hi = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(d[i]) < 1e-300) {
+                if (std::abs(o[i]) > e[i]) return -1.0;
+                continue;
+            }
+            double t1 = (-e[i] - o[i]) / d[i], t2 = (e[i] - o[i]) / d[i];
+            lo = std::max(lo, std::min(t1, t2));
+            hi = std::min(hi, std::max(t1, t2));
+        }
+        return lo <= hi && lo >= 0.0 ? lo : -1.0;
+    }
+};
+
+} // namespace
+
+TEST_F(RaycastTest, RaysFromNearAndFarAgreeWithTheAnalyticAnswer)
+{
+    // A unit sphere, a Y capsule of radius 1 and height 4, and a 2-unit cube, each at the origin
+    // (one at a time), seen from 30 to 100,000 units away along many directions, aimed at points
+    // around the shape. Rays that graze the outline within the float rounding of the aim are
+    // not judged.
+    enum class Shape { Sphere, Capsule, Box };
+    struct Case {
+        Shape shape;
+        const char* name;
+    };
+    const Case shapes[] = {{Shape::Sphere, "sphere"}, {Shape::Capsule, "capsule"}, {Shape::Box, "box"}};
+    std::uint32_t state = 12345u;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+    };
+    for (const Case& c : shapes) {
+        SceneObject* o = Built(c.name, {0, 0, 0}, [&](SceneObject& obj) {
+            if (c.shape == Shape::Sphere) obj.AddComponent<SphereCollider>()->radius = 1.0f;
+            if (c.shape == Shape::Capsule) {
+                auto* capsule = obj.AddComponent<CapsuleCollider>();
+                capsule->radius = 1.0f;
+                capsule->height = 4.0f;
+            }
+            if (c.shape == Shape::Box) obj.AddComponent<BoxCollider>()->size = Vec3(2.0f);
+        });
+        for (double distance : {30.0, 300.0, 3000.0, 30000.0, 100000.0}) {
+            SCOPED_TRACE(testing::Message() << c.name << " from " << distance);
+            int judged = 0, wrong = 0;
+            double worstError = 0.0;
+            for (int i = 0; i < 400; ++i) {
+                double yaw = next() * 6.283185307, pitch = (next() - 0.5) * 2.8;
+                glm::dvec3 from{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
+                glm::dvec3 aim{(next() - 0.5) * 3.0, (next() - 0.5) * 5.0, (next() - 0.5) * 3.0};
+                Vec3 origin(from * distance);
+                Vec3 direction = glm::normalize(Vec3(aim) - origin);
+                glm::dvec3 o(origin), d(direction);
+                d = glm::normalize(d);
+                double expected = c.shape == Shape::Sphere    ? Analytic::Sphere(o, d, {0, 0, 0}, 1.0)
+                                  : c.shape == Shape::Capsule ? Analytic::Capsule(o, d, 1.0, 1.0)
+                                                              : Analytic::Box(o, d, {1, 1, 1});
+                // Skip rays within a rounding of the outline: a nudge of the aim either way
+                // must give the same answer.
+                double margin = distance * 4e-7 + 1e-4;
+                auto nudged = [&](double dx) {
+                    glm::dvec3 dn = glm::normalize(d + glm::dvec3(dx, dx, -dx) / distance);
+                    return c.shape == Shape::Sphere    ? Analytic::Sphere(o, dn, {0, 0, 0}, 1.0)
+                           : c.shape == Shape::Capsule ? Analytic::Capsule(o, dn, 1.0, 1.0)
+                                                       : Analytic::Box(o, dn, {1, 1, 1});
+                };
+                if ((nudged(margin) >= 0.0) != (expected >= 0.0) || (nudged(-margin) >= 0.0) != (expected >= 0.0))
+                    continue;
+                ++judged;
+                bool got = physics.Raycast({origin, direction}, hit);
+                if (got != (expected >= 0.0)) {
+                    ++wrong;
+                    continue;
+                }
+                if (got) worstError = std::max(worstError, std::abs(static_cast<double>(hit.distance) - expected));
+            }
+            EXPECT_GT(judged, 300);
+            EXPECT_EQ(wrong, 0);
+            // A float distance near D carries about D * 6e-8 of rounding.
+            EXPECT_LT(worstError, distance * 3e-7 + 1e-4);
+        }
+        Destroy(o);
+        world.Step();
+    }
+}

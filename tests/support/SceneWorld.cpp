@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "app/sim/ScenarioSteps.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/content/FieldJson.h"
+#include "engine/content/OperationCall.h"
 #include "engine/core/Component.h"
-#include "game/GameTypes.h"
 
 namespace spytest {
 
 void SceneWorld::Start(const nlohmann::json& scene, int buildIndex, std::unique_ptr<spy::PreferencesStore> prefs)
 {
-    RegisterTestTypes();
-    RegisterGameTypes();
     std::vector<std::string> names;
     for (int i = 0; i < buildIndex; ++i) {
         names.push_back("Empty" + std::to_string(i));
@@ -51,17 +50,14 @@ void SceneWorld::Seconds(float seconds) { Frames(static_cast<int>(std::ceil(seco
 void SceneWorld::Call(const std::string& object, const std::string& component, const std::string& operation,
                       const nlohmann::json& arg)
 {
-    spy::SceneObject* o = Find(object);
-    ASSERT_NE(o, nullptr) << object;
-    const spy::TypeInfo* type = spy::TypeRegistry::Find(component);
-    ASSERT_NE(type, nullptr) << component;
-    spy::Component* c = o->GetComponent(*type);
-    ASSERT_NE(c, nullptr) << object << " has no " << component;
-    const spy::OperationInfo* op = type->FindOperation(operation);
-    ASSERT_NE(op, nullptr) << component << "." << operation;
-    auto decoded = spy::DecodeOperationArg(*op, arg);
-    ASSERT_TRUE(decoded) << decoded.Message();
-    op->invoke(c, decoded.Value());
+    nlohmann::json spec{{"object", object}, {"component", component}, {"operation", operation}};
+    if (!arg.is_null()) spec["arg"] = arg;
+    spy::CallScope scope;
+    scope.findObject = [this](std::string_view path) { return Find(std::string(path)); };
+    scope.library = spy::ContentLibrary::Current();
+    auto call = spy::ResolveOperationCall(spec, scope);
+    ASSERT_TRUE(call) << call.Message();
+    call.Value().Invoke();
 }
 
 void SceneWorld::Touches(std::initializer_list<spy::Touch> touches)

@@ -68,14 +68,6 @@ void SceneSwitcher::EveryFrame()
 
 void SceneSwitcher::LateEveryFrame() { seenInLate = spy::World::Current().ActiveScene()->Name(); }
 
-void RegisterTestTypes()
-{
-    spy::RegisterEngineTypes();
-    for (const spy::TypeInfo* t : {&TraceComponent::StaticType(), &Probe::StaticType(), &ProbeData::StaticType(),
-                                   &Solo::StaticType(), &SceneSwitcher::StaticType()})
-        spy::TypeRegistry::Register(*t);
-}
-
 TempContent::TempContent()
 {
     std::random_device rd;

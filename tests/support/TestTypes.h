@@ -79,9 +79,6 @@ protected:
     void LateEveryFrame() override;
 };
 
-/// Registers the test types with the type registry (once).
-void RegisterTestTypes();
-
 /// A content folder in a fresh temporary directory, removed with the object.
 class TempContent {
 public:

@@ -27,8 +27,8 @@ class ClickCounter : public Component {
 };
 
 /// Records the UI hooks it receives.
-class PointerProbe : public Component {
-    SPY_TYPE(PointerProbe, Component)
+class UIPointerProbe : public Component {
+    SPY_TYPE(UIPointerProbe, Component)
     std::vector<std::string> hooks;
     std::vector<PointerEvent> events;
 
@@ -47,7 +47,7 @@ private:
 };
 
 SPY_DEFINE_TYPE(ClickCounter) {}
-SPY_DEFINE_TYPE(PointerProbe) {}
+SPY_DEFINE_TYPE(UIPointerProbe) {}
 
 /// A scripted touch screen: one finger, each call describing the next frame.
 class ScriptedFinger : public InputSource {
@@ -197,7 +197,7 @@ TEST_F(UIEvents, DraggingPastTheThresholdDeliversDragHooksAndNoClick)
         ScriptedFinger finger;
         InputState::Current().SetSource(r.touch ? static_cast<InputSource*>(&finger) : &mouse);
         UIImage& image = MakeImage("Handle", canvas->Owner(), {0, 0});
-        auto* probe = image.Owner().AddComponent<PointerProbe>();
+        auto* probe = image.Owner().AddComponent<UIPointerProbe>();
         auto press = [&](Vec2 at) { r.touch ? finger.Press(at) : mouse.Press(at); };
         auto move = [&](Vec2 at) { r.touch ? finger.MoveTo(at) : mouse.MoveTo(at); };
         auto release = [&](Vec2 at) { r.touch ? finger.Release(at) : mouse.Release(at); };
@@ -233,7 +233,7 @@ TEST_F(UIEvents, ClickObjectBubblesLikeARealClick)
 {
     Button& button = MakeButton("Ok", canvas->Owner(), {100, 0});
     SceneObject* label = SceneObject::Create("Label", &button.Owner());
-    auto* probe = label->AddComponent<PointerProbe>();
+    auto* probe = label->AddComponent<UIPointerProbe>();
     SceneObject* caption = SceneObject::Create("Caption", &button.Owner());
     caption->AddComponent<TextLabel>();
 

@@ -291,3 +291,49 @@ TEST_F(ScreenToLocal, CameraCastsThroughTheRectanglePlane)
 }
 
 } // namespace
+
+namespace {
+
+using UIWrittenPosition = spytest::UIWorld;
+
+TEST_F(UIWrittenPosition, AWorldPositionSetThroughTheTransformSurvivesTheNextLayoutPass)
+{
+    // A bottom-anchored bar moved up by a world position, as a banner shift does, then back.
+    Canvas& canvas = MakeCanvas();
+    UIRect& bar = MakeRect("Bar", canvas.Owner(), {0, 40}, {300, 60}, {0.5f, 0}, {0.5f, 0});
+    ExpectNear(bar.Owner().Position(), {400, 40, 0});
+    bar.Owner().SetPosition(bar.Owner().Position() + Vec3(0, 108, 0));
+    ExpectNear(bar.anchoredPosition, {0, 148});
+    world.Step();
+    ExpectNear(bar.Owner().Position(), {400, 148, 0});
+    bar.Owner().SetPosition(bar.Owner().Position() - Vec3(0, 108, 0));
+    world.Step();
+    ExpectNear(bar.anchoredPosition, {0, 40});
+    ExpectNear(bar.Owner().Position(), {400, 40, 0});
+
+    // A canvas resize moves the bar through its parent: that is not a written position.
+    screen.SetSize(1000, 500);
+    world.Step();
+    ExpectNear(bar.anchoredPosition, {0, 40});
+    ExpectNear(bar.Owner().Position(), {500, 40, 0});
+}
+
+TEST_F(UIWrittenPosition, ReparentingThatKeepsTheWorldPositionKeepsItThroughTheLayout)
+{
+    // A bubble taken out of a list item to the canvas root stays where it was on screen.
+    Canvas& canvas = MakeCanvas();
+    UIRect& item = MakeRect("Item", canvas.Owner(), {-200, 100}, {120, 120});
+    UIRect& bubble = MakeRect("Bubble", item.Owner(), {0, 80}, {200, 60});
+    ExpectNear(bubble.Owner().Position(), {200, 480, 0});
+    bubble.Owner().SetParent(&canvas.Owner(), true);
+    ExpectNear(bubble.anchoredPosition, {-200, 180});
+    world.Step();
+    ExpectNear(bubble.Owner().Position(), {200, 480, 0});
+    // Back under the item, keeping the world position again.
+    bubble.Owner().SetParent(&item.Owner(), true);
+    world.Step();
+    ExpectNear(bubble.anchoredPosition, {0, 80});
+    ExpectNear(bubble.Owner().Position(), {200, 480, 0});
+}
+
+} // namespace

@@ -1,6 +1,5 @@
 #include "engine/backends/headless/HeadlessPlatform.h"
 
-#include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioFiles.h"
 #include "engine/audio/AudioSource.h"
@@ -12,7 +11,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
-#include "engine/render/RenderTypes.h"
+#include "engine/render/BuiltinMeshes.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
@@ -26,7 +25,6 @@
 #include "engine/spatial/PointerHooks.h"
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UILayout.h"
-#include "engine/ui/UITypes.h"
 
 namespace spy {
 
@@ -38,19 +36,12 @@ public:
 };
 } // namespace
 
-void RegisterEngineTypes()
+void RegisterEngineContent()
 {
     static bool done = false;
     if (done) return;
     done = true;
-    for (const TypeInfo* t : {&Blueprint::StaticType(), &Texture::StaticType(), &Sprite::StaticType(),
-                              &AudioClip::StaticType(), &AudioSource::StaticType(), &Camera::StaticType(),
-                              &BoxCollider::StaticType(), &SphereCollider::StaticType(), &CapsuleCollider::StaticType(),
-                              &MeshCollider::StaticType(), &BoxCollider2D::StaticType(), &SceneLoader::StaticType()})
-        TypeRegistry::Register(*t);
-    RegisterUITypes();
-    RegisterRenderTypes();
-    RegisterAnimationTypes();
+    RegisterBuiltinMeshes();
     ContentLibrary::RegisterFileLoader(".wav", &LoadAudioFile);
     ContentLibrary::RegisterFileLoader(".ogg", &LoadAudioFile);
 }
@@ -75,7 +66,7 @@ void InstallStandardServices(World& world)
 
 Result<HeadlessWorld> CreateHeadlessWorld(HeadlessConfig config)
 {
-    RegisterEngineTypes();
+    RegisterEngineContent();
     HeadlessWorld out;
     out.world = std::make_unique<World>();
     World& world = *out.world;

@@ -27,8 +27,9 @@ struct HeadlessConfig {
     std::unique_ptr<PreferencesStore> prefs;
 };
 
-/// Registers every engine component and asset type with the type registry (once).
-void RegisterEngineTypes();
+/// Makes the engine's built-in meshes and its file loaders (sounds) known to the content
+/// library (once; later calls do nothing). Types register themselves.
+void RegisterEngineContent();
 
 /// A world with the standard services installed in their fixed order, the content folder
 /// opened as its scene source, and a scripted input source. Fails if the content cannot open.

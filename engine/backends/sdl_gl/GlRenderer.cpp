@@ -12,8 +12,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/backends/sdl_gl/DrawList.h"
-#include "engine/backends/sdl_gl/TextRaster.h"
+#include "engine/backends/sdl_gl/detail/DrawList.h"
+#include "engine/backends/sdl_gl/detail/TextRaster.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

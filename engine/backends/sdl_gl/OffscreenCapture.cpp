@@ -164,12 +164,4 @@ Result<void> WritePng(const std::filesystem::path& png, int width, int height, c
     return {};
 }
 
-Result<std::unique_ptr<sim::FrameCapture>> MakeOffscreenCapture(World& world)
-{
-    const Screen* screen = world.Find<Screen>();
-    auto made = OffscreenCapture::Create(screen ? screen->Width() : 1280, screen ? screen->Height() : 720);
-    if (!made) return made.GetError();
-    return std::unique_ptr<sim::FrameCapture>(std::move(made).Value());
-}
-
 } // namespace spy

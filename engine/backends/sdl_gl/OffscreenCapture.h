@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/sim/ScenarioRunner.h"
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
 
@@ -29,12 +28,12 @@ struct FrameImage {
 /// SDL_VIDEODRIVER names another) holding an OpenGL 3.3 core context, a framebuffer object of
 /// the world's Screen size (resized when the screen changes) and a GlRenderer. It leaves its
 /// context current; every call makes it current again first.
-class OffscreenCapture final : public sim::FrameCapture {
+class OffscreenCapture final {
 public:
     /// Starts SDL video and makes the window (width × height) and context; the error says what
     /// could not be made, e.g. that no OpenGL 3.3 context is available.
     static Result<std::unique_ptr<OffscreenCapture>> Create(int width, int height);
-    ~OffscreenCapture() override;
+    ~OffscreenCapture();
     OffscreenCapture(const OffscreenCapture&) = delete;
     OffscreenCapture& operator=(const OffscreenCapture&) = delete;
 
@@ -44,7 +43,7 @@ public:
     /// DrawFrame, then reads the pixels back.
     Result<FrameImage> RenderFrame(World& world);
     /// RenderFrame, written as a PNG (top row first, opaque); the error names the file.
-    Result<void> Capture(World& world, const std::filesystem::path& png) override;
+    Result<void> Capture(World& world, const std::filesystem::path& png);
 
     /// The renderer, e.g. for its light or its last frame's counts.
     GlRenderer& Renderer() { return *m_renderer; }
@@ -67,9 +66,5 @@ private:
 
 /// Writes RGBA8 pixels stored bottom-up as a PNG with the top row first, alpha made opaque.
 Result<void> WritePng(const std::filesystem::path& png, int width, int height, const std::vector<std::uint8_t>& rgba);
-
-/// The frame capture of `spyglass sim --screenshots`: an OffscreenCapture at the world's Screen
-/// size (for sim::Options::makeCapture).
-Result<std::unique_ptr<sim::FrameCapture>> MakeOffscreenCapture(World& world);
 
 } // namespace spy

@@ -16,7 +16,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/backends/sdl_gl/SdlApp.h"
+#include "app/window/WindowedRun.h"
 #include "engine/backends/sdl_gl/SdlWindow.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"

@@ -1,4 +1,4 @@
-#include "engine/backends/sdl_gl/TextRaster.h"
+#include "engine/backends/sdl_gl/detail/TextRaster.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/backends/sdl_gl/SdlApp.h"
+#include "app/window/WindowedRun.h"
 
 #include <cstdio>
 #include <memory>
@@ -20,7 +20,6 @@
 #include "engine/services/DataDirectory.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/Random.h"
-#include "game/GameTypes.h"
 
 namespace spy {
 
@@ -52,8 +51,7 @@ void SyncViewport(SdlWindow& window, SdlInput& input)
 
 int RunWindowed(const WindowedOptions& options)
 {
-    RegisterEngineTypes();
-    RegisterGameTypes();
+    RegisterEngineContent();
 
     auto opened = SdlWindow::Open("Spyglass", options.width, options.height);
     if (!opened) return Fail(1, opened.Message());

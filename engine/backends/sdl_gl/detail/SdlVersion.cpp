@@ -1,4 +1,4 @@
-#include "engine/backends/sdl_gl/SdlVersion.h"
+#include "engine/backends/sdl_gl/detail/SdlVersion.h"
 
 #include <SDL.h>
 

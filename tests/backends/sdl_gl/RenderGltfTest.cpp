@@ -12,7 +12,8 @@ using namespace spy;
 
 namespace {
 
-const std::filesystem::path kFixture = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/frontend/fixtures/render";
+const std::filesystem::path kFixture =
+    std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/backends/sdl_gl/fixtures/render";
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "engine/render/RenderTypes.h"
+#include "engine/render/BuiltinMeshes.h"
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/TypeInfo.h"
@@ -9,13 +9,11 @@
 
 namespace spy {
 
-void RegisterRenderTypes()
+void RegisterBuiltinMeshes()
 {
     static bool done = false;
     if (done) return;
     done = true;
-    for (const TypeInfo* type : {&Material::StaticType(), &MeshRenderer::StaticType(), &SpriteRenderer::StaticType()})
-        TypeRegistry::Register(*type);
     for (const char* name : {"Cube", "Sphere", "Cylinder", "Capsule", "Plane", "Quad"}) {
         // Content holds meshes through Handle<Mesh>; nothing writes to a built-in through it.
         if (const Mesh* mesh = BuiltinMesh(name)) ContentLibrary::RegisterBuiltin(name, const_cast<Mesh*>(mesh));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backends/sdl_gl/DrawList.h"
+#include "engine/backends/sdl_gl/detail/DrawList.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

@@ -1,4 +1,4 @@
-#include "engine/backends/sdl_gl/DrawList.h"
+#include "engine/backends/sdl_gl/detail/DrawList.h"
 
 #include <algorithm>
 #include <bit>

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/sim/ScenarioRunner.h"
+#include "app/window/OffscreenFrameCapture.h"
 #include "engine/backends/sdl_gl/GlRenderer.h"
 #include "engine/backends/sdl_gl/GltfLoader.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
@@ -665,7 +666,8 @@ TEST(RenderCapture, AScenarioScreenshotIsAPngOfTheScreenTopRowFirst)
 {
     Log::SetEcho(false);
     RegisterGltfLoader();
-    const std::filesystem::path fixture = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/frontend/fixtures/render";
+    const std::filesystem::path fixture =
+        std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/backends/sdl_gl/fixtures/render";
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "spyglass-render-capture";
     std::filesystem::remove_all(out);
     sim::Options options;

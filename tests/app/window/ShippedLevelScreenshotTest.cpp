@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/sim/ScenarioRunner.h"
+#include "app/window/OffscreenFrameCapture.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
 #include "engine/render/Texture.h"
 

@@ -1,0 +1,130 @@
+#include "engine/content/OperationCall.h"
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+namespace spy {
+
+using nlohmann::json;
+
+namespace {
+
+Result<Object*> ResolveObjectArg(const OperationInfo& op, const std::string& path, const CallScope& scope)
+{
+    if (op.argType && op.argType->category == TypeCategory::Asset) {
+        if (!scope.library) return MakeError(fmt::format("no content to load the asset \"{}\" from", path));
+        auto asset = scope.library->LoadAsset(path, op.argType);
+        if (!asset) return asset.GetError();
+        return static_cast<Object*>(asset.Value());
+    }
+    SceneObject* o = scope.findObject ? scope.findObject(path) : nullptr;
+    if (!o) return MakeError(fmt::format("no object \"{}\"", path));
+    if (op.argType && op.argType->category == TypeCategory::Component) {
+        Component* c = o->GetComponent(*op.argType);
+        if (!c) return MakeError(fmt::format("object \"{}\" has no {}", path, op.argType->name));
+        return static_cast<Object*>(c);
+    }
+    return static_cast<Object*>(o);
+}
+
+Result<OpArg> DecodeArg(const OperationInfo& op, const json& value, const CallScope& scope)
+{
+    switch (op.arg) {
+    case ArgKind::None:
+        if (!value.is_null()) return MakeError(fmt::format("operation \"{}\" takes no argument", op.name));
+        return OpArg{};
+    case ArgKind::Bool:
+        if (!value.is_boolean()) return MakeError(fmt::format("operation \"{}\" takes a boolean", op.name));
+        return OpArg{value.get<bool>()};
+    case ArgKind::Int:
+        if (!value.is_number_integer() ||
+            (value.is_number_unsigned() &&
+             value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) ||
+            value.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+            value.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max())
+            return MakeError(fmt::format("operation \"{}\" takes a 32-bit integer", op.name));
+        return OpArg{static_cast<std::int32_t>(value.get<std::int64_t>())};
+    case ArgKind::Float: {
+        if (!value.is_number()) return MakeError(fmt::format("operation \"{}\" takes a number", op.name));
+        double d = value.get<double>();
+        if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+            return MakeError(fmt::format("operation \"{}\" takes a number in the 32-bit float range", op.name));
+        return OpArg{static_cast<float>(d)};
+    }
+    case ArgKind::String:
+        if (!value.is_string()) return MakeError(fmt::format("operation \"{}\" takes a string", op.name));
+        return OpArg{value.get<std::string>()};
+    case ArgKind::Object: {
+        if (!value.is_string()) return MakeError(fmt::format("operation \"{}\" takes an object path", op.name));
+        auto o = ResolveObjectArg(op, value.get<std::string>(), scope);
+        if (!o) return o.GetError();
+        return OpArg{o.Value()->Id()};
+    }
+    }
+    return MakeError("unsupported argument");
+}
+
+} // namespace
+
+Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& scope)
+{
+    if (!spec.is_object()) return MakeError(fmt::format("a {} is an object", scope.noun));
+    const bool onAsset = scope.assetTargets && spec.contains("asset");
+    for (auto it = spec.begin(); it != spec.end(); ++it) {
+        const std::string& k = it.key();
+        bool known = k == "operation" || k == "arg" || (onAsset ? k == "asset" : k == "object" || k == "component");
+        if (!known) return MakeError(fmt::format("unknown {} key \"{}\"", scope.noun, k));
+    }
+    if (!spec.contains("operation") || !spec["operation"].is_string() ||
+        (onAsset ? !spec["asset"].is_string()
+                 : (!spec.contains("object") || !spec["object"].is_string() || !spec.contains("component") ||
+                    !spec["component"].is_string())))
+        return MakeError(
+            scope.assetTargets
+                ? fmt::format("a {} needs \"object\" and \"component\" (or \"asset\") and \"operation\" "
+                              "strings",
+                              scope.noun)
+                : fmt::format("a {} needs \"object\", \"component\" and \"operation\" strings", scope.noun));
+
+    OperationCall call;
+    const TypeInfo* type = nullptr;
+    if (onAsset) {
+        std::string path = spec["asset"].get<std::string>();
+        if (!scope.library) return MakeError(fmt::format("no content to load the asset \"{}\" from", path));
+        auto asset = scope.library->LoadAsset(path);
+        if (!asset) return asset.GetError();
+        call.target = asset.Value();
+        type = &asset.Value()->GetType();
+    } else {
+        std::string path = spec["object"].get<std::string>();
+        SceneObject* object = scope.findObject ? scope.findObject(path) : nullptr;
+        if (!object) return MakeError(fmt::format("no object \"{}\"", path));
+        std::string typeName = spec["component"].get<std::string>();
+        type = TypeRegistry::Find(typeName);
+        if (!type || type->category != TypeCategory::Component)
+            return MakeError(fmt::format("unknown component type \"{}\"", typeName));
+        Component* c = object->GetComponent(*type);
+        if (!c) return MakeError(fmt::format("object \"{}\" has no {}", path, typeName));
+        call.target = c;
+    }
+    std::string opName = spec["operation"].get<std::string>();
+    call.operation = type->FindOperation(opName);
+    if (!call.operation) return MakeError(fmt::format("{} has no operation \"{}\"", type->name, opName));
+    if (auto a = spec.find("arg"); a != spec.end()) {
+        auto arg = DecodeArg(*call.operation, *a, scope);
+        if (!arg) return arg.GetError();
+        call.arg = std::move(arg).Value();
+    } else if (call.operation->arg != ArgKind::None && call.operation->arg != scope.eventArg) {
+        return MakeError(fmt::format("operation \"{}\" needs an \"arg\"", opName));
+    }
+    return call;
+}
+
+} // namespace spy

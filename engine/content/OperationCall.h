@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Result.h"
+#include "engine/core/TypeInfo.h"
+
+namespace spy {
+
+class ContentLibrary;
+class SceneObject;
+
+/// A bound operation as content listeners and scenario calls name it, resolved: the object it
+/// runs on (a component, or a data asset), the operation and its argument.
+struct OperationCall {
+    Object* target = nullptr;
+    const OperationInfo* operation = nullptr;
+    OpArg arg;
+
+    void Invoke() const { operation->invoke(target, arg); }
+};
+
+/// Where the names of a call are looked up.
+struct CallScope {
+    /// The noun for messages: "listener", "call".
+    std::string_view noun = "call";
+    /// Scene objects by path (or name, as the caller decides).
+    std::function<SceneObject*(std::string_view path)> findObject;
+    /// Assets by content path: object arguments of an asset type, and `asset` targets.
+    ContentLibrary* library = nullptr;
+    /// Whether the target may be a data asset, named by `{"asset": PATH}` instead of
+    /// `{"object": PATH, "component": TYPE}`.
+    bool assetTargets = false;
+    /// What the raising event passes when "arg" is left out; ArgKind::None for a direct call.
+    ArgKind eventArg = ArgKind::None;
+};
+
+/// Resolves `{"object": PATH, "component": TYPE, "operation": NAME, "arg": VALUE}` (or, where
+/// the scope allows, `{"asset": PATH, "operation": NAME, "arg": VALUE}`): the first component
+/// of the type on the object, the operation on its class, and the argument as the operation
+/// takes it (a bool, an integer, a number, a string, or a path of an object or asset). The
+/// error names what is missing or wrong, without the file or step (callers add those).
+Result<OperationCall> ResolveOperationCall(const nlohmann::json& spec, const CallScope& scope);
+
+} // namespace spy
