@@ -109,8 +109,10 @@ bool MeansBadFile(int extendedCode)
     // directory or the lock files.
     case SQLITE_READONLY: return extendedCode == SQLITE_READONLY;
     case SQLITE_IOERR: return extendedCode == SQLITE_IOERR_READ || extendedCode == SQLITE_IOERR_SHORT_READ;
-    // A damaged record can claim a length no allocation can meet, which SQLite also reports as
-    // out of memory; it is the file's fault only if memory is otherwise to be had.
+    // A damaged record can claim a length past the longest string SQLite allows, or one no
+    // allocation can meet, which SQLite also reports as out of memory; that is the file's fault
+    // only if memory is otherwise to be had. Nothing run at open makes long values itself.
+    case SQLITE_TOOBIG: return true;
     case SQLITE_NOMEM: return SqliteCanAllocate();
     default: return false;
     }

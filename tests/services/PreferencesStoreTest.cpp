@@ -381,6 +381,21 @@ constexpr std::string_view kRecordBeyondMemory =
     "ffffffffff656c5f325f6e6c6f636b650000000000000000000000000000000000000000000000000000000300000000"
     "000000000000000000000000ffffffffffffffff656c5f650000";
 
+/// A 513-byte file the fuzzer found: a record in it claims a length past SQLite's longest string,
+/// which SQLite reports as "string or blob too big".
+constexpr std::string_view kRecordTooBig =
+    "53514c69746520666f726d61742033000200020200402020000000020000000200000000000000000000000100000004"
+    "000000000000000000000001000000000000000000000000000000000000000000000000000000000000000000000002"
+    "002e63010d00000001018a00018a00000000000000000000000000000000000000000000000000000000000000000000"
+    "0000004e554c4c2c200e000000000000004954484f555420524f5749440a0000000d00f60001390100006b016d01a801"
+    "c5019301d8010200f6014b01280116000000000000000000000002000000000000000000000000000000000000000000"
+    "000000000000000001417661626c65436c69636b73070000000000000000000000000000000000000000000000000141"
+    "7661696c61626c65436c69636b730700000001417661696c61626c65436c69636b7307f2f2f2f2f2f2f2f2f2f2f2f2f2"
+    "f2f2f2f2f2f2f2666f726d61f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2afafafaf"
+    "afafafafafafafafafafafafafaf040d090740b886b6e000004b01280116000000436c69636b73070002000000000000"
+    "0000000000000000000000000000000000000000fcffffff417661696c61626c65436c69636b73070000000000000000"
+    "0000000000000000000000000000000001417661696c61626c65436c69636b7307";
+
 /// A store with a few saved values, closed again (so its log is folded into the file).
 void MakeStoreWithValues(const fs::path& file)
 {
@@ -496,6 +511,10 @@ TEST_F(PreferencesFileTest, UnusableFileIsMovedAsideAndReplaced)
          [](const fs::path& file) { WriteBytes(file, FromHex(kRecordBeyondMemory)); },
          {},
          "(out of memory)"},
+        {"record longer than the longest string",
+         [](const fs::path& file) { WriteBytes(file, FromHex(kRecordTooBig)); },
+         {},
+         "(string or blob too big)"},
         // SQLite refuses these with SQLITE_ERROR ("unsupported file format") and SQLITE_READONLY.
         {"schema format 17",
          [](const fs::path& file) {
