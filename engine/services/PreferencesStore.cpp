@@ -244,8 +244,8 @@ struct WriteCheck {
 };
 
 /// Rewrites every row, adds and removes one key, and rolls it all back. A file can pass the
-/// integrity check and still fail every save (an index that lacks rows, a header that forbids
-/// writing); this finds it while it can still be moved aside, before a session keeps nothing.
+/// integrity check and still fail every save (a header whose write version this SQLite does not
+/// know); this finds it while it can still be moved aside, before a session keeps nothing.
 WriteCheck CheckWrites(sqlite3* db, detail::PreferencesStatements& s)
 {
     WriteCheck check;
@@ -284,13 +284,12 @@ WriteCheck CheckWrites(sqlite3* db, detail::PreferencesStatements& s)
 /// at once that the file is busy. They retry here until the open's time-out.
 std::optional<std::string> SwitchToWriteAheadLog(sqlite3* db, int& rc)
 {
-    int waitedMs = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
     int delayMs = 1;
     for (;;) {
         std::optional<std::string> mode = QueryText(db, "PRAGMA journal_mode=WAL", rc);
-        if ((rc & 0xff) != SQLITE_BUSY || waitedMs >= kOpenBusyTimeoutMs) return mode;
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return mode;
         sqlite3_sleep(delayMs);
-        waitedMs += delayMs;
         delayMs = std::min(delayMs * 2, 20);
     }
 }
@@ -323,10 +322,9 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
     sqlite3_busy_timeout(connection.db, kOpenBusyTimeoutMs);
 
     // Everything up to the journal switch leaves the file's bytes as they were (the write check
-    // is rolled back), so a file found bad is kept as it was.
-    // The full check, not the quick one: keys out of order or an index that lacks rows pass the
-    // quick check, and then saves fail or write a second row for a key that reads back stale.
-    // A store holds a few dozen rows, so the difference costs microseconds.
+    // is rolled back), so a file found bad is kept as it was. The full integrity check, not the
+    // quick one: keys out of order and an index that lacks rows pass the quick check, and then
+    // saves fail, or write a second row for a key that reads back stale.
     std::optional<std::string> check = QueryText(connection.db, "PRAGMA integrity_check(1)", rc);
     if (rc != SQLITE_OK) return failWithDb(rc);
     if (check != "ok") return fail("integrity check failed: " + check.value_or("no result"), true);
