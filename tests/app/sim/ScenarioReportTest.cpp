@@ -29,9 +29,10 @@ TEST(ScenarioReport, BytesThatAreNotUtf8AreEscapedInStringsAndKeysAtAnyDepth)
     EXPECT_NO_THROW(static_cast<void>(safe.dump()));
 }
 
-json RunWithStore(const std::filesystem::path& store)
+/// Runs `scenario` with the store file as its `prefs`; the report must dump.
+json RunWithStore(json scenario, const std::filesystem::path& store)
 {
-    json scenario = {{"content", kFixture.string()}, {"scene", "Search"}, {"prefs", store.string()}};
+    scenario["prefs"] = store.string();
     spy::sim::Outcome out = spy::sim::RunScenario(scenario, kFixture);
     EXPECT_EQ(out.exitCode, 0) << out.error;
     EXPECT_NO_THROW(static_cast<void>(out.report.dump(2)));
@@ -49,9 +50,16 @@ TEST(ScenarioReport, StoredStringsThatAreNotUtf8StillGiveAReport)
         store.Value()->SetInt("Level_\xc3(_Stars", 2);
         ASSERT_TRUE(store.Value()->Save().Ok());
     }
-    json report = RunWithStore(file);
+    // The shipped menu's daily reward reads the date, fails to parse it and logs it as it is.
+    json report = RunWithStore({{"scene", "Menu"}, {"steps", {{{"seconds", 3}}}}}, file);
     EXPECT_EQ(report["prefs"]["LastClaimDate"], "2026-12-22\\xff");
     EXPECT_EQ(report["prefs"]["Level_\\xc3(_Stars"], 2);
+    std::size_t lines = 0;
+    for (const json& line : report["log"]) {
+        lines += line["text"] == "DailyRewardManager: the stored \"LastClaimDate\" \"2026-12-22\\xff\" is not a "
+                                 "date-time; nothing is paid or stored";
+    }
+    EXPECT_EQ(lines, 1u);
 
     auto reopened = spy::PreferencesStore::Open(file);
     ASSERT_TRUE(reopened.Ok()) << reopened.Message();
@@ -75,7 +83,7 @@ TEST(ScenarioReport, DamagedStoreNamingItselfInBytesThatAreNotUtf8StartsFromDefa
         << sqlite3_errmsg(db);
     sqlite3_close(db);
 
-    json report = RunWithStore(file);
+    json report = RunWithStore({{"content", kFixture.string()}, {"scene", "Search"}}, file);
     EXPECT_EQ(report["prefs"], json::object()) << "the game started from defaults, without the stored 3 clicks";
     std::size_t lines = 0;
     for (const json& line : report["log"]) {
