@@ -205,8 +205,9 @@ TEST(PreferencesStoreProcessTest, EveryAcknowledgedSaveSurvivesSigkillAtRandomMo
     fs::path file = dir.Path() / "preferences.db";
     std::mt19937 random(20261224);
     // Half the kills land within the first two milliseconds, in the open (and, the first time,
-    // the creation); the rest spread over a run of many saves and some checkpoints.
-    std::uniform_int_distribution<int> early(0, 2000), late(0, 25000);
+    // the creation); most others spread over a run of many saves, and every tenth over one long
+    // enough for several checkpoints of the log into the file.
+    std::uniform_int_distribution<int> early(0, 2000), late(0, 25000), lengthy(0, 150000);
 
     std::int64_t stored = 0;
     std::int64_t acknowledged = 0;
@@ -223,7 +224,7 @@ TEST(PreferencesStoreProcessTest, EveryAcknowledgedSaveSurvivesSigkillAtRandomMo
         }
         close(channel[1]);
 
-        int delayMicroseconds = round % 2 == 0 ? early(random) : late(random);
+        int delayMicroseconds = round % 10 == 9 ? lengthy(random) : round % 2 == 0 ? early(random) : late(random);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(delayMicroseconds);
         std::int64_t lastAck = stored;
         std::string pending;
