@@ -109,8 +109,11 @@ Result<void> StepRunner::Call(const json& spec)
     scope.findObject = [this](std::string_view path) { return FindForScenario(m_world, std::string(path)); };
     scope.library = ContentLibrary::Current();
     scope.assetTargets = true;
+    scope.twoArguments = true;
     auto call = ResolveOperationCall(spec, scope);
     if (!call) return call.GetError();
+    if (!call.Value().Receiver())
+        return StepError(fmt::format("call: no live {} instance", call.Value().instanceType->name));
     call.Value().Invoke();
     return {};
 }

@@ -75,7 +75,9 @@ json EncodeValue(const FieldType& type, const void* field)
             OpArg bound;
             type.event->boundAt(field, i, target, op, bound);
             json l = json::object();
-            if (auto* c = dynamic_cast<Component*>(ObjectRegistry::Resolve(target))) {
+            if (const TypeInfo* instance = type.event->instanceAt(field, i)) {
+                l["instance"] = std::string(instance->name);
+            } else if (auto* c = dynamic_cast<Component*>(ObjectRegistry::Resolve(target))) {
                 l["object"] = c->Owner().Path();
                 l["component"] = std::string(c->GetType().name);
             }

@@ -34,9 +34,9 @@ Result<Object*> ResolveObjectArg(const OperationInfo& op, const std::string& pat
     return static_cast<Object*>(o);
 }
 
-Result<OpArg> DecodeArg(const OperationInfo& op, const json& value, const CallScope& scope)
+Result<OpArg> DecodeArg(const OperationInfo& op, ArgKind kind, const json& value, const CallScope& scope)
 {
-    switch (op.arg) {
+    switch (kind) {
     case ArgKind::None:
         if (!value.is_null()) return MakeError(fmt::format("operation \"{}\" takes no argument", op.name));
         return OpArg{};
@@ -77,15 +77,22 @@ Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& sc
 {
     if (!spec.is_object()) return MakeError(fmt::format("a {} is an object", scope.noun));
     const bool onAsset = scope.assetTargets && spec.contains("asset");
+    const bool onInstance = !onAsset && spec.contains("instance");
     for (auto it = spec.begin(); it != spec.end(); ++it) {
         const std::string& k = it.key();
-        bool known = k == "operation" || k == "arg" || (onAsset ? k == "asset" : k == "object" || k == "component");
+        bool known = k == "operation" || k == "arg" ||
+                     (onAsset      ? k == "asset"
+                      : onInstance ? k == "instance"
+                                   : k == "object" || k == "component");
         if (!known) return MakeError(fmt::format("unknown {} key \"{}\"", scope.noun, k));
     }
-    if (!spec.contains("operation") || !spec["operation"].is_string() ||
-        (onAsset ? !spec["asset"].is_string()
-                 : (!spec.contains("object") || !spec["object"].is_string() || !spec.contains("component") ||
-                    !spec["component"].is_string())))
+    if (onInstance && (!spec["instance"].is_string() || !spec.contains("operation") || !spec["operation"].is_string()))
+        return MakeError(
+            fmt::format("a {} on a single instance needs \"instance\" and \"operation\" strings", scope.noun));
+    if (!onInstance && (!spec.contains("operation") || !spec["operation"].is_string() ||
+                        (onAsset ? !spec["asset"].is_string()
+                                 : (!spec.contains("object") || !spec["object"].is_string() ||
+                                    !spec.contains("component") || !spec["component"].is_string()))))
         return MakeError(
             scope.assetTargets
                 ? fmt::format("a {} needs \"object\" and \"component\" (or \"asset\") and \"operation\" "
@@ -95,7 +102,14 @@ Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& sc
 
     OperationCall call;
     const TypeInfo* type = nullptr;
-    if (onAsset) {
+    if (onInstance) {
+        std::string typeName = spec["instance"].get<std::string>();
+        type = TypeRegistry::Find(typeName);
+        if (!type || type->category != TypeCategory::Component)
+            return MakeError(fmt::format("unknown component type \"{}\"", typeName));
+        if (!type->liveInstance) return MakeError(fmt::format("{} has no single instance to call", type->name));
+        call.instanceType = type;
+    } else if (onAsset) {
         std::string path = spec["asset"].get<std::string>();
         if (!scope.library) return MakeError(fmt::format("no content to load the asset \"{}\" from", path));
         auto asset = scope.library->LoadAsset(path);
@@ -117,8 +131,21 @@ Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& sc
     std::string opName = spec["operation"].get<std::string>();
     call.operation = type->FindOperation(opName);
     if (!call.operation) return MakeError(fmt::format("{} has no operation \"{}\"", type->name, opName));
-    if (auto a = spec.find("arg"); a != spec.end()) {
-        auto arg = DecodeArg(*call.operation, *a, scope);
+    if (call.operation->invoke2) {
+        if (!scope.twoArguments)
+            return MakeError(
+                fmt::format("operation \"{}\" takes two arguments; a {} passes one at most", opName, scope.noun));
+        auto a = spec.find("arg");
+        if (a == spec.end() || !a->is_array() || a->size() != 2)
+            return MakeError(fmt::format("operation \"{}\" takes two arguments: \"arg\": [first, second]", opName));
+        auto first = DecodeArg(*call.operation, call.operation->arg, (*a)[0], scope);
+        if (!first) return first.GetError();
+        auto second = DecodeArg(*call.operation, call.operation->arg2, (*a)[1], scope);
+        if (!second) return second.GetError();
+        call.arg = std::move(first).Value();
+        call.arg2 = std::move(second).Value();
+    } else if (auto a = spec.find("arg"); a != spec.end()) {
+        auto arg = DecodeArg(*call.operation, call.operation->arg, *a, scope);
         if (!arg) return arg.GetError();
         call.arg = std::move(arg).Value();
     } else if (call.operation->arg != ArgKind::None && call.operation->arg != scope.eventArg) {

@@ -16,11 +16,28 @@ class SceneObject;
 /// A bound operation as content listeners and scenario calls name it, resolved: the object it
 /// runs on (a component, or a data asset), the operation and its argument.
 struct OperationCall {
+    /// The receiver; nullptr for a call on a single instance, found when invoked.
     Object* target = nullptr;
+    /// For `{"instance": TYPE}`: the single-instance class whose live instance receives the call.
+    const TypeInfo* instanceType = nullptr;
     const OperationInfo* operation = nullptr;
     OpArg arg;
+    /// The second argument of an operation of two.
+    OpArg arg2;
 
-    void Invoke() const { operation->invoke(target, arg); }
+    /// The object the call runs on now: the target, or the live single instance (nullptr while
+    /// there is none).
+    Object* Receiver() const { return instanceType ? instanceType->liveInstance() : target; }
+    /// Calls the operation; nothing while a single instance it names does not exist.
+    void Invoke() const
+    {
+        Object* receiver = Receiver();
+        if (!receiver) return;
+        if (operation->invoke2)
+            operation->invoke2(receiver, arg, arg2);
+        else
+            operation->invoke(receiver, arg);
+    }
 };
 
 /// Where the names of a call are looked up.
@@ -36,13 +53,19 @@ struct CallScope {
     bool assetTargets = false;
     /// What the raising event passes when "arg" is left out; ArgKind::None for a direct call.
     ArgKind eventArg = ArgKind::None;
+    /// Whether operations of two arguments may be called (`"arg": [first, second]`); content
+    /// listeners bind at most one.
+    bool twoArguments = false;
 };
 
 /// Resolves `{"object": PATH, "component": TYPE, "operation": NAME, "arg": VALUE}` (or, where
 /// the scope allows, `{"asset": PATH, "operation": NAME, "arg": VALUE}`): the first component
 /// of the type on the object, the operation on its class, and the argument as the operation
-/// takes it (a bool, an integer, a number, a string, or a path of an object or asset). The
-/// error names what is missing or wrong, without the file or step (callers add those).
+/// takes it (a bool, an integer, a number, a string, or a path of an object or asset; for an
+/// operation of two, where the scope allows, an array of both). `{"instance": TYPE, ...}`
+/// names the live single instance of a class that declares one, wherever it lives; it is
+/// looked up at each call. The error names what is missing or wrong, without the file or step
+/// (callers add those).
 Result<OperationCall> ResolveOperationCall(const nlohmann::json& spec, const CallScope& scope);
 
 } // namespace spy

@@ -73,6 +73,10 @@ struct EventOps {
     /// Listener i of the ones bound in content: its target, operation and bound argument.
     void (*boundAt)(const void* event, std::size_t i, ObjectId& target, const OperationInfo*& op,
                     OpArg& bound) = nullptr;
+    /// Adds a listener on the live single instance of `type`, looked up when the event is raised.
+    void (*addInstance)(void* event, const TypeInfo* type, const OperationInfo* op, OpArg bound) = nullptr;
+    /// The single-instance type listener i reaches, or nullptr for one on a fixed receiver.
+    const TypeInfo* (*instanceAt)(const void* event, std::size_t i) = nullptr;
 };
 
 /// Decoding and encoding of a value type the loader does not know by kind.
@@ -120,7 +124,12 @@ struct OperationInfo {
     ArgKind arg = ArgKind::None;
     /// For ArgKind::Object: the type the operation takes.
     const TypeInfo* argType = nullptr;
+    /// Calls the operation with one argument; an operation of two takes its default second one.
     void (*invoke)(Object* target, const OpArg& arg) = nullptr;
+    /// The second argument of an operation of two (bool, int, float or string); None otherwise.
+    ArgKind arg2 = ArgKind::None;
+    /// Calls an operation of two arguments; nullptr for the others.
+    void (*invoke2)(Object* target, const OpArg& arg, const OpArg& arg2) = nullptr;
 };
 
 /// Everything the engine knows of a class: its place in the type tree, its field table and
@@ -137,6 +146,9 @@ struct TypeInfo {
     bool hasLateEveryFrame = false;
     /// One bit per overridden hook, indexed by HookBit.
     std::uint32_t hooks = 0;
+    /// For a single-instance component class: its live instance, or nullptr. Lets content
+    /// listeners and scenario calls reach it from any scene ({"instance": "RewardedAdManager"}).
+    Object* (*liveInstance)() = nullptr;
     bool Overrides(HookBit hook) const { return (hooks >> static_cast<std::uint32_t>(hook)) & 1u; }
 
     bool IsA(const TypeInfo& other) const

@@ -41,7 +41,7 @@ struct HeadlessWorld {
 Result<HeadlessWorld> CreateHeadlessWorld(HeadlessConfig config);
 
 /// Installs the standard services every world has (screen, input, clock, random, physics, UI,
-/// pointer hooks, audio) into `world`, in their fixed order. Services already there stay.
+/// ads, pointer hooks, audio) into `world`, in their fixed order. Services already there stay.
 void InstallStandardServices(World& world);
 
 } // namespace spy
