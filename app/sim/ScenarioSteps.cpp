@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sim/ScenarioAds.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/ContentLibrary.h"
@@ -317,6 +318,7 @@ Result<void> StepRunner::Run(const json& step)
     if (kind == "wheel") return Wheel(value);
     if (kind == "click") return Click(value);
     if (kind == "screenshot") return Screenshot(value);
+    if (kind == "ads") return SteerAds(value, m_world);
     return StepError(fmt::format("unknown step \"{}\"", kind));
 }
 

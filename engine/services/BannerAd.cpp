@@ -6,6 +6,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRaycaster.h"
 #include "engine/ui/UIRect.h"
@@ -16,6 +17,8 @@ SPY_DEFINE_TYPE(BannerAd)
 {
     t.Field<&BannerAd::sprite>("sprite");
     t.Field<&BannerAd::size>("size");
+    t.Field<&BannerAd::text>("text");
+    t.Field<&BannerAd::fontSize>("fontSize");
     t.Field<&BannerAd::sortingOrder>("sortingOrder");
     t.Field<&BannerAd::onBannerShown>("onBannerShown");
 }
@@ -39,6 +42,15 @@ void BannerAd::OnCreate()
     auto* image = picture->AddComponent<UIImage>();
     image->sprite = sprite;
     if (!sprite) image->color = Vec4(0.1f, 0.1f, 0.12f, 1.0f);
+    if (text.empty()) return;
+    SceneObject* line = SceneObject::Create("Text", picture);
+    auto* lineRect = line->AddComponent<UIRect>();
+    lineRect->SetAnchors(Vec2(0.0f), Vec2(1.0f));
+    lineRect->SetSizeDelta(Vec2(0.0f));
+    auto* label = line->AddComponent<TextLabel>();
+    label->SetText(text);
+    label->fontSize = fontSize;
+    label->raycastTarget = false;
 }
 
 void BannerAd::OnEnable() { AdService::Current().BannerShown(*this); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/UIEvent.h"
 #include "engine/render/Texture.h"
@@ -17,6 +19,10 @@ class BannerAd : public Component {
     Handle<Sprite> sprite;
     /// Width and height in screen pixels; the width is limited to the screen's. Default 728 × 90.
     Vec2 size{728.0f, 90.0f};
+    /// A line over the picture; empty for none.
+    std::string text;
+    /// The line's height in pixels; default 28.
+    int fontSize = 28;
     /// Order among canvases; the banner stays above the game's UI. Default 900.
     int sortingOrder = 900;
 

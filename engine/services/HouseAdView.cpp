@@ -51,8 +51,7 @@ void HouseAdView::ShowRemaining()
     }
     // A plain substitution: the format comes from content and must not be able to fail.
     std::string text = countdownFormat;
-    if (auto at = text.find("{}"); at != std::string::npos)
-        text.replace(at, 2, std::to_string(whole));
+    if (auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, std::to_string(whole));
     label->SetText(std::move(text));
 }
 

@@ -32,5 +32,6 @@ def demo():
         steps += [tap(f"Key {i}"), wait(0.3)]
     steps += [wait(1.0)]
     write("scenarios/demo.json", {
-        "scene": "Menu", "seed": 1, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
+        # The demo plays the levels themselves; the first-run scenario shows the tutorial.
+        "scene": "Menu", "seed": 1, "prefs": {"TutorialCompleted": 1}, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
         "report": ["Canvas/FinishPanel/TimeText", "Manager", "Canvas/Clicks/ClicksText", "Canvas/MagnifierButton/Count"]})

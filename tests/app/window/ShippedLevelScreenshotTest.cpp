@@ -42,8 +42,12 @@ Image Screenshot(const json& steps)
     spy::sim::Options options;
     options.screenshots = dir;
     options.makeCapture = &spy::MakeOffscreenCapture;
-    json scenario = {
-        {"content", SPYGLASS_BUILT_CONTENT}, {"scene", "Level1"}, {"screen", {1280, 720}}, {"steps", steps}};
+    // A returning player: the first-run tutorial is behind them.
+    json scenario = {{"content", SPYGLASS_BUILT_CONTENT},
+                     {"scene", "Level1"},
+                     {"screen", {1280, 720}},
+                     {"prefs", {{"TutorialCompleted", 1}}},
+                     {"steps", steps}};
     spy::sim::Outcome out = spy::sim::RunScenario(scenario, SPYGLASS_BUILT_CONTENT, options);
     EXPECT_EQ(out.exitCode, 0) << out.error;
     Image image;

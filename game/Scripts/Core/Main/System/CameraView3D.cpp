@@ -97,7 +97,11 @@ bool CameraView3D::IsPointerOverUIObject()
     spy::UIEventSystem* events = spy::UIEventSystem::Current();
     if (!events) return false;
     const spy::InputState& input = spy::InputState::Current();
-    spy::Vec2 position = input.TouchCount() > 0 ? input.GetTouch(0).position : spy::Vec2(0.0f);
+    // A mouse-driven window asks about the mouse: there is no touch 0 there, and the screen
+    // origin would let a drag that starts on a button orbit the camera.
+    spy::Vec2 position = input.IsMouseDriven()    ? input.MousePosition()
+                         : input.TouchCount() > 0 ? input.GetTouch(0).position
+                                                  : spy::Vec2(0.0f);
     m_uiHits.clear();
     events->RaycastAll(position, m_uiHits);
     return !m_uiHits.empty();
