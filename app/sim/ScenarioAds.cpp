@@ -31,7 +31,8 @@ const char* EventName(AdEventKind kind)
 Result<void> SteerAds(const json& spec, World& world)
 {
     if (!spec.is_object())
-        return MakeError("\"ads\" takes an object such as {\"fill\": true, \"loadFrames\": 30, \"outcome\": \"reward\"}");
+        return MakeError(
+            "\"ads\" takes an object such as {\"fill\": true, \"loadFrames\": 30, \"outcome\": \"reward\"}");
     auto* ads = dynamic_cast<HouseAdService*>(&AdService::Current());
     if (!ads) return MakeError("\"ads\" steers the local house ads, and another ad layer is installed");
     HouseAdSettings settings = ads->Settings();

@@ -6,7 +6,7 @@
 #include "engine/services/Random.h"
 
 const std::vector<std::string> LeaderboardManager::fakeNames = {
-    "Shadow",  "NoobKing",  "DarkSoul",  "EpicPlay",  "ProGamer",  "Ghost77",  "PixelGuy", "FastKill", "KnightX",
+    "Shadow",  "NoobKing",  "DarkSoul",  "EpicPlay",  "ProGamer",  "Ghost77",   "PixelGuy", "FastKill", "KnightX",
     "DragonX", "SilentOne", "ToxicDude", "CyberWolf", "LuckyShot", "MysticMan", "FatalHit", "PowerUp",  "BlazeMan"};
 
 SPY_DEFINE_TYPE(LeaderboardManager)
