@@ -17,23 +17,24 @@ struct Carousel {
     {
         json row = json::array();
         for (int i = 0; i < items; ++i)
-            row.push_back({{"name", "Item" + std::to_string(i)},
-                           {"components", json::array({{{"type", "UIRect"},
-                                                        {"sizeDelta", {300, 200}},
-                                                        {"anchoredPosition", {i * 300, 0}}}})}});
-        json carousel = {{"name", "Carousel"},
-                         {"components", json::array({{{"type", "UIRect"}, {"sizeDelta", {600, 200}}},
-                                                     {{"type", "ScrollView"},
-                                                      {"content", "Canvas/Carousel/Row"},
-                                                      {"horizontal", false},
-                                                      {"vertical", false},
-                                                      {"movementType", "Unrestricted"}},
-                                                     {{"type", "SnapScrollRect"},
-                                                      {"scrollRect", "Canvas/Carousel"},
-                                                      {"content", "Canvas/Carousel/Row"},
-                                                      {"stepOffset", stepOffset}}})},
-                         {"children", json::array({{{"name", "Row"}, {"components", json::array({{{"type", "UIRect"}}})},
-                                                    {"children", row}}})}};
+            row.push_back(
+                {{"name", "Item" + std::to_string(i)},
+                 {"components",
+                  json::array({{{"type", "UIRect"}, {"sizeDelta", {300, 200}}, {"anchoredPosition", {i * 300, 0}}}})}});
+        json carousel = {
+            {"name", "Carousel"},
+            {"components", json::array({{{"type", "UIRect"}, {"sizeDelta", {600, 200}}},
+                                        {{"type", "ScrollView"},
+                                         {"content", "Canvas/Carousel/Row"},
+                                         {"horizontal", false},
+                                         {"vertical", false},
+                                         {"movementType", "Unrestricted"}},
+                                        {{"type", "SnapScrollRect"},
+                                         {"scrollRect", "Canvas/Carousel"},
+                                         {"content", "Canvas/Carousel/Row"},
+                                         {"stepOffset", stepOffset}}})},
+            {"children",
+             json::array({{{"name", "Row"}, {"components", json::array({{{"type", "UIRect"}}})}, {"children", row}}})}};
         scene.Start({{"objects", json::array({{{"name", "Canvas"},
                                                {"components", json::array({{{"type", "Canvas"}}})},
                                                {"children", json::array({carousel})}}})}});

@@ -16,15 +16,13 @@ json BannerScene(bool banner, float ratio = 0.5f)
     auto element = [](const char* name, float y) {
         return json{{"name", name}, {"components", json::array({{{"type", "UIRect"}, {"anchoredPosition", {0, y}}}})}};
     };
-    json objects = json::array(
-        {{{"name", "Canvas"},
-          {"components", json::array({{{"type", "Canvas"}}})},
-          {"children", json::array({element("Stock", -800), element("Title", 700)})}},
-         {{"name", "Menu"},
-          {"components",
-           json::array({{{"type", "BannerUIAdjuster"},
-                         {"uiElements", {"Canvas/Stock", nullptr}},
-                         {"referenceAspectRatio", ratio}}})}}});
+    json objects = json::array({{{"name", "Canvas"},
+                                 {"components", json::array({{{"type", "Canvas"}}})},
+                                 {"children", json::array({element("Stock", -800), element("Title", 700)})}},
+                                {{"name", "Menu"},
+                                 {"components", json::array({{{"type", "BannerUIAdjuster"},
+                                                              {"uiElements", {"Canvas/Stock", nullptr}},
+                                                              {"referenceAspectRatio", ratio}}})}}});
     if (banner) objects.push_back({{"name", "Banner Ad Object"}});
     return {{"objects", objects}};
 }

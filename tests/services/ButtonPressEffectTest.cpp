@@ -59,8 +59,8 @@ TEST_F(Press, AZeroDurationSquashesAndReturnsInTheSameFrame)
 TEST(PressWithoutButton, DoesNothing)
 {
     spytest::SceneWorld scene{0.03125f};
-    scene.Start(
-        {{"objects", json::array({{{"name", "Lone"}, {"components", json::array({{{"type", "ButtonPressEffect"}}})}}})}});
+    scene.Start({{"objects",
+                  json::array({{{"name", "Lone"}, {"components", json::array({{{"type", "ButtonPressEffect"}}})}}})}});
     scene.Frames(3);
     EXPECT_FLOAT_EQ(scene.Find("Lone")->LocalScale().x, 1.0f);
 }

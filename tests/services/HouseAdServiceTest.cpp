@@ -56,13 +56,15 @@ json Overlay()
                  {"countdownText", "House Ad/Countdown"},
                  {"countdownFormat", "Награда через {} с"},
                  {"completeText", "Готово"}};
-    json backdrop = {{"name", "Backdrop"},
-                     {"components",
-                      json::array({{{"type", "UIRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
-                                   {{"type", "UIImage"}}})}};
-    json root = {{"name", "House Ad"},
-                 {"components", json::array({{{"type", "UIRect"}}, {{"type", "Canvas"}}, {{"type", "UIRaycaster"}}, view})},
-                 {"children", json::array({backdrop, close, countdown})}};
+    json backdrop = {
+        {"name", "Backdrop"},
+        {"components",
+         json::array({{{"type", "UIRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}},
+                      {{"type", "UIImage"}}})}};
+    json root = {
+        {"name", "House Ad"},
+        {"components", json::array({{{"type", "UIRect"}}, {{"type", "Canvas"}}, {{"type", "UIRaycaster"}}, view})},
+        {"children", json::array({backdrop, close, countdown})}};
     return {{"type", "Blueprint"}, {"object", root}};
 }
 
@@ -71,10 +73,11 @@ struct HouseAds : ::testing::Test {
     void Start()
     {
         scene.File("HouseAd.json", Overlay());
-        json objects = json::array({{{"name", "EventSystem"}, {"components", json::array({{{"type", "UIEventSystem"}}})}},
-                                    {{"name", "Ad"},
-                                     {"components", json::array({{{"type", "RewardedAd"}, {"houseAd", "HouseAd"}},
-                                                                 {{"type", "AdWatcher"}}})}}});
+        json objects =
+            json::array({{{"name", "EventSystem"}, {"components", json::array({{{"type", "UIEventSystem"}}})}},
+                         {{"name", "Ad"},
+                          {"components",
+                           json::array({{{"type", "RewardedAd"}, {"houseAd", "HouseAd"}}, {{"type", "AdWatcher"}}})}}});
         scene.Start({{"objects", objects}});
         auto* ad = Ad();
         auto* watcher = Watcher();

@@ -25,11 +25,12 @@ json HouseAdBlueprint()
         return json{{"name", name}, {"components", json::array({{{"type", "UIImage"}}, click})}};
     };
     json view = {{"type", "HouseAdView"}, {"seconds", 1}, {"closeButton", "House Ad/Close"}};
-    json root = {{"name", "House Ad"},
-                 {"components",
-                  json::array({{{"type", "UIRect"}}, {{"type", "Canvas"}, {"sortingOrder", 1000}},
-                               {{"type", "UIRaycaster"}}, view})},
-                 {"children", json::array({button("Close", "Close"), button("Skip", "Skip")})}};
+    json root = {
+        {"name", "House Ad"},
+        {"components",
+         json::array(
+             {{{"type", "UIRect"}}, {{"type", "Canvas"}, {"sortingOrder", 1000}}, {{"type", "UIRaycaster"}}, view})},
+        {"children", json::array({button("Close", "Close"), button("Skip", "Skip")})}};
     return {{"type", "Blueprint"}, {"object", root}};
 }
 
@@ -44,7 +45,9 @@ json AdScene()
                      {"onClick", {{{"instance", "RewardedAdManager"}, {"operation", "WatchAdAndReward"}}}}}}}};
     return {{"objects",
              {{{"name", "EventSystem"}, {"components", {{{"type", "UIEventSystem"}}}}},
-              {{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}}}, {"children", {watch}}},
+              {{"name", "Canvas"},
+               {"components", {{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}}},
+               {"children", {watch}}},
               {{"name", "Ads"},
                {"components",
                 {{{"type", "RewardedAdManager"},
@@ -112,11 +115,25 @@ TEST_F(RewardedAds, EachOutcomePaysOnlyForAnAdWatchedToItsEnd)
         {"a network's failure", fail, 0.5f, {}, 0, 1, 0, "Rewarded ad failed to show: Network timeout", 1},
         {"no ad loaded", empty, 0.5f, {}, 0, 1, 0, "Rewarded ad is not ready.", 0},
         {"closed early", early, 0.5f, {}, 0, 1, 0, "Rewarded ad failed to show: Closed early", 1},
-        {"skipped by the player", played, 0.3f, {"House Ad/Skip"}, 0, 1, 0, "Rewarded ad failed to show: Closed early",
+        {"skipped by the player",
+         played,
+         0.3f,
+         {"House Ad/Skip"},
+         0,
+         1,
+         0,
+         "Rewarded ad failed to show: Closed early",
          1},
         {"the close control before the countdown ends", played, 0.3f, {"House Ad/Close"}, 0, 1, 0, nullptr, 1, true},
-        {"closed twice and skipped after", played, 1.2f, {"House Ad/Close", "House Ad/Close", "House Ad/Skip"}, 5, 3, 1,
-         nullptr, 1},
+        {"closed twice and skipped after",
+         played,
+         1.2f,
+         {"House Ad/Close", "House Ad/Close", "House Ad/Skip"},
+         5,
+         3,
+         1,
+         nullptr,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -43,11 +43,17 @@ SPY_DEFINE_TYPE(Probe)
     t.Operation<&Probe::Say>("Say");
     t.Operation<&Probe::Toggle>("Toggle");
     t.Operation<&Probe::Point>("Point");
+    t.Operation<&Probe::Pair>("Pair");
 }
 
 spy::Handle<Solo> Solo::Instance;
 
-SPY_DEFINE_TYPE(Solo) { t.Field<&Solo::persistent>("persistent"); }
+SPY_DEFINE_TYPE(Solo)
+{
+    t.SingleInstance<&Solo::Instance>();
+    t.Field<&Solo::persistent>("persistent");
+    t.Operation<&Solo::Ping>("Ping");
+}
 
 void Solo::OnCreate()
 {

@@ -70,6 +70,7 @@ def first_run():
               click("Canvas/SettingsPanel/Window/CloseButton"), wait(0.7)]
     write("scenarios/first-run.json", {
         "scene": "Menu", "seed": 3, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
-        "report": ["Canvas/LevelCarousel", "Canvas/LeaderboardPanel", "Canvas/LeaderboardPanel/List/Rows",
+        "report": ["Canvas/LevelCarousel", "Canvas/LeaderboardPanel", "Canvas/LeaderboardPanel/List",
+                   "Canvas/LeaderboardPanel/List/Rows",
                    "Canvas/LeaderboardPanel/List/Rows/Row3/Name", "Canvas/LeaderboardPanel/List/Rows/Row1/Rank",
                    "Canvas/SettingsPanel", "Canvas/Stock", "Canvas/Stock/Clicks", "Canvas/Stock/Magnifiers"]})

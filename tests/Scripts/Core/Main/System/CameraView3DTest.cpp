@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/FieldJson.h"
+#include "engine/input/InputState.h"
 #include "game/Scripts/Core/Main/System/CameraView3D.h"
 #include "tests/support/SceneWorld.h"
 
@@ -218,4 +219,26 @@ TEST_F(OrbitCamera, WithNoFingerDownAUIElementAtTheScreenOriginFreezesTheState)
     EXPECT_EQ(State()["currentState"], "Panning");
     scene.Frames(3);
     EXPECT_EQ(State()["currentState"], "Panning") << "the origin is over the corner element, so nothing changes";
+}
+
+TEST_F(OrbitCamera, InAMouseDrivenWindowAButtonPressOverUIMovesNothingWhereverTheOriginIs)
+{
+    Start(json::object(), true);
+    spy::InputState::Current().SetMouseDriven(true);
+    auto mouse = [&](Vec2 at, bool primary) {
+        spy::InputFrame f;
+        f.mousePresent = true;
+        f.mousePosition = at;
+        f.held[0] = primary;
+        scene.Input().Push(f);
+        scene.Frames(1);
+    };
+    // The corner element covers the screen origin: a press away from it orbits.
+    mouse(Vec2(600, 400), true);
+    EXPECT_EQ(State()["currentState"], "Rotating");
+    mouse(Vec2(600, 400), false);
+    EXPECT_EQ(State()["currentState"], "None");
+    // A press on it is over the UI: nothing changes.
+    mouse(Vec2(20, 20), true);
+    EXPECT_EQ(State()["currentState"], "None");
 }
