@@ -23,10 +23,11 @@ struct Tutorial {
     void Start(bool completed = false, bool camera = true)
     {
         scene.File("Data/Clicks.json", {{"type", "ClickData"}});
-        scene.File("Hint.json", {{"type", "AnimationClip"},
-                                 {"curves", json::array({{{"path", ""},
-                                                          {"property", "localScale"},
-                                                          {"keys", {{0, {1, 1, 1}}, {1, {2, 2, 2}}}}}})}});
+        scene.File(
+            "Hint.json",
+            {{"type", "AnimationClip"},
+             {"curves",
+              json::array({{{"path", ""}, {"property", "localScale"}, {"keys", {{0, {1, 1, 1}}, {1, {2, 2, 2}}}}}})}});
         auto panel = [](const char* name, bool hint) {
             json components = json::array();
             if (hint) components.push_back({{"type", "Animator"}, {"states", {{{"name", "Hint"}, {"clip", "Hint"}}}}});
@@ -45,8 +46,8 @@ struct Tutorial {
                                            {"tutorialCanvases", {"Tutorial/Pan", "Tutorial/Orbit", "Tutorial/ZoomIn"}},
                                            {"playButton", "Tutorial/Play"},
                                            {"zoomButton", "Zoom"}}})},
-              {"children", json::array({panel("Pan", true), panel("Orbit", true), panel("ZoomIn", false),
-                                        button("Play")})}}});
+              {"children",
+               json::array({panel("Pan", true), panel("Orbit", true), panel("ZoomIn", false), button("Play")})}}});
         if (camera)
             objects.push_back({{"name", "Camera"},
                                {"position", {0, 0, -10}},
@@ -85,11 +86,13 @@ struct Tutorial {
     }
     void Orbit()
     {
-        scene.Touches({Touch{0, TouchPhase::Began, {300, 300}, {0, 0}}, Touch{1, TouchPhase::Began, {400, 300}, {0, 0}}});
+        scene.Touches(
+            {Touch{0, TouchPhase::Began, {300, 300}, {0, 0}}, Touch{1, TouchPhase::Began, {400, 300}, {0, 0}}});
         for (int i = 1; i <= 3; ++i)
             scene.Touches({Touch{0, TouchPhase::Moved, {300.0f + 20 * i, 300}, {20, 0}},
                            Touch{1, TouchPhase::Moved, {400.0f + 20 * i, 300}, {20, 0}}});
-        scene.Touches({Touch{0, TouchPhase::Ended, {360, 300}, {0, 0}}, Touch{1, TouchPhase::Ended, {460, 300}, {0, 0}}});
+        scene.Touches(
+            {Touch{0, TouchPhase::Ended, {360, 300}, {0, 0}}, Touch{1, TouchPhase::Ended, {460, 300}, {0, 0}}});
         scene.Touches({});
     }
     /// A pan joined by a second finger: the gesture turns into an orbit.
@@ -97,9 +100,12 @@ struct Tutorial {
     {
         scene.Touches({Touch{0, TouchPhase::Began, {300, 300}, {0, 0}}});
         scene.Touches({Touch{0, TouchPhase::Moved, {320, 300}, {20, 0}}});
-        scene.Touches({Touch{0, TouchPhase::Moved, {340, 300}, {20, 0}}, Touch{1, TouchPhase::Began, {440, 300}, {0, 0}}});
-        scene.Touches({Touch{0, TouchPhase::Moved, {360, 300}, {20, 0}}, Touch{1, TouchPhase::Moved, {460, 300}, {20, 0}}});
-        scene.Touches({Touch{0, TouchPhase::Ended, {360, 300}, {0, 0}}, Touch{1, TouchPhase::Ended, {460, 300}, {0, 0}}});
+        scene.Touches(
+            {Touch{0, TouchPhase::Moved, {340, 300}, {20, 0}}, Touch{1, TouchPhase::Began, {440, 300}, {0, 0}}});
+        scene.Touches(
+            {Touch{0, TouchPhase::Moved, {360, 300}, {20, 0}}, Touch{1, TouchPhase::Moved, {460, 300}, {20, 0}}});
+        scene.Touches(
+            {Touch{0, TouchPhase::Ended, {360, 300}, {0, 0}}, Touch{1, TouchPhase::Ended, {460, 300}, {0, 0}}});
         scene.Touches({});
     }
     void ClickZoom() { scene.Get<spy::Button>("Zoom")->Click(); }

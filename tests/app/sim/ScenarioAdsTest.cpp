@@ -47,9 +47,12 @@ TEST(ScenarioAds, BadSteeringIsABadScenarioNamingTheKey)
 TEST(ScenarioAds, TheReportHasAnAdsSectionEvenWithoutAds)
 {
     spy::sim::Outcome out = RunSearch({{"ads", {{"fill", false}, {"loadFrames", 3}, {"outcome", "reward"}}},
-                                 {"steps", json::array({{{"frames", 2}}})}});
+                                       {"steps", json::array({{{"frames", 2}}})}});
     ASSERT_EQ(out.exitCode, 0) << out.error;
-    EXPECT_EQ(out.report["ads"],
-              (json{{"requests", 0}, {"presents", 0}, {"rewards", 0}, {"failures", 0}, {"banners", 0},
-                    {"events", json::array()}}));
+    EXPECT_EQ(out.report["ads"], (json{{"requests", 0},
+                                       {"presents", 0},
+                                       {"rewards", 0},
+                                       {"failures", 0},
+                                       {"banners", 0},
+                                       {"events", json::array()}}));
 }
