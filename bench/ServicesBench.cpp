@@ -196,8 +196,7 @@ static void BM_LeaderboardRegenerate(benchmark::State& state)
     board->GenerateLeaderboard();
     state.counters["allocs_per_regeneration"] = static_cast<double>(allocs.Count());
     for (auto _ : state) board->GenerateLeaderboard();
-    state.counters["ns_per_row"] = benchmark::Counter(static_cast<double>(rows),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["ns_per_row"] = benchmark::Counter(
+        static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LeaderboardRegenerate)->Arg(50);

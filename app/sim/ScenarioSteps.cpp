@@ -1,5 +1,7 @@
 #include "app/sim/ScenarioSteps.h"
 
+#include "app/sim/ScenarioServices.h"
+
 #include <cmath>
 #include <system_error>
 
@@ -111,10 +113,9 @@ Result<void> StepRunner::Call(const json& spec)
     scope.library = ContentLibrary::Current();
     scope.assetTargets = true;
     scope.twoArguments = true;
+    scope.instanceTargets = true;
     auto call = ResolveOperationCall(spec, scope);
     if (!call) return call.GetError();
-    if (!call.Value().Receiver())
-        return StepError(fmt::format("call: no live {} instance", call.Value().instanceType->name));
     call.Value().Invoke();
     return {};
 }
@@ -319,6 +320,7 @@ Result<void> StepRunner::Run(const json& step)
     if (kind == "click") return Click(value);
     if (kind == "screenshot") return Screenshot(value);
     if (kind == "ads") return SteerAds(value, m_world);
+    if (auto ran = RunServiceStep(kind, value, m_world)) return std::move(*ran);
     return StepError(fmt::format("unknown step \"{}\"", kind));
 }
 
@@ -330,6 +332,7 @@ void StepRunner::AddToReport(json& report)
             {"frame", played.frame}, {"source", played.source}, {"clip", played.clip}, {"oneShot", played.oneShot}});
     report["sounds"] = std::move(sounds);
     if (m_options.screenshots) report["screenshots"] = m_screenshots;
+    AddServicesToReport(m_world, report);
 }
 
 } // namespace spy::sim

@@ -16,9 +16,9 @@ class SceneObject;
 /// A bound operation as content listeners and scenario calls name it, resolved: the object it
 /// runs on (a component, or a data asset), the operation and its argument.
 struct OperationCall {
-    /// The receiver; nullptr for a call on a single instance, found when invoked.
     Object* target = nullptr;
-    /// For `{"instance": TYPE}`: the single-instance class whose live instance receives the call.
+    /// Set instead of `target` for a call on the live single instance of a type, found when
+    /// the call runs (none alive: nothing runs).
     const TypeInfo* instanceType = nullptr;
     const OperationInfo* operation = nullptr;
     OpArg arg;
@@ -28,7 +28,6 @@ struct OperationCall {
     /// The object the call runs on now: the target, or the live single instance (nullptr while
     /// there is none).
     Object* Receiver() const { return instanceType ? instanceType->liveInstance() : target; }
-    /// Calls the operation; nothing while a single instance it names does not exist.
     void Invoke() const
     {
         Object* receiver = Receiver();
@@ -51,6 +50,9 @@ struct CallScope {
     /// Whether the target may be a data asset, named by `{"asset": PATH}` instead of
     /// `{"object": PATH, "component": TYPE}`.
     bool assetTargets = false;
+    /// Whether the target may be the live single instance of a component type, named by
+    /// `{"instance": TYPE}` (a type whose field table names its instance handle).
+    bool instanceTargets = false;
     /// What the raising event passes when "arg" is left out; ArgKind::None for a direct call.
     ArgKind eventArg = ArgKind::None;
     /// Whether operations of two arguments may be called (`"arg": [first, second]`); content
@@ -58,14 +60,17 @@ struct CallScope {
     bool twoArguments = false;
 };
 
+/// Reads the argument of `op` from its content form, as ResolveOperationCall does for "arg".
+Result<OpArg> DecodeOperationArg(const OperationInfo& op, const nlohmann::json& value, const CallScope& scope);
+
 /// Resolves `{"object": PATH, "component": TYPE, "operation": NAME, "arg": VALUE}` (or, where
 /// the scope allows, `{"asset": PATH, "operation": NAME, "arg": VALUE}`): the first component
 /// of the type on the object, the operation on its class, and the argument as the operation
 /// takes it (a bool, an integer, a number, a string, or a path of an object or asset; for an
-/// operation of two, where the scope allows, an array of both). `{"instance": TYPE, ...}`
-/// names the live single instance of a class that declares one, wherever it lives; it is
-/// looked up at each call. The error names what is missing or wrong, without the file or step
-/// (callers add those).
+/// operation of two, where the scope allows, an array of both). Where the
+/// scope allows, `{"instance": TYPE, "operation": NAME, "arg": VALUE}` names the live single
+/// instance of a component type instead, looked up each time the call runs. The
+/// error names what is missing or wrong, without the file or step (callers add those).
 Result<OperationCall> ResolveOperationCall(const nlohmann::json& spec, const CallScope& scope);
 
 } // namespace spy

@@ -187,6 +187,27 @@ public:
         return *this;
     }
 
+    /// A secret scene-configured value (a key, a token): reports show "***" in its place.
+    template <auto Member>
+    TypeBuilder& Secret(std::string_view name)
+    {
+        Field<Member>(name);
+        m_info.fields.back().secret = true;
+        return *this;
+    }
+
+    /// Names the class's static instance handle, so content listeners can reach the live single
+    /// instance of the class from any scene ({"instance": "GameAnalytics", ...}).
+    template <auto InstanceHandle>
+    TypeBuilder& SingleInstance()
+    {
+        m_info.liveInstance = []() -> Object* {
+            C* live = InstanceHandle->Get();
+            return live && !live->IsDestroying() ? live : nullptr;
+        };
+        return *this;
+    }
+
     /// A public operation content may bind: no argument, or one bool, int, float, string or
     /// object. One of two plain arguments (bool, int, float, string) is for scenario calls and
     /// code; content listeners cannot bind it.
@@ -208,18 +229,6 @@ public:
             op.invoke2 = &Traits::Invoke2;
         }
         m_info.operations.push_back(op);
-        return *this;
-    }
-
-    /// Names the class's static instance handle (a single-instance component), so content
-    /// listeners and scenario calls can reach the live instance from any scene.
-    template <auto InstanceHandle>
-    TypeBuilder& SingleInstance()
-    {
-        m_info.liveInstance = []() -> Object* {
-            C* live = InstanceHandle->Get();
-            return live && !live->IsDestroying() ? live : nullptr;
-        };
         return *this;
     }
 

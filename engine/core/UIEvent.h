@@ -39,12 +39,11 @@ public:
         m_list.Add(Entry{target, nullptr, operation, std::move(bound), nullptr});
     }
 
-    /// A listener on a bound operation of the live single instance of `type` (a class whose
-    /// field table names its instance), looked up each time the event is raised, so it reaches
-    /// an instance in another scene; used by the content loader.
+    /// A listener on a bound operation of the live single instance of `type` (one whose field
+    /// table names its instance), found when the event is raised; used by the content loader.
     void AddInstanceListener(const TypeInfo* type, const OperationInfo* operation, OpArg bound)
     {
-        m_list.Add(Entry{ObjectId{}, nullptr, operation, std::move(bound), type});
+        m_list.Add(Entry{{}, nullptr, operation, std::move(bound), type});
     }
 
     void Invoke(Args... args)
@@ -85,7 +84,7 @@ private:
         void (*thunk)(Object*, Args...);
         const OperationInfo* operation;
         OpArg bound;
-        /// Set for a listener that reaches a single instance, looked up when raised.
+        /// Set for a listener that reaches a single instance: the receiver is looked up at raise.
         const TypeInfo* instanceType;
         bool operator==(const Entry& o) const
         {
@@ -118,18 +117,18 @@ struct FieldTypeFor<UIEvent<Args...>> {
             .eventArg = Event::kArgKind,
             .addBound = [](void* f, ObjectId target, const OperationInfo* op,
                            OpArg bound) { static_cast<Event*>(f)->AddBoundListener(target, op, std::move(bound)); },
+            .addInstance = [](void* f, const TypeInfo* type, const OperationInfo* op,
+                              OpArg bound) { static_cast<Event*>(f)->AddInstanceListener(type, op, std::move(bound)); },
             .boundCount = [](const void* f) { return static_cast<const Event*>(f)->m_list.Count(); },
             .boundAt =
-                [](const void* f, std::size_t i, ObjectId& target, const OperationInfo*& op, OpArg& bound) {
+                [](const void* f, std::size_t i, ObjectId& target, const TypeInfo*& instanceType,
+                   const OperationInfo*& op, OpArg& bound) {
                     const auto& e = static_cast<const Event*>(f)->m_list.At(i);
                     target = e.receiver;
+                    instanceType = e.instanceType;
                     op = e.operation;
                     bound = e.bound;
                 },
-            .addInstance = [](void* f, const TypeInfo* type, const OperationInfo* op,
-                              OpArg bound) { static_cast<Event*>(f)->AddInstanceListener(type, op, std::move(bound)); },
-            .instanceAt = [](const void* f,
-                             std::size_t i) { return static_cast<const Event*>(f)->m_list.At(i).instanceType; },
         };
         static const FieldType type{.kind = FieldKind::Event, .event = &ops};
         return type;

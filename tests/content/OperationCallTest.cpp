@@ -55,7 +55,8 @@ TEST_F(Calls, AnOperationOfTwoArgumentsTakesThemAsAPair)
 
 TEST_F(Calls, ACallOnASingleInstanceFindsTheLiveOneWhenItRuns)
 {
-    auto call = spy::ResolveOperationCall(json{{"instance", "Solo"}, {"operation", "Ping"}}, scope);
+    scope.instanceTargets = true;
+    auto call = spy::ResolveOperationCall(json{{"instance", "Solo"}, {"operation", "Ping"}, {"arg", 1}}, scope);
     ASSERT_TRUE(call) << call.Message();
     EXPECT_EQ(call.Value().Receiver(), nullptr);
     call.Value().Invoke(); // nobody to call yet: nothing happens

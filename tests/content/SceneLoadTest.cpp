@@ -3,7 +3,6 @@
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/content/Blueprint.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/content/FieldJson.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -166,52 +165,16 @@ TEST_F(SceneLoadTest, ContentValuesOfEveryKindAndBoundListeners)
     EXPECT_EQ(p->calls, (std::vector<std::string>{"SetNumber 11", "Point Q", "Scale 2.000000"}));
 }
 
-TEST_F(SceneLoadTest, AListenerOnASingleInstanceReachesItInWhicheverSceneItLives)
+TEST_F(SceneLoadTest, AListenerOnAnOperationOfTwoArgumentsIsAnError)
 {
-    content.Write("scenes/Other.json", R"({"objects": [
-        {"name": "Again", "components": [{"type": "Solo"}]},
-        {"name": "P", "components": [{"type": "Probe",
-          "onPoke": [{"instance": "Solo", "operation": "Ping"}, {"object": "P", "component": "Probe", "operation": "Poke"}]}]}]})");
-    ASSERT_TRUE(world->LoadSceneNow("Level"));
-    world->Step();
-    Solo* keeper = world->FindObject("Keeper")->GetComponent<Solo>();
-    ASSERT_TRUE(world->LoadSceneNow("Other"));
-    world->Step();
-    Probe* p = world->FindObject("P")->GetComponent<Probe>();
-    p->onPoke.Invoke();
-    EXPECT_EQ(keeper->pings, 1) << "the persistent instance, not the scene's own copy, which removed itself";
-    EXPECT_EQ(p->calls, (std::vector<std::string>{"Poke"}));
-    nlohmann::json fields = EncodeObjectFields(*p);
-    EXPECT_EQ(fields["onPoke"][0], (nlohmann::json{{"instance", "Solo"}, {"operation", "Ping"}}));
-    // Once no instance lives, the listener does nothing and the others still run.
-    spy::Destroy(&keeper->Owner());
-    world->Step();
-    p->onPoke.Invoke();
-    EXPECT_EQ(p->calls, (std::vector<std::string>{"Poke", "Poke"}));
-}
-
-TEST_F(SceneLoadTest, ListenersOnInstancesOfOrdinaryTypesOrOnOperationsOfTwoArgumentsAreErrors)
-{
-    struct Case {
-        const char* listener;
-        const char* expected;
-    } cases[] = {
-        {R"({"instance": "Probe", "operation": "Poke"})", "Probe has no single instance to call"},
-        {R"({"instance": "Nope", "operation": "Poke"})", R"(unknown component type "Nope")"},
-        {R"({"instance": "Solo"})", R"(needs "instance" and "operation" strings)"},
-        {R"({"instance": "Solo", "operation": "Ping", "object": "A"})", R"(unknown listener key "object")"},
-        {R"({"object": "A", "component": "Probe", "operation": "Pair", "arg": [1, 2]})",
-         R"(operation "Pair" takes two arguments; a listener passes one at most)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.listener);
-        content.Write("scenes/Other.json",
-                      std::string(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onPoke": [)") +
-                          c.listener + "]}]}]}");
-        auto r = world->LoadSceneNow("Other");
-        ASSERT_FALSE(r);
-        EXPECT_NE(r.Message().find(c.expected), std::string::npos) << r.Message();
-    }
+    content.Write("scenes/Other.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+        "onPoke": [{"object": "A", "component": "Probe", "operation": "Pair", "arg": [1, 2]}]}]}]})");
+    auto r = world->LoadSceneNow("Other");
+    ASSERT_FALSE(r);
+    EXPECT_NE(
+        r.Message().find(R"(field "onPoke[0]": operation "Pair" takes two arguments; a listener passes one at most)"),
+        std::string::npos)
+        << r.Message();
 }
 
 TEST_F(SceneLoadTest, BadContentGivesOneErrorNamingFileObjectComponentAndFieldAndLeavesTheRunningScene)

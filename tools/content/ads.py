@@ -2,14 +2,15 @@
 from .common import *  # noqa: F401,F403
 
 
-def rewarded_ads():
-    """The rewarded ad and its manager: one object that the first scene carries and that survives
-    scene loads (a copy in a scene loaded later removes itself). Watch-ad buttons of any scene reach
-    the manager as its live instance."""
-    return {"name": "Rewarded Ads", "components": [
+def rewarded_ad_components(holder):
+    """The rewarded ad and its manager, for the persistent services object `holder`: it survives
+    scene loads, a copy in a scene loaded later removes itself, and watch-ad buttons of any scene
+    reach the manager as its live instance. Each ad shown counts as an impression for analytics."""
+    return [
         {"type": "RewardedAdManager", "clickData": "Data/ClickData", "magnifierData": "Data/MagnifierData",
-         "rewardedAdObject": "Rewarded Ads"},
-        {"type": "RewardedAd", "adUnit": "rewarded", "houseAd": "ads/HouseAd"}]}
+         "rewardedAdObject": holder},
+        {"type": "RewardedAd", "adUnit": "rewarded", "houseAd": "ads/HouseAd",
+         "onAdShown": [instance_listener("GameAnalytics", "RewardedAd")]}]
 
 
 def watch_ad_button(name, pos, size=(300, 64)):
@@ -23,7 +24,8 @@ def banner():
     """The banner ad, shown at the bottom of the screen; BannerUIAdjuster finds it by this name."""
     return {"name": "Banner Ad Object", "components": [
         {"type": "BannerAd", "sprite": "textures/banner.png", "size": [728, 90],
-         "text": "Spyglass: новые загадки каждую неделю"}]}
+         "text": "Spyglass: новые загадки каждую неделю",
+         "onBannerShown": [instance_listener("GameAnalytics", "BannerAd")]}]}
 
 
 def house_ad():

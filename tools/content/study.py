@@ -28,4 +28,4 @@ def study():
         findable("Candle 3", "Candle", [4.6, 0.18, -0.8]),
     ]
     # The tutorial comes after the level's canvas, so the level's own canvas stays the first one.
-    return {"objects": level_common(kinds, [0, 1.0, 1.2], 28, 0, 10.5) + scenery + objects + [tutorial()]}
+    return {"objects": level_common(kinds, 1, [0, 1.0, 1.2], 28, 0, 10.5) + scenery + objects + [tutorial()]}

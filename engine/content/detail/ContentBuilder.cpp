@@ -328,6 +328,7 @@ Result<void> ContentBuilder::Resolve(const std::vector<SceneObject*>& roots)
         scope.findObject = [&](std::string_view path) { return FindInScope(roots, path); };
         scope.library = &m_library;
         scope.eventArg = l.ops->eventArg;
+        scope.instanceTargets = true;
         auto call = ResolveOperationCall(l.listener, scope);
         if (!call) return l.site.Fail(call.Message());
         if (call.Value().instanceType)

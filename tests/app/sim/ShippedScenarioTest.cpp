@@ -46,6 +46,11 @@ TEST(ShippedScenario, TheFirstRunPlaysTheTutorialRunsOutOfClicksAndTheAdBringsPl
     EXPECT_EQ(ads["failures"], 2);
     EXPECT_GE(ads["requests"], 3);
     EXPECT_EQ(ads["banners"], 2) << "the menu's banner, once per visit";
+    // Each ad on the screen is an impression for analytics: both rewarded ads shown, both banners.
+    std::vector<std::string> impressions;
+    for (const json& e : r["analytics"])
+        if (e["name"] == "ad_impression") impressions.push_back(e["parameters"]["Ad_Type"]);
+    EXPECT_EQ(impressions, (std::vector<std::string>{"Banner_Ad", "Rewarded_Ad", "Rewarded_Ad", "Banner_Ad"}));
 
     // Back in the menu: the carousel on its second level, the leaderboard's own row, the banner shift.
     EXPECT_EQ(r["scene"]["name"], "Menu");

@@ -259,7 +259,7 @@ Vec2 WindowPointOfUI(SceneObject& element, const SdlWindow& window)
 
 bool AdReady(World& world)
 {
-    SceneObject* ads = world.FindObject("Rewarded Ads");
+    SceneObject* ads = world.FindObject("Services");
     RewardedAd* ad = ads ? ads->GetComponent<RewardedAd>() : nullptr;
     return ad && ad->IsReady();
 }
