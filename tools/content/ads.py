@@ -24,7 +24,7 @@ def banner():
     """The banner ad, shown at the bottom of the screen; BannerUIAdjuster finds it by this name."""
     return {"name": "Banner Ad Object", "components": [
         {"type": "BannerAd", "sprite": "textures/banner.png", "size": [728, 90],
-         "text": "Spyglass: новые загадки каждую неделю",
+         "text": "Spyglass: новые загадки каждую неделю", "fontSize": 24,
          "onBannerShown": [instance_listener("GameAnalytics", "BannerAd")]}]}
 
 
