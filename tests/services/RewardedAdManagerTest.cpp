@@ -153,8 +153,11 @@ TEST_F(RewardedAds, EachOutcomePaysOnlyForAnAdWatchedToItsEnd)
         EXPECT_EQ(t.Rewarded(), static_cast<std::size_t>(c.rewards));
         EXPECT_EQ(t.Ads().Stats().rewards, c.rewards);
         EXPECT_EQ(t.Ads().Stats().presents, c.presents);
-        if (c.warning) EXPECT_EQ(t.Warnings(c.warning), 1u);
-        if (!c.warning) EXPECT_EQ(t.log.Lines().size(), static_cast<std::size_t>(c.rewards));
+        if (c.warning) {
+            EXPECT_EQ(t.Warnings(c.warning), 1u);
+        } else {
+            EXPECT_EQ(t.log.Lines().size(), static_cast<std::size_t>(c.rewards)) << "nothing else is logged";
+        }
         EXPECT_EQ(spy::Prefs().GetInt("AvailableClicks", -1), c.clicks) << "stored at once";
         EXPECT_EQ(t.Ads().IsShowing(), c.stillShowing);
     }
