@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/FieldJson.h"
 #include "engine/input/InputState.h"
 #include "game/Scripts/Core/Main/System/CameraView3D.h"
@@ -221,24 +222,50 @@ TEST_F(OrbitCamera, WithNoFingerDownAUIElementAtTheScreenOriginFreezesTheState)
     EXPECT_EQ(State()["currentState"], "Panning") << "the origin is over the corner element, so nothing changes";
 }
 
-TEST_F(OrbitCamera, InAMouseDrivenWindowAButtonPressOverUIMovesNothingWhereverTheOriginIs)
+TEST(OrbitCameraMouse, InAMouseDrivenWindowTheOverUITestAsksAboutTheMousePosition)
 {
-    Start(json::object(), true);
-    spy::InputState::Current().SetMouseDriven(true);
-    auto mouse = [&](Vec2 at, bool primary) {
-        spy::InputFrame f;
-        f.mousePresent = true;
-        f.mousePosition = at;
-        f.held[0] = primary;
-        scene.Input().Push(f);
-        scene.Frames(1);
+    struct Case {
+        const char* what;
+        bool elementAtOrigin;
+        Vec2 from, to;
+        bool orbits;
+    } cases[] = {
+        {"a left drag on the button does not orbit", false, Vec2(640, 360), Vec2(660, 370), false},
+        {"a left drag away from the UI orbits, though an element covers the screen origin", true, Vec2(900, 200),
+         Vec2(920, 210), true},
+        {"a drag that starts on the button orbits once the pointer has left it", false, Vec2(640, 360), Vec2(900, 360),
+         true},
     };
-    // The corner element covers the screen origin: a press away from it orbits.
-    mouse(Vec2(600, 400), true);
-    EXPECT_EQ(State()["currentState"], "Rotating");
-    mouse(Vec2(600, 400), false);
-    EXPECT_EQ(State()["currentState"], "None");
-    // A press on it is over the UI: nothing changes.
-    mouse(Vec2(20, 20), true);
-    EXPECT_EQ(State()["currentState"], "None");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json scene = OrbitScene(json::object(), true);
+        for (json& o : scene["objects"])
+            if (o["name"] == "Canvas") {
+                if (!c.elementAtOrigin) o["children"] = json::array();
+                o["children"].push_back({{"name", "Button"},
+                                         {"components", json::array({{{"type", "UIRect"}, {"sizeDelta", {200, 100}}},
+                                                                     {{"type", "UIImage"}}})}});
+            }
+        spytest::SceneWorld world{0.1f};
+        world.Start(scene);
+        spy::InputState::Current().SetMouseDriven(true);
+        world.Frames(1);
+        auto* view = world.Get<CameraView3D>("Camera");
+        const float yaw = spy::EncodeObjectFields(*view)["_cameraX"].get<float>();
+        for (int i = 0; i <= 4; ++i) {
+            spy::InputFrame f;
+            f.mousePresent = true;
+            f.mousePosition = c.from + (c.to - c.from) * (static_cast<float>(i) / 4.0f);
+            f.pressed[0] = i == 0;
+            f.held[0] = true;
+            world.Input().Push(f);
+            world.Frames(1);
+        }
+        const float after = spy::EncodeObjectFields(*view)["_cameraX"].get<float>();
+        if (c.orbits)
+            EXPECT_NE(after, yaw);
+        else
+            EXPECT_EQ(after, yaw);
+        spy::InputState::Current().SetMouseDriven(false);
+    }
 }
