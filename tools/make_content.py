@@ -9,7 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import assets, daily_reward, demo, garden, kitchen, menu, study  # noqa: E402
+from content import ads, assets, daily_reward, demo, first_run, garden, kitchen, menu, study  # noqa: E402
 from content.common import write  # noqa: E402
 
 # (scene name, module function that builds it), in build-index order.
@@ -21,11 +21,12 @@ SCENES = [
 ]
 
 # Scenarios shipped with the content.
-SCENARIOS = [demo.demo, daily_reward.daily_reward]
+SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run]
 
 
 def main():
     assets.materials()
+    write("ads/HouseAd.json", ads.house_ad())
     for build in SCENARIOS:
         build()
     write("scenes.json", {"scenes": [name for name, _ in SCENES]})

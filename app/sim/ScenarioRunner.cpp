@@ -11,8 +11,10 @@
 
 #include <fmt/format.h>
 
+#include "app/sim/ScenarioAds.h"
 #include "app/sim/ScenarioServices.h"
 #include "app/sim/ScenarioSteps.h"
+#include "app/sim/Utf8Json.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/ContentLibrary.h"
@@ -191,7 +193,7 @@ Result<HeadlessConfig> ReadConfig(const json& scenario, const std::filesystem::p
 {
     static const std::set<std::string> kKeys{
         "content", "scene", "dt",     "seed",  "prefs", "deviceUtc", "localOffsetMinutes",
-        "screen",  "steps", "report", "cloud", "http"};
+        "screen",  "steps", "report", "cloud", "http",  "ads"};
     if (!scenario.is_object()) return MakeError("a scenario is a JSON object");
     for (auto it = scenario.begin(); it != scenario.end(); ++it)
         if (!kKeys.count(it.key())) return MakeError(fmt::format("unknown scenario key \"{}\"", it.key()));
@@ -253,6 +255,8 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     World& world = *hw.world;
     if (auto configured = ConfigureScenarioServices(scenario, world, base); !configured) return configured.GetError();
 
+    if (auto it = scenario.find("ads"); it != scenario.end())
+        if (auto steered = SteerAds(*it, world); !steered) return steered.GetError();
     StepRunner steps(world, *hw.input, options);
     if (auto loaded = steps.Load(scenario.contains("scene") ? scenario["scene"] : json(0)); !loaded)
         return loaded.GetError();
@@ -271,6 +275,7 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     sceneJson["buildIndex"] = world.ActiveBuildIndex();
     report["scene"] = std::move(sceneJson);
     steps.AddToReport(report);
+    report["ads"] = AdsReport(world);
     report["prefs"] = PrefsJson(Prefs());
     json objects = json::object();
     if (auto it = scenario.find("report"); it != scenario.end()) {
@@ -300,7 +305,8 @@ Outcome RunScenario(const json& scenario, const std::filesystem::path& base, con
     } echoBack;
     auto report = Play(scenario, base, options, capture);
     if (!report) return Outcome{2, report.Message(), nullptr};
-    return Outcome{0, "", std::move(report).Value()};
+    // Stored strings are bytes, not necessarily text; the report must still dump.
+    return Outcome{0, "", WithValidUtf8(std::move(report).Value())};
 }
 
 } // namespace spy::sim

@@ -11,6 +11,7 @@
 #include "engine/spatial/Ray.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
+#include "engine/ui/UIClip.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UIRect.h"
 
@@ -23,8 +24,18 @@ struct Cast {
     Ray ray;
     Canvas* canvas;
     std::vector<UIHit>& out;
+    NestedCanvases nested;
     int order = 0;
 };
+
+bool HoldsEnabledCanvas(const SceneObject& object)
+{
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i)
+        if (auto* canvas = dynamic_cast<Canvas*>(object.ComponentAt(i));
+            canvas && canvas->IsActiveAndEnabled() && !canvas->IsDestroying())
+            return true;
+    return false;
+}
 
 bool Contains(const UIRect& rect, const Cast& cast)
 {
@@ -37,6 +48,7 @@ bool Contains(const UIRect& rect, const Cast& cast)
 void Visit(SceneObject& object, bool raysAllowedAbove, Cast& cast)
 {
     if (!object.IsActiveInHierarchy() || object.IsDestroying()) return;
+    if (cast.nested == NestedCanvases::Skip && &object != &cast.canvas->Owner() && HoldsEnabledCanvas(object)) return;
     bool anyGroup = false;
     bool ignoreParents = false;
     bool groupsHereAllow = true;
@@ -61,6 +73,9 @@ void Visit(SceneObject& object, bool raysAllowedAbove, Cast& cast)
                 cast.out.push_back(UIHit{&object, graphic, cast.canvas, cast.canvas->sortingOrder, order});
         }
     }
+    // What a clip hides takes no hits either.
+    if (ClipsChildren(object))
+        if (const UIRect* rect = object.GetComponent<UIRect>(); rect && !Contains(*rect, cast)) return;
     // Children are visited even below a group that lets rays through: a child group may ignore it.
     for (std::size_t i = 0; i < object.ChildCount(); ++i) Visit(*object.Child(i), allowed, cast);
 }
@@ -69,13 +84,13 @@ void Visit(SceneObject& object, bool raysAllowedAbove, Cast& cast)
 
 SPY_DEFINE_TYPE(UIRaycaster) {}
 
-void UIRaycaster::Raycast(Vec2 screenPoint, std::vector<UIHit>& out) const
+void UIRaycaster::Raycast(Vec2 screenPoint, std::vector<UIHit>& out, NestedCanvases nested) const
 {
     if (!IsActiveAndEnabled() || IsDestroying()) return;
     Canvas* canvas = GetComponent<Canvas>();
     if (!canvas || !canvas->IsActiveAndEnabled()) return;
     const Camera* camera = canvas->EventCamera();
-    Cast cast{screenPoint, camera, camera ? camera->ScreenPointToRay(screenPoint) : Ray{}, canvas, out};
+    Cast cast{screenPoint, camera, camera ? camera->ScreenPointToRay(screenPoint) : Ray{}, canvas, out, nested};
     std::size_t first = out.size();
     SceneObject* parent = Owner().Parent();
     Visit(Owner(), parent ? GroupsAllowRaycasts(*parent) : true, cast);
