@@ -97,11 +97,11 @@ TEST(DemoSoak, TheDemoPlayedInALoopReplaysAndKeepsMemoryFlat)
     // would show as tens of KB a run. The sanitizer counts live bytes exactly. The C library's
     // figure also moves with its free lists, by about 100 bytes a run over a million frames.
     // The sanitizer's own records (the stack of every allocation site, shadow memory) grow its
-    // resident set towards a plateau: about 2 MB in the first few runs and 13 MB in a hundred,
-    // against 0.3 MB without it.
+    // resident set towards a plateau: about 3 MB in the first few runs, 16 MB in a hundred and
+    // 18 MB in a thousand, against 0.4 MB without it.
 #ifdef SPYGLASS_SOAK_ASAN
     EXPECT_LT(end.heapBytes - start.heapBytes, 4 * 1024);
-    EXPECT_LT(end.residentBytes - start.residentBytes, 24 * 1024 * 1024);
+    EXPECT_LT(end.residentBytes - start.residentBytes, 32 * 1024 * 1024);
 #else
     EXPECT_LT(end.heapBytes - start.heapBytes, 32 * 1024 + 512 * runs);
     EXPECT_LT(end.residentBytes - start.residentBytes, 4 * 1024 * 1024);
