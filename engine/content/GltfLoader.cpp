@@ -293,8 +293,8 @@ public:
         const tinygltf::Accessor& a = m_model.accessors[static_cast<std::size_t>(index)];
         const int bytes = ComponentBytes(a.componentType);
         const int components = ComponentCount(a.type);
-        if (bytes == 0 || std::find(allowedComponents.begin(), allowedComponents.end(), components) ==
-                              allowedComponents.end())
+        if (bytes == 0 ||
+            std::find(allowedComponents.begin(), allowedComponents.end(), components) == allowedComponents.end())
             return Fail(fmt::format("{} (accessor {}) has an unexpected element type", what, index));
         const std::uint64_t element = static_cast<std::uint64_t>(bytes) * static_cast<std::uint64_t>(components);
         const std::uint64_t count = a.count;
@@ -332,15 +332,16 @@ public:
         scratch.assign(static_cast<std::size_t>(count * element), 0);
         if (e.data)
             for (std::size_t i = 0; i < e.count; ++i)
-                std::memcpy(&scratch[i * static_cast<std::size_t>(element)], e.At(i), static_cast<std::size_t>(element));
+                std::memcpy(&scratch[i * static_cast<std::size_t>(element)], e.At(i),
+                            static_cast<std::size_t>(element));
         e.data = scratch.data();
         e.stride = static_cast<std::size_t>(element);
         if (!a.sparse.isSparse) return e;
 
         const auto& sparse = a.sparse;
         if (sparse.count <= 0 || static_cast<std::uint64_t>(sparse.count) > count)
-            return Fail(fmt::format("{} (accessor {}): sparse count {} is not within 1..{}", what, index, sparse.count,
-                                    count));
+            return Fail(
+                fmt::format("{} (accessor {}): sparse count {} is not within 1..{}", what, index, sparse.count, count));
         const std::uint64_t changed = static_cast<std::uint64_t>(sparse.count);
         const int indexBytes = ComponentBytes(sparse.indices.componentType);
         if (sparse.indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
@@ -352,16 +353,17 @@ public:
         auto values = View(sparse.values.bufferView, what + " sparse values");
         if (!values) return values.GetError();
         if (sparse.indices.byteOffset < 0 || sparse.values.byteOffset < 0 ||
-            !Inside(static_cast<std::uint64_t>(sparse.indices.byteOffset), changed * static_cast<std::uint64_t>(indexBytes),
-                    std::get<1>(indices.Value())) ||
-            !Inside(static_cast<std::uint64_t>(sparse.values.byteOffset), changed * element, std::get<1>(values.Value())))
+            !Inside(static_cast<std::uint64_t>(sparse.indices.byteOffset),
+                    changed * static_cast<std::uint64_t>(indexBytes), std::get<1>(indices.Value())) ||
+            !Inside(static_cast<std::uint64_t>(sparse.values.byteOffset), changed * element,
+                    std::get<1>(values.Value())))
             return Fail(fmt::format("{} (accessor {}): its sparse indices or values reach past their buffer view", what,
                                     index));
         const std::uint8_t* at = std::get<0>(indices.Value()) + sparse.indices.byteOffset;
         const std::uint8_t* from = std::get<0>(values.Value()) + sparse.values.byteOffset;
         for (std::uint64_t k = 0; k < changed; ++k) {
-            const std::uint32_t target = ReadIndex(at + k * static_cast<std::uint64_t>(indexBytes),
-                                                   sparse.indices.componentType);
+            const std::uint32_t target =
+                ReadIndex(at + k * static_cast<std::uint64_t>(indexBytes), sparse.indices.componentType);
             if (target >= count)
                 return Fail(fmt::format("{} (accessor {}): sparse index {} is past its {} elements", what, index,
                                         target, count));
@@ -377,8 +379,8 @@ public:
             return Fail(fmt::format("{} names buffer view {}, which does not exist", what, index));
         const tinygltf::BufferView& view = m_model.bufferViews[static_cast<std::size_t>(index)];
         if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= m_model.buffers.size())
-            return Fail(fmt::format("{}: buffer view {} names buffer {}, which does not exist", what, index,
-                                    view.buffer));
+            return Fail(
+                fmt::format("{}: buffer view {} names buffer {}, which does not exist", what, index, view.buffer));
         const std::vector<unsigned char>& data = m_model.buffers[static_cast<std::size_t>(view.buffer)].data;
         if (!Inside(view.byteOffset, view.byteLength, data.size()))
             return Fail(fmt::format("{}: buffer view {} reaches past the end of buffer {}", what, index, view.buffer));
@@ -390,7 +392,8 @@ public:
     Result<std::unique_ptr<Mesh>> ReadPrimitive(const tinygltf::Primitive& prim, const std::string& what)
     {
         const int mode = prim.mode < 0 ? TINYGLTF_MODE_TRIANGLES : prim.mode;
-        if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP && mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+        if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+            mode != TINYGLTF_MODE_TRIANGLE_FAN) {
             Log::Warning(fmt::format("{}: {} draws points or lines, which are left out", m_shown, what));
             return std::unique_ptr<Mesh>();
         }
@@ -496,19 +499,19 @@ public:
         } else if (!image.uri.empty()) {
             const std::string relative = PercentDecoded(image.uri);
             if (!IsContentRelative(relative))
-                return Fail(fmt::format("image {}: the file it names, \"{}\", leaves the content folder", source,
-                                        relative));
+                return Fail(
+                    fmt::format("image {}: the file it names, \"{}\", leaves the content folder", source, relative));
             if (m_access->folder.empty())
-                return Fail(fmt::format("image {}: the file it names, \"{}\", is not part of the data", source,
-                                        relative));
+                return Fail(
+                    fmt::format("image {}: the file it names, \"{}\", is not part of the data", source, relative));
             std::vector<unsigned char> bytes;
             if (!ReadFileBytes(m_access->folder / relative, bytes))
                 return Fail(fmt::format("image {}: the file it names, \"{}\", cannot be read", source,
                                         m_access->ContentPath(relative)));
             auto decoded = Texture::DecodeMemory(bytes.data(), bytes.size(), w, h);
             if (!decoded)
-                return Fail(fmt::format("image {} (\"{}\"): {}", source, m_access->ContentPath(relative),
-                                        decoded.Message()));
+                return Fail(
+                    fmt::format("image {} (\"{}\"): {}", source, m_access->ContentPath(relative), decoded.Message()));
             pixels = std::move(decoded).Value();
         } else {
             return Fail(fmt::format("image {} has no pixels", source));
@@ -527,7 +530,8 @@ public:
         if (index >= 0 && static_cast<std::size_t>(index) >= m_model.materials.size())
             return Fail(fmt::format("a primitive names material {}, which does not exist", index));
         const std::size_t slot = static_cast<std::size_t>(index + 1);
-        if (m_materials.size() < m_model.materials.size() + 1) m_materials.resize(m_model.materials.size() + 1, nullptr);
+        if (m_materials.size() < m_model.materials.size() + 1)
+            m_materials.resize(m_model.materials.size() + 1, nullptr);
         if (Material* made = m_materials[slot]) return made;
         auto material = std::make_unique<Material>();
         if (index >= 0) {
@@ -691,8 +695,8 @@ Result<void> ReadScene(ModelReader& reader, GltfBlueprint& into, std::string roo
     }
 
     into.nodes.clear();
-    into.nodes.push_back(GltfBlueprint::Node{std::move(rootName), Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f),
-                                             Vec3(1.0f), {}, {}});
+    into.nodes.push_back(
+        GltfBlueprint::Node{std::move(rootName), Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f), Vec3(1.0f), {}, {}});
     std::vector<bool> placed(count, false);
     // (glTF node, index of its parent in into.nodes, depth), depth first.
     std::vector<std::tuple<int, std::uint32_t, int>> pending;
@@ -718,7 +722,8 @@ Result<void> ReadScene(ModelReader& reader, GltfBlueprint& into, std::string roo
         const auto slot = static_cast<std::uint32_t>(into.nodes.size());
         into.nodes[parentSlot].children.push_back(slot);
         into.nodes.push_back(std::move(node));
-        for (auto c = source.children.rbegin(); c != source.children.rend(); ++c) pending.emplace_back(*c, slot, depth + 1);
+        for (auto c = source.children.rbegin(); c != source.children.rend(); ++c)
+            pending.emplace_back(*c, slot, depth + 1);
     }
     if (into.ObjectCount() > ContentLibrary::kMaxObjectsPerLoad)
         return reader.Fail(fmt::format("more than {} objects", ContentLibrary::kMaxObjectsPerLoad));
@@ -749,10 +754,11 @@ Result<void> Parse(std::span<const std::uint8_t> bytes, const std::string& shown
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     const std::string base(kBaseDir);
     const bool ok = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length, base)
-                           : reader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
-                                                        length, base);
+                           : reader.LoadASCIIFromString(&model, &err, &warn,
+                                                        reinterpret_cast<const char*>(bytes.data()), length, base);
     if (ok) return {};
-    if (!access.problem.empty()) return MakeError(fmt::format("{}: a buffer of the glTF file: {}", shown, access.problem));
+    if (!access.problem.empty())
+        return MakeError(fmt::format("{}: a buffer of the glTF file: {}", shown, access.problem));
     std::string why = Trimmed(err.empty() ? warn : err);
     return MakeError(fmt::format("{}: cannot read the glTF file: {}", shown, why.empty() ? "unknown error" : why));
 }
@@ -787,7 +793,8 @@ Result<std::unique_ptr<Blueprint>> LoadGltfBlueprintAsset(const std::filesystem:
 
 } // namespace
 
-Result<std::unique_ptr<GltfBlueprint>> LoadGltfBlueprint(const std::filesystem::path& file, std::string_view contentPath)
+Result<std::unique_ptr<GltfBlueprint>> LoadGltfBlueprint(const std::filesystem::path& file,
+                                                         std::string_view contentPath)
 {
     const std::string shown = file.string();
     std::vector<unsigned char> bytes;
@@ -801,8 +808,8 @@ Result<std::unique_ptr<GltfBlueprint>> LoadGltfBlueprint(const std::filesystem::
 }
 
 Result<std::unique_ptr<GltfBlueprint>> LoadGltfBlueprintFromMemory(std::span<const std::uint8_t> bytes,
-                                                                    std::string_view contentPath,
-                                                                    const std::filesystem::path& folder)
+                                                                   std::string_view contentPath,
+                                                                   const std::filesystem::path& folder)
 {
     FileAccess access;
     access.folder = folder;
@@ -828,7 +835,8 @@ Result<std::unique_ptr<Mesh>> LoadGltfMesh(const std::filesystem::path& file)
     bool allNormals = true, allUvs = true, allColors = true;
     std::vector<std::unique_ptr<Mesh>> parts;
     for (std::size_t p = 0; p < source.primitives.size(); ++p) {
-        auto part = reader.ReadPrimitive(source.primitives[p], fmt::format("mesh \"{}\", primitive {}", source.name, p));
+        auto part =
+            reader.ReadPrimitive(source.primitives[p], fmt::format("mesh \"{}\", primitive {}", source.name, p));
         if (!part) return part.GetError();
         if (!part.Value()) continue;
         allNormals = allNormals && part.Value()->normals.size() == part.Value()->positions.size();

@@ -30,14 +30,14 @@ namespace spy {
 /// lists, strips and fans are read; points and lines are left out with a warning.
 /// `contentPath` names the file in errors and gives its parts paths ("models/car.glb#mesh0").
 Result<std::unique_ptr<GltfBlueprint>> LoadGltfBlueprint(const std::filesystem::path& file,
-                                                          std::string_view contentPath);
+                                                         std::string_view contentPath);
 
 /// The same from bytes in memory (a .glb when they start with "glTF", else .gltf text). Buffers
 /// and images that are not in the bytes are read from `folder`; with an empty folder they are
 /// refused.
 Result<std::unique_ptr<GltfBlueprint>> LoadGltfBlueprintFromMemory(std::span<const std::uint8_t> bytes,
-                                                                    std::string_view contentPath,
-                                                                    const std::filesystem::path& folder = {});
+                                                                   std::string_view contentPath,
+                                                                   const std::filesystem::path& folder = {});
 
 /// The first mesh of a glTF file with its triangle primitives merged, in the mesh's own space
 /// (node transforms, materials and images are not applied).

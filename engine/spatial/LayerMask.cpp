@@ -40,7 +40,8 @@ const FieldType& FieldTypeFor<LayerMask>::Get()
 {
     static const CustomCodec codec{
         .typeName = "LayerMask",
-        .decode = [](const nlohmann::json& value, void* field) { return Decode(value, *static_cast<LayerMask*>(field)); },
+        .decode = [](const nlohmann::json& value,
+                     void* field) { return Decode(value, *static_cast<LayerMask*>(field)); },
         .encode = [](const void* field, nlohmann::json& out) { Encode(*static_cast<const LayerMask*>(field), out); },
     };
     static const FieldType type{.kind = FieldKind::Custom, .custom = &codec};
