@@ -42,7 +42,8 @@ SceneObject* At(SceneObject& root, const std::string& path) { return path.empty(
 GltfBuilder Cart()
 {
     GltfBuilder b;
-    b.doc["materials"] = json::array({{{"name", "Paint"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}}});
+    b.doc["materials"] =
+        json::array({{{"name", "Paint"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}}});
     int body = b.Mesh("Body", json::array({b.Quad(0)}));
     int wheel = b.Mesh("Wheel", json::array({b.Quad(), b.Quad(0)}));
     int left = b.Node({{"name", "Wheel L"}, {"mesh", wheel}, {"translation", {1, -0.5, 0}}}, false);
@@ -124,12 +125,12 @@ TEST(GltfLoader, MaterialsKeepTheirBaseColourTextureAndAlphaMode)
     World world;
     GltfBuilder b;
     // A 2 × 1 PNG: one opaque red texel, one half-transparent blue one.
-    const std::vector<std::uint8_t> png = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
-        0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xF4, 0x22, 0x7F, 0x8A, 0x00,
-        0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x08, 0x1A,
-        0x18, 0x00, 0x27, 0xE4, 0x05, 0x7C, 0xCB, 0x8C, 0x1A, 0x86, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
-        0x44, 0xAE, 0x42, 0x60, 0x82};
+    const std::vector<std::uint8_t> png = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
+                                           0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06,
+                                           0x00, 0x00, 0x00, 0xF4, 0x22, 0x7F, 0x8A, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44,
+                                           0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x08, 0x1A, 0x18,
+                                           0x00, 0x27, 0xE4, 0x05, 0x7C, 0xCB, 0x8C, 0x1A, 0x86, 0x00, 0x00, 0x00, 0x00,
+                                           0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     int image = b.View(png.data(), png.size());
     b.doc["images"] = json::array({{{"bufferView", image}, {"mimeType", "image/png"}}});
     b.doc["textures"] = json::array({{{"source", 0}}});
@@ -147,7 +148,9 @@ TEST(GltfLoader, MaterialsKeepTheirBaseColourTextureAndAlphaMode)
     auto loaded = LoadGltfBlueprintFromMemory(glb, "models/sign.glb");
     ASSERT_TRUE(loaded) << loaded.Message();
     auto copy = loaded.Value()->BuildCopy();
-    auto material = [&](int i) { return At(*copy, "Sign/Primitive " + std::to_string(i))->GetComponent<MeshRenderer>()->material.Get(); };
+    auto material = [&](int i) {
+        return At(*copy, "Sign/Primitive " + std::to_string(i))->GetComponent<MeshRenderer>()->material.Get();
+    };
 
     const Material* textured = material(0);
     EXPECT_EQ(textured->color, Vec4(0.5f, 0.5f, 0.5f, 1.0f)) << "opaque: the factor's alpha does not count";
@@ -308,7 +311,9 @@ TEST(GltfLoader, HierarchiesThatAreNotTreesAreRefused)
     } cases[] = {
         {"a cycle", json::array({{{"children", {1}}}, {{"children", {0}}}}), {0}, "is a child of node 1"},
         {"its own child", json::array({{{"children", {0}}}}), {0}, "more than one parent"},
-        {"two parents", json::array({{{"children", {2}}}, {{"children", {2}}}, json::object()}), {0, 1},
+        {"two parents",
+         json::array({{{"children", {2}}}, {{"children", {2}}}, json::object()}),
+         {0, 1},
          "more than one parent"},
         {"a root that is a child", json::array({{{"children", {1}}}, json::object()}), {0, 1}, "is a child of node 0"},
         {"a missing child", json::array({{{"children", {7}}}}), {0}, "child 7, which does not exist"},
@@ -326,7 +331,8 @@ TEST(GltfLoader, HierarchiesThatAreNotTreesAreRefused)
     // A chain deeper than the content's nesting limit.
     GltfBuilder deep;
     deep.doc["nodes"] = json::array();
-    for (int i = 0; i < 400; ++i) deep.doc["nodes"].push_back(i + 1 < 400 ? json{{"children", {i + 1}}} : json::object());
+    for (int i = 0; i < 400; ++i)
+        deep.doc["nodes"].push_back(i + 1 < 400 ? json{{"children", {i + 1}}} : json::object());
     deep.doc["scenes"][0]["nodes"] = {0};
     auto loaded = FromText(deep.Text());
     ASSERT_FALSE(loaded);

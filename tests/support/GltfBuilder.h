@@ -70,8 +70,10 @@ public:
             std::vector<std::uint16_t> narrow(values.begin(), values.end());
             view = View(narrow.data(), narrow.size() * 2);
         }
-        doc["accessors"].push_back(
-            {{"bufferView", view}, {"componentType", wide ? 5125 : 5123}, {"count", values.size()}, {"type", "SCALAR"}});
+        doc["accessors"].push_back({{"bufferView", view},
+                                    {"componentType", wide ? 5125 : 5123},
+                                    {"count", values.size()},
+                                    {"type", "SCALAR"}});
         return static_cast<int>(doc["accessors"].size() - 1);
     }
 
@@ -85,11 +87,12 @@ public:
     /// A unit quad in XY facing +Z (the glTF convention), corners (-0.5, -0.5) to (0.5, 0.5).
     nlohmann::json Quad(int material = -1)
     {
-        nlohmann::json p = {{"attributes",
-                             {{"POSITION", Floats({-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0}, "VEC3", 3)},
-                              {"NORMAL", Floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", 3)},
-                              {"TEXCOORD_0", Floats({0, 1, 1, 1, 1, 0, 0, 0}, "VEC2", 2)}}},
-                            {"indices", Indices({0, 1, 2, 0, 2, 3})}};
+        nlohmann::json p = {
+            {"attributes",
+             {{"POSITION", Floats({-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0}, "VEC3", 3)},
+              {"NORMAL", Floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3", 3)},
+              {"TEXCOORD_0", Floats({0, 1, 1, 1, 1, 0, 0, 0}, "VEC2", 2)}}},
+            {"indices", Indices({0, 1, 2, 0, 2, 3})}};
         if (material >= 0) p["material"] = material;
         return p;
     }

@@ -19,7 +19,8 @@ ScaledOutput::~ScaledOutput()
 Vec4 ScaledOutput::FitArea(int width, int height, int drawableWidth, int drawableHeight)
 {
     const float w = static_cast<float>(std::max(1, width)), h = static_cast<float>(std::max(1, height));
-    const float dw = static_cast<float>(std::max(1, drawableWidth)), dh = static_cast<float>(std::max(1, drawableHeight));
+    const float dw = static_cast<float>(std::max(1, drawableWidth)),
+                dh = static_cast<float>(std::max(1, drawableHeight));
     const float scale = std::min(dw / w, dh / h);
     const float fw = std::round(w * scale), fh = std::round(h * scale);
     return Vec4(std::floor((dw - fw) * 0.5f), std::floor((dh - fh) * 0.5f), fw, fh);
