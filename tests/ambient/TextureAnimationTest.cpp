@@ -57,10 +57,12 @@ TEST(TextureAnimation, OffsetsGrowBySpeedTimesTimeWithoutWrapping)
 TEST(TextureAnimation, OwnCopiesScrollApartAndANamedMaterialIsShared)
 {
     Textures t;
-    t.Start({Prop("Pond", {{"type", "ScrollTexture"}, {"speedX", 1}}),
-             Prop("Lake", {{"type", "ScrollTexture"}, {"speedX", -1}}), Prop("Still", nullptr),
-             Prop("River", {{"type", "ScrollTexture"}, {"material", "materials/Atlas"}, {"speedX", 1}}, "materials/Atlas"),
-             Prop("Canal", {{"type", "ScrollTexture"}, {"material", "materials/Atlas"}, {"speedX", 1}}, "materials/Atlas")});
+    t.Start(
+        {Prop("Pond", {{"type", "ScrollTexture"}, {"speedX", 1}}),
+         Prop("Lake", {{"type", "ScrollTexture"}, {"speedX", -1}}), Prop("Still", nullptr),
+         Prop("River", {{"type", "ScrollTexture"}, {"material", "materials/Atlas"}, {"speedX", 1}}, "materials/Atlas"),
+         Prop("Canal", {{"type", "ScrollTexture"}, {"material", "materials/Atlas"}, {"speedX", 1}},
+              "materials/Atlas")});
     t.world.Frames(8); // 2 s
     EXPECT_EQ(t.Renderer("Pond").DrawMaterial()->mainTextureOffset, Vec2(2.25f, 1.0f));
     EXPECT_EQ(t.Renderer("Lake").DrawMaterial()->mainTextureOffset, Vec2(-1.75f, 1.0f));

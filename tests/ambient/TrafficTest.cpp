@@ -29,14 +29,15 @@ json Route(const std::vector<Vec3>& points)
         children.push_back({{"name", "W" + std::to_string(i)}, {"position", {points[i].x, points[i].y, points[i].z}}});
         refs.push_back("Route/W" + std::to_string(i));
     }
-    return {{"name", "Route"},
-            {"components", {{{"type", "WaypointSystem"}, {"waypoints", refs}}}},
-            {"children", children}};
+    return {
+        {"name", "Route"}, {"components", {{{"type", "WaypointSystem"}, {"waypoints", refs}}}}, {"children", children}};
 }
 
 json Car(const std::string& name, Vec3 at, json extra = json::object())
 {
-    json car = {{"type", "CarController"}, {"waypointSystem", "Route"}, {"trafficLightLayer", {kLightLayer}},
+    json car = {{"type", "CarController"},
+                {"waypointSystem", "Route"},
+                {"trafficLightLayer", {kLightLayer}},
                 {"carLayer", {kCarLayer}}};
     car.update(extra);
     return {{"name", name},
@@ -113,8 +114,8 @@ TEST(Traffic, ACarBrakesForARedLightRollingOnAndDrivesOffWhenItTurnsGreen)
 {
     Traffic t;
     // The light turns green after 8 s; the car meets it at full speed.
-    t.Start({Route({{0, 0, 200}, {0, 0, -200}}), Car("Car", {0, 0, 0}),
-             Light("Light", 24.0f, {{"redLightDuration", 8}})});
+    t.Start(
+        {Route({{0, 0, 200}, {0, 0, -200}}), Car("Car", {0, 0, 0}), Light("Light", 24.0f, {{"redLightDuration", 8}})});
     float detected = -1.0f;
     for (int frame = 0; frame < 60 * 7; ++frame) {
         t.world.Frames(1);
@@ -243,32 +244,34 @@ TEST(Traffic, BadRoutesAndGoneReferencesNeverStopTheFrame)
     Log::SetEcho(false);
     LogCapture log;
     {
-    Traffic t;
-    json bare = Car("Bare", {50, 0, 0});
-    bare["components"][0]["waypointSystem"] = nullptr;
-    json empty = {{"name", "Empty"}, {"components", {{{"type", "WaypointSystem"}}}}};
-    json onEmpty = Car("OnEmpty", {-50, 0, 0});
-    onEmpty["components"][0]["waypointSystem"] = "Empty";
-    json hitched = {{"name", "Trailer"},
-                    {"components", {{{"type", "TrailerController"}, {"car", "Bare"}, {"hitchPoint", "Trailer/Hitch"}}}},
-                    {"children", {{{"name", "Hitch"}, {"position", {0, 1, 0}}}}}};
-    t.Start({Route({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}), Car("Car", {0, 0, 0}), bare, empty, onEmpty, hitched,
-             Light("Light", 300.0f)});
-    t.world.Frames(2);
-    EXPECT_EQ(t.Object("Bare").Position(), Vec3(50, 0, 0));
-    EXPECT_EQ(t.Object("OnEmpty").Position(), Vec3(-50, 0, 0));
-    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "hitchPoint \"Trailer/Hitch\" belongs to the trailer"), 1u);
+        Traffic t;
+        json bare = Car("Bare", {50, 0, 0});
+        bare["components"][0]["waypointSystem"] = nullptr;
+        json empty = {{"name", "Empty"}, {"components", {{{"type", "WaypointSystem"}}}}};
+        json onEmpty = Car("OnEmpty", {-50, 0, 0});
+        onEmpty["components"][0]["waypointSystem"] = "Empty";
+        json hitched = {
+            {"name", "Trailer"},
+            {"components", {{{"type", "TrailerController"}, {"car", "Bare"}, {"hitchPoint", "Trailer/Hitch"}}}},
+            {"children", {{{"name", "Hitch"}, {"position", {0, 1, 0}}}}}};
+        t.Start({Route({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}), Car("Car", {0, 0, 0}), bare, empty, onEmpty, hitched,
+                 Light("Light", 300.0f)});
+        t.world.Frames(2);
+        EXPECT_EQ(t.Object("Bare").Position(), Vec3(50, 0, 0));
+        EXPECT_EQ(t.Object("OnEmpty").Position(), Vec3(-50, 0, 0));
+        EXPECT_EQ(log.CountContaining(LogLevel::Warning, "hitchPoint \"Trailer/Hitch\" belongs to the trailer"), 1u);
 
-    // A waypoint destroyed at run time drops out of the route, with one warning.
-    Destroy(&t.Object("Route/W1"));
-    t.world.Seconds(4.0f);
-    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "waypoint 1 of its route is gone"), 1u);
-    EXPECT_GT(t.Object("Car").Position().z, 15.0f) << "on to the waypoint after it";
+        // A waypoint destroyed at run time drops out of the route, with one warning.
+        Destroy(&t.Object("Route/W1"));
+        t.world.Seconds(4.0f);
+        EXPECT_EQ(log.CountContaining(LogLevel::Warning, "waypoint 1 of its route is gone"), 1u);
+        EXPECT_GT(t.Object("Car").Position().z, 15.0f) << "on to the waypoint after it";
     }
 
     // A light destroyed while a car waits for it counts as not red.
     Traffic w;
-    w.Start({Route({{0, 0, 200}, {0, 0, -200}}), Car("Car", {0, 0, 36}), Light("Light", 40.0f, {{"redLightDuration", 60}})});
+    w.Start({Route({{0, 0, 200}, {0, 0, -200}}), Car("Car", {0, 0, 36}),
+             Light("Light", 40.0f, {{"redLightDuration", 60}})});
     w.world.Seconds(3.0f);
     ASSERT_EQ(w.State("Car", "CarController")["isWaitingForGreenLight"], true);
     Destroy(&w.Object("Light"));

@@ -15,10 +15,11 @@ namespace {
 
 json TuningScene(float renderScale, bool camera, bool scaler)
 {
-    json objects = json::array({{{"name", "Tuning"},
-                                 {"components", {{{"type", "RenderScaleAdjuster"}, {"renderScale", renderScale}},
-                                                 {{"type", "Framerate"}}}}}});
-    if (camera) objects.push_back({{"name", "Main Camera"}, {"components", {{{"type", "Camera"}, {"fieldOfView", 40}}}}});
+    json objects = json::array(
+        {{{"name", "Tuning"},
+          {"components", {{{"type", "RenderScaleAdjuster"}, {"renderScale", renderScale}}, {{"type", "Framerate"}}}}}});
+    if (camera)
+        objects.push_back({{"name", "Main Camera"}, {"components", {{{"type", "Camera"}, {"fieldOfView", 40}}}}});
     if (scaler)
         objects.push_back({{"name", "Canvas"},
                            {"components", {{{"type", "Canvas"}}, {{"type", "CanvasScaler"}, {"scaleFactor", 2.5}}}}});
@@ -35,9 +36,8 @@ TEST(DisplayTuning, TheRenderScaleSetsResolutionFieldOfViewAndScaling)
         int wantWidth, wantHeight;
         float fov;
     } cases[] = {
-        {1.0f, 1280, 720, 1280, 720, 60.0f},   {0.75f, 1080, 2400, 810, 1800, 57.5f},
-        {0.5f, 1081, 1083, 540, 542, 55.0f},    {1.5f, 100, 50, 150, 75, 60.0f},
-        {0.001f, 100, 100, 1, 1, 50.01f},
+        {1.0f, 1280, 720, 1280, 720, 60.0f}, {0.75f, 1080, 2400, 810, 1800, 57.5f}, {0.5f, 1081, 1083, 540, 542, 55.0f},
+        {1.5f, 100, 50, 150, 75, 60.0f},     {0.001f, 100, 100, 1, 1, 50.01f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
