@@ -25,8 +25,7 @@ TEST(StreetScenario, TheShippedStreetRunsForMinutesWithTrafficAndEndsFinished)
     spy::sim::Outcome out = spy::sim::RunScenarioFile(content / "scenarios/street.json");
     ASSERT_EQ(out.exitCode, 0) << out.error;
     const json& r = out.report;
-    for (const json& line : r["log"])
-        EXPECT_EQ(line["level"], "info") << line.dump();
+    for (const json& line : r["log"]) EXPECT_EQ(line["level"], "info") << line.dump();
     EXPECT_EQ(r["scene"]["name"], "Street");
     EXPECT_GT(r["time"].get<double>(), 120.0) << "minutes of traffic";
     EXPECT_EQ(r["display"]["requestedResolution"], json::array({1280, 720}));
