@@ -34,7 +34,9 @@ Result<Object*> ResolveObjectArg(const OperationInfo& op, const std::string& pat
     return static_cast<Object*>(o);
 }
 
-Result<OpArg> DecodeArg(const OperationInfo& op, const json& value, const CallScope& scope)
+} // namespace
+
+Result<OpArg> DecodeOperationArg(const OperationInfo& op, const json& value, const CallScope& scope)
 {
     switch (op.arg) {
     case ArgKind::None:
@@ -70,8 +72,6 @@ Result<OpArg> DecodeArg(const OperationInfo& op, const json& value, const CallSc
     }
     return MakeError("unsupported argument");
 }
-
-} // namespace
 
 Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& scope)
 {
@@ -118,7 +118,7 @@ Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& sc
     call.operation = type->FindOperation(opName);
     if (!call.operation) return MakeError(fmt::format("{} has no operation \"{}\"", type->name, opName));
     if (auto a = spec.find("arg"); a != spec.end()) {
-        auto arg = DecodeArg(*call.operation, *a, scope);
+        auto arg = DecodeOperationArg(*call.operation, *a, scope);
         if (!arg) return arg.GetError();
         call.arg = std::move(arg).Value();
     } else if (call.operation->arg != ArgKind::None && call.operation->arg != scope.eventArg) {

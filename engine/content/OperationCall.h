@@ -38,6 +38,9 @@ struct CallScope {
     ArgKind eventArg = ArgKind::None;
 };
 
+/// Reads the argument of `op` from its content form, as ResolveOperationCall does for "arg".
+Result<OpArg> DecodeOperationArg(const OperationInfo& op, const nlohmann::json& value, const CallScope& scope);
+
 /// Resolves `{"object": PATH, "component": TYPE, "operation": NAME, "arg": VALUE}` (or, where
 /// the scope allows, `{"asset": PATH, "operation": NAME, "arg": VALUE}`): the first component
 /// of the type on the object, the operation on its class, and the argument as the operation

@@ -28,6 +28,8 @@ void SceneWorld::Start(const nlohmann::json& scene, int buildIndex, std::unique_
     config.content = m_content.Root();
     config.fixedStep = m_dt;
     config.prefs = std::move(prefs);
+    config.screenWidth = m_screenWidth;
+    config.screenHeight = m_screenHeight;
     auto made = spy::CreateHeadlessWorld(std::move(config));
     ASSERT_TRUE(made) << made.Message();
     m_world = std::move(made).Value();

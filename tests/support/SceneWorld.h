@@ -22,6 +22,12 @@ public:
 
     /// Whether an empty scene "After" follows the test scene in the scene list (default true).
     void SetTrailingScene(bool trailing) { m_trailing = trailing; }
+    /// The screen size in pixels the world starts with (default 1280 x 720), before Start().
+    void SetScreen(int width, int height)
+    {
+        m_screenWidth = width;
+        m_screenHeight = height;
+    }
 
     /// Writes a content file (relative path, JSON) before Start().
     void File(const std::string& path, const nlohmann::json& value) { m_content.Write(path, value.dump()); }
@@ -53,6 +59,8 @@ private:
     TempContent m_content;
     float m_dt;
     bool m_trailing = true;
+    int m_screenWidth = 1280;
+    int m_screenHeight = 720;
     spy::HeadlessWorld m_world;
 };
 
