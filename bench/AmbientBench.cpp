@@ -168,8 +168,8 @@ std::filesystem::path WriteBigGlb()
     b.Node({{"name", "Model"}, {"children", children}}, true);
     auto file = std::filesystem::temp_directory_path() / "spyglass-bench-70k.glb";
     std::vector<std::uint8_t> bytes = b.Glb();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return file;
 }
 
