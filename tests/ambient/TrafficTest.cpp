@@ -51,8 +51,8 @@ json Light(const std::string& name, float face, json extra = json::object())
 {
     json light = {{"type", "TrafficLight"}, {"redLight", name + "/Red"}, {"greenLight", name + "/Green"}};
     light.update(extra);
-    auto lamp = [](const char* lamp) {
-        return json{{"name", lamp}, {"components", {{{"type", "MeshRenderer"}, {"mesh", "builtin/Sphere"}}}}};
+    auto lamp = [](const char* lampName) {
+        return json{{"name", lampName}, {"components", {{{"type", "MeshRenderer"}, {"mesh", "builtin/Sphere"}}}}};
     };
     return {{"name", name},
             {"layer", kLightLayer},
