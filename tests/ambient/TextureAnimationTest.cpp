@@ -25,7 +25,7 @@ struct Textures {
     {
         world.File("materials/Water.json", {{"type", "Material"}, {"mainTextureOffset", {0.25, 0}}});
         world.File("materials/Atlas.json", {{"type", "Material"}});
-        world.Start({{"objects", std::move(objects)}});
+        world.Start(json::object({{"objects", std::move(objects)}}));
     }
     MeshRenderer& Renderer(const std::string& name) { return *world.Get<MeshRenderer>(name); }
 };
@@ -46,7 +46,7 @@ TEST(TextureAnimation, OffsetsGrowBySpeedTimesTimeWithoutWrapping)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Textures t;
-        t.Start({Prop("Water", c.scroll)});
+        t.Start(json::array({Prop("Water", c.scroll)}));
         t.world.Frames(16); // 4 s
         const Material* own = t.Renderer("Water").DrawMaterial();
         ASSERT_TRUE(t.Renderer("Water").HasOwnMaterial()) << "without a material named, the renderer's own copy";

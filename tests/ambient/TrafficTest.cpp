@@ -64,7 +64,7 @@ json Light(const std::string& name, float face, json extra = json::object())
 struct Traffic {
     explicit Traffic(float dt = 1.0f / 60.0f) : world(dt) {}
     spytest::SceneWorld world;
-    void Start(json objects) { world.Start({{"objects", std::move(objects)}}); }
+    void Start(json objects) { world.Start(json::object({{"objects", std::move(objects)}})); }
     SceneObject& Object(const std::string& name) { return *world.Find(name); }
     /// The component's field table as the report shows it.
     json State(const std::string& object, const char* component)

@@ -355,7 +355,7 @@ TEST(GltfLoader, ContentPlacesAWholeGltfSceneAsABlueprint)
         {{"name", "Probe"}, {"components", {{{"type", "Probe"}, {"target", "Cart 1/Body/Wheel L"}}}}},
     });
     WriteBytes(scene.ContentRoot() / "models/cart.glb", glb);
-    scene.Start({{"objects", objects}});
+    scene.Start(json::object({{"objects", objects}}));
     SceneObject* first = scene.Find("Cart 1");
     SceneObject* second = scene.Find("Cart 2");
     ASSERT_TRUE(first && second);

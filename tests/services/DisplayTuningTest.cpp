@@ -23,7 +23,7 @@ json TuningScene(float renderScale, bool camera, bool scaler)
     if (scaler)
         objects.push_back({{"name", "Canvas"},
                            {"components", {{{"type", "Canvas"}}, {{"type", "CanvasScaler"}, {"scaleFactor", 2.5}}}}});
-    return {{"objects", objects}};
+    return json::object({{"objects", objects}});
 }
 
 } // namespace

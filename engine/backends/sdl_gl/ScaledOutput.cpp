@@ -31,6 +31,14 @@ void ScaledOutput::Present(GlRenderer& renderer, World& world, int width, int he
 {
     width = std::max(1, width);
     height = std::max(1, height);
+    // A request beyond what the GPU can hold draws at the largest size of the same shape.
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &most);
+    if (most > 0 && (width > most || height > most)) {
+        const double shrink = static_cast<double>(most) / std::max(width, height);
+        width = std::max(1, static_cast<int>(width * shrink));
+        height = std::max(1, static_cast<int>(height * shrink));
+    }
     if (width == drawableWidth && height == drawableHeight) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         renderer.Render(world, width, height);

@@ -22,8 +22,8 @@ public:
     /// x, y, width, height in drawable pixels from the bottom-left, centred, as large as fits.
     static Vec4 FitArea(int width, int height, int drawableWidth, int drawableHeight);
 
-    /// Draws the world at width × height and shows it in the window's default framebuffer of
-    /// drawableWidth × drawableHeight.
+    /// Draws the world at width × height (shrunk, keeping its shape, to what the GPU allows) and
+    /// shows it in the window's default framebuffer of drawableWidth × drawableHeight.
     void Present(GlRenderer& renderer, World& world, int width, int height, int drawableWidth, int drawableHeight);
 
 private:
