@@ -10,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import assets, demo, garden, kitchen, menu, models, street, study  # noqa: E402
+from content import assets, daily_reward, demo, garden, kitchen, menu, models, street, study  # noqa: E402
 from content.common import write  # noqa: E402
 
 # (scene name, module function that builds it), in build-index order.
@@ -23,7 +23,7 @@ SCENES = [
 ]
 
 # Scenarios shipped with the content.
-SCENARIOS = [demo.demo, street.scenario]
+SCENARIOS = [demo.demo, daily_reward.daily_reward, street.scenario]
 
 
 def main():

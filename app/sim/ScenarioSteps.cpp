@@ -1,5 +1,7 @@
 #include "app/sim/ScenarioSteps.h"
 
+#include "app/sim/ScenarioServices.h"
+
 #include <cmath>
 #include <system_error>
 
@@ -109,6 +111,7 @@ Result<void> StepRunner::Call(const json& spec)
     scope.findObject = [this](std::string_view path) { return FindForScenario(m_world, std::string(path)); };
     scope.library = ContentLibrary::Current();
     scope.assetTargets = true;
+    scope.instanceTargets = true;
     auto call = ResolveOperationCall(spec, scope);
     if (!call) return call.GetError();
     call.Value().Invoke();
@@ -314,6 +317,7 @@ Result<void> StepRunner::Run(const json& step)
     if (kind == "wheel") return Wheel(value);
     if (kind == "click") return Click(value);
     if (kind == "screenshot") return Screenshot(value);
+    if (auto ran = RunServiceStep(kind, value, m_world)) return std::move(*ran);
     return StepError(fmt::format("unknown step \"{}\"", kind));
 }
 
@@ -325,6 +329,7 @@ void StepRunner::AddToReport(json& report)
             {"frame", played.frame}, {"source", played.source}, {"clip", played.clip}, {"oneShot", played.oneShot}});
     report["sounds"] = std::move(sounds);
     if (m_options.screenshots) report["screenshots"] = m_screenshots;
+    AddServicesToReport(m_world, report);
 }
 
 } // namespace spy::sim

@@ -33,6 +33,7 @@ void SceneWorld::Start(const nlohmann::json& scene, int buildIndex, std::unique_
     auto made = spy::CreateHeadlessWorld(std::move(config));
     ASSERT_TRUE(made) << made.Message();
     m_world = std::move(made).Value();
+    if (m_beforeLoad) m_beforeLoad(*m_world.world);
     auto loaded = m_world.world->LoadSceneNow("Test");
     ASSERT_TRUE(loaded) << loaded.Message();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ public:
         m_screenWidth = width;
         m_screenHeight = height;
     }
+
+    /// Runs between building the world and loading the scene: steer services the scene's
+    /// creation hooks use (the cloud backend's dependency check) here.
+    void BeforeLoad(std::function<void(spy::World&)> hook) { m_beforeLoad = std::move(hook); }
 
     /// Writes a content file (relative path, JSON) before Start().
     void File(const std::string& path, const nlohmann::json& value) { m_content.Write(path, value.dump()); }
@@ -59,6 +64,7 @@ private:
     TempContent m_content;
     float m_dt;
     bool m_trailing = true;
+    std::function<void(spy::World&)> m_beforeLoad;
     int m_screenWidth = 1280;
     int m_screenHeight = 720;
     spy::HeadlessWorld m_world;

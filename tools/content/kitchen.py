@@ -27,4 +27,4 @@ def kitchen():
     ]
     # The camera looks into the room along +Z: the light falls from above and behind it.
     lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.75, 0.75, 0.75], [0.35, 0.35, 0.35])]
-    return {"objects": level_common(kinds, [0, 1.0, 1.0], 30, 0, 10) + lighting + scenery + objects}
+    return {"objects": level_common(kinds, 2, [0, 1.0, 1.0], 30, 0, 10) + lighting + scenery + objects}

@@ -91,7 +91,7 @@ def shop(index, x):
 
 
 def street():
-    objects = level_common(KINDS, [0, 0, 0], 50, 0, 38)
+    objects = level_common(KINDS, 4, [0, 0, 0], 50, 0, 38)
     objects += [display_tuning(),
                 scene_light([0.35, -1.0, 0.45], [0.72, 0.72, 0.7], [0.42, 0.42, 0.45])]
     objects += [

@@ -28,4 +28,4 @@ def study():
     ]
     # The camera looks into the room along +Z: the light falls from above and behind it.
     lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.75, 0.75, 0.75], [0.35, 0.35, 0.35])]
-    return {"objects": level_common(kinds, [0, 1.0, 1.2], 28, 0, 10.5) + lighting + scenery + objects}
+    return {"objects": level_common(kinds, 1, [0, 1.0, 1.2], 28, 0, 10.5) + lighting + scenery + objects}
