@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -23,10 +25,15 @@ class Blueprint : public Asset {
     /// The content file the blueprint came from, for messages.
     const std::string& File() const { return m_file; }
     void SetFile(std::string file) { m_file = std::move(file); }
+    /// Objects one copy builds, those of the blueprint copies inside it included; known once
+    /// the blueprint has loaded.
+    std::size_t ObjectCount() const { return m_objectCount; }
+    void SetObjectCount(std::size_t count) { m_objectCount = count; }
 
 private:
     nlohmann::json m_tree;
     std::string m_file;
+    std::size_t m_objectCount = 0;
 };
 
 /// Makes a copy of the blueprint under `parent` (or as a root of the active scene); its

@@ -11,7 +11,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(GltfBlueprint) {}
 
-std::size_t GltfBlueprint::ObjectCount() const
+std::size_t GltfBlueprint::CopyObjectCount() const
 {
     std::size_t count = nodes.size();
     for (const Node& n : nodes)

@@ -48,8 +48,9 @@ class GltfBlueprint final : public Blueprint {
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<std::unique_ptr<Texture>> textures;
 
-    /// Objects one copy makes (nodes and primitive children).
-    std::size_t ObjectCount() const;
+    /// Objects one copy makes (nodes and primitive children); the loader also gives it to
+    /// Blueprint::ObjectCount.
+    std::size_t CopyObjectCount() const;
     /// Levels of objects in a copy, the root counting as one.
     int Depth() const;
     /// A detached copy, its hooks not yet run. `nodes` must be a tree rooted at nodes[0], as the

@@ -725,7 +725,8 @@ Result<void> ReadScene(ModelReader& reader, GltfBlueprint& into, std::string roo
         for (auto c = source.children.rbegin(); c != source.children.rend(); ++c)
             pending.emplace_back(*c, slot, depth + 1);
     }
-    if (into.ObjectCount() > ContentLibrary::kMaxObjectsPerLoad)
+    into.SetObjectCount(into.CopyObjectCount());
+    if (into.CopyObjectCount() > ContentLibrary::kMaxObjectsPerLoad)
         return reader.Fail(fmt::format("more than {} objects", ContentLibrary::kMaxObjectsPerLoad));
     if (into.Depth() > ContentLibrary::kMaxNesting)
         return reader.Fail(fmt::format("nodes nested deeper than {} levels", ContentLibrary::kMaxNesting));
