@@ -370,6 +370,10 @@ TEST(GltfLoader, ContentPlacesAWholeGltfSceneAsABlueprint)
     const MeshRenderer* tile = scene.Get<MeshRenderer>("Tile");
     ASSERT_TRUE(tile && tile->mesh);
     EXPECT_EQ(tile->mesh->Path(), "models/cart.glb") << "asked for as a mesh, the file is still its first mesh";
+    auto model = ContentLibrary::Current()->LoadAsset("models/cart.glb", &Blueprint::StaticType());
+    ASSERT_TRUE(model) << model.Message();
+    EXPECT_EQ(static_cast<Blueprint*>(model.Value())->ObjectCount(), 9u)
+        << "the root, four nodes and two primitive children per wheel count against the load's limit";
     auto* probe = scene.Get<spytest::Probe>("Probe");
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->target.Get(), first->FindPath("Body/Wheel L")) << "references reach into a copy's nodes";
