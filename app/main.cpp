@@ -367,6 +367,8 @@ int Demo(int argc, char** argv)
 #ifdef SPYGLASS_WITH_FRONTEND
     if (!headless && HasDisplay()) return Play(argc, argv, argc);
     if (!screenshots) screenshots = "spyglass-demo-screenshots";
+#else
+    (void)headless;
 #endif
     std::filesystem::path scenario = spy::sim::DefaultContentFolder() / "scenarios" / "demo.json";
     spy::sim::Options options = ScenarioOptions(screenshots);

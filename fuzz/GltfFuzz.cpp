@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a glTF model (.glb when they start with "glTF", else .gltf text) and
 // builds a copy of its scene into scene objects. Files the bytes name are refused (no folder),
-// so every run stays in memory. Seeds: fuzz/corpus/gltf/.
+// so every run stays in memory. Seeds: fuzz/corpus/gltf/; see docs/fuzzing.md.
 
 #include <cstddef>
 #include <cstdint>
