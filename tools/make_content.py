@@ -10,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import assets, daily_reward, demo, garden, kitchen, menu, models, street, study  # noqa: E402
+from content import ads, assets, daily_reward, demo, first_run, garden, kitchen, menu, models, street, study  # noqa: E402
 from content.common import write  # noqa: E402
 
 # (scene name, module function that builds it), in build-index order.
@@ -23,12 +23,13 @@ SCENES = [
 ]
 
 # Scenarios shipped with the content.
-SCENARIOS = [demo.demo, daily_reward.daily_reward, street.scenario]
+SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, street.scenario]
 
 
 def main():
     assets.materials()
     models.models()
+    write("ads/HouseAd.json", ads.house_ad())
     for build in SCENARIOS:
         build()
     write("scenes.json", {"scenes": [name for name, _ in SCENES]})

@@ -43,5 +43,6 @@ def level_steps(screenshots=True):
 def demo():
     steps = [{"frames": 5}, {"screenshot": "menu"}] + level_steps()
     write("scenarios/demo.json", {
-        "scene": "Menu", "seed": 1, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
+        # The demo plays the levels themselves; the first-run scenario shows the tutorial.
+        "scene": "Menu", "seed": 1, "prefs": {"TutorialCompleted": 1}, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
         "report": ["Canvas/FinishPanel/TimeText", "Manager", "Canvas/Clicks/ClicksText", "Canvas/MagnifierButton/Count"]})
