@@ -5,8 +5,6 @@
 
 using namespace spy;
 
-// linkedTrafficLight and LinkTrafficLight stay out of the table: naming the class's own type
-// there would build the type from inside its own construction.
 SPY_DEFINE_TYPE(TrafficLight)
 {
     t.Field<&TrafficLight::redLightDuration>("redLightDuration");
@@ -17,6 +15,8 @@ SPY_DEFINE_TYPE(TrafficLight)
     t.State<&TrafficLight::isRedLight>("isRedLight");
     t.State<&TrafficLight::timer>("timer");
     t.Field<&TrafficLight::startWithRedLight>("startWithRedLight");
+    t.State<&TrafficLight::linkedTrafficLight>("linkedTrafficLight");
+    t.Operation<&TrafficLight::LinkTrafficLight>("LinkTrafficLight");
 }
 
 void TrafficLight::LinkTrafficLight(TrafficLight* otherTrafficLight) { linkedTrafficLight = otherTrafficLight; }
