@@ -3,13 +3,14 @@
 
 Each scene has its own module in tools/content/; the scene list below gives the build order
 (the position of a name is its build index). Run this after changing a module and commit the
-output. Sounds and textures are made at build time by GenerateAssets.cpp."""
+output. Sounds and textures are made at build time by GenerateAssets.cpp; the street's glTF models
+are small and written here (content/models/)."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import ads, assets, daily_reward, demo, first_run, garden, kitchen, menu, study  # noqa: E402
+from content import ads, assets, daily_reward, demo, first_run, garden, kitchen, menu, models, street, study  # noqa: E402
 from content.common import write  # noqa: E402
 
 # (scene name, module function that builds it), in build-index order.
@@ -18,14 +19,16 @@ SCENES = [
     ("Level1", study.study),
     ("Level2", kitchen.kitchen),
     ("Garden", garden.garden),
+    ("Street", street.street),
 ]
 
 # Scenarios shipped with the content.
-SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run]
+SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, street.scenario]
 
 
 def main():
     assets.materials()
+    models.models()
     write("ads/HouseAd.json", ads.house_ad())
     for build in SCENARIOS:
         build()

@@ -36,6 +36,8 @@ public:
 
     /// Writes a content file (relative path, JSON) before Start().
     void File(const std::string& path, const nlohmann::json& value) { m_content.Write(path, value.dump()); }
+    /// The content folder, for files of other kinds.
+    const std::filesystem::path& ContentRoot() const { return m_content.Root(); }
 
     /// Builds the world and loads `scene` as the scene at `buildIndex` (earlier indices are empty scenes).
     void Start(const nlohmann::json& scene, int buildIndex = 0, std::unique_ptr<spy::PreferencesStore> prefs = nullptr);
