@@ -20,6 +20,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StaticRecord.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
@@ -124,6 +125,14 @@ json PrefsJson(PreferencesStore& store)
 }
 
 json Vec3Json(Vec3 v) { return json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
+
+/// The app-run static records as the run leaves them: per record's type name, its fields.
+json StaticsJson()
+{
+    json out = json::object();
+    for (const TypeInfo* record : StaticRecords::All()) out[std::string(record->name)] = EncodeFields(*record, nullptr);
+    return out;
+}
 
 } // namespace
 
@@ -269,6 +278,7 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     report["scene"] = std::move(sceneJson);
     steps.AddToReport(report);
     report["prefs"] = PrefsJson(Prefs());
+    report["statics"] = StaticsJson();
     json objects = json::object();
     if (auto it = scenario.find("report"); it != scenario.end()) {
         if (!it->is_array()) return MakeError("\"report\" must be an array of object names or paths");

@@ -29,6 +29,8 @@ struct AnimatorState {
 /// below it, and moves to a state's `next` when it ends. Advances in LateEveryFrame (after
 /// every EveryFrame hook and routine) by the scaled frame time × the state's speed. Disabling
 /// the component pauses it; enabling it starts the default state, or continues the current one.
+/// An object that is activated again starts over: its animator enters the default state from
+/// the beginning when it is next enabled.
 class Animator : public Component {
     SPY_TYPE(Animator, Component)
 
@@ -111,6 +113,8 @@ private:
     /// The frame in which Play was last called, so that frame shows the first pose; 0 for none.
     std::uint64_t m_playFrame = 0;
     mutable bool m_warnedLayer = false;
+    /// The owner's activation count at the last enable; 0 before the first.
+    std::uint32_t m_activation = 0;
 };
 
 } // namespace spy

@@ -45,6 +45,8 @@ class SceneObject final : public Object {
     void SetActive(bool active);
     /// True from Destroy() until destruction takes effect at the end of the frame.
     bool IsDestroying() const { return m_destroying; }
+    /// How many times the object has become active in the hierarchy; 0 before the first time.
+    std::uint32_t ActivationCount() const { return m_activationCount; }
 
     /// Collision layer 0..31.
     int Layer() const { return m_layer; }
@@ -172,6 +174,7 @@ private:
     std::uint32_t m_transformListeners = 0;
 
     int m_layer = 0;
+    std::uint32_t m_activationCount = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_destroying = false;

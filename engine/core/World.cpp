@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StaticRecord.h"
 
 namespace spy {
 namespace {
@@ -24,6 +25,8 @@ World::World() : m_routines(m_time)
 {
     SPY_ASSERT_MSG(!g_world, "one world at a time");
     g_world = this;
+    // Every run starts from the app's initial state, however many worlds came before.
+    StaticRecords::ResetAll();
     m_persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
 }
 
@@ -110,6 +113,7 @@ void World::HierarchyChanged(SceneObject& object)
         bool now = o.m_activeSelf && parentActive && !o.m_destroying;
         if (now == o.m_activeInHierarchy) return;
         o.m_activeInHierarchy = now;
+        if (now) ++o.m_activationCount;
         changed.push_back(&o);
         for (auto& child : o.m_children) self(self, *child);
     };

@@ -49,6 +49,7 @@ public:
 ///   8. services present the frame (EndFrame)
 class World {
 public:
+    /// Becomes the live world and resets the app-run static records (see StaticRecord.h).
     World();
     ~World();
     World(const World&) = delete;

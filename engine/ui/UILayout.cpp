@@ -7,6 +7,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/StackLayout.h"
 #include "engine/ui/UIRect.h"
 
 namespace spy {
@@ -50,12 +51,16 @@ void UILayout::Add(Canvas& canvas) { AddOnce(m_canvases, canvas); }
 void UILayout::Remove(Canvas& canvas) { RemoveUnordered(m_canvases, canvas); }
 void UILayout::Add(CanvasScaler& scaler) { AddOnce(m_scalers, scaler); }
 void UILayout::Remove(CanvasScaler& scaler) { RemoveUnordered(m_scalers, scaler); }
+void UILayout::Add(StackLayout& stack) { AddOnce(m_stacks, stack); }
+void UILayout::Remove(StackLayout& stack) { RemoveUnordered(m_stacks, stack); }
 
 void UILayout::Update()
 {
-    // Scale factors first, then canvas sizes, then the elements, whose sizes derive from both.
+    // Scale factors first, then canvas sizes, then the elements, whose sizes derive from both;
+    // stacks set their children's fields before those are applied.
     for (std::size_t i = 0; i < m_scalers.size(); ++i) m_scalers[i]->Apply();
     for (std::size_t i = 0; i < m_canvases.size(); ++i) m_canvases[i]->Place();
+    for (std::size_t i = 0; i < m_stacks.size(); ++i) m_stacks[i]->Arrange();
     for (std::size_t i = 0; i < m_rects.size(); ++i) m_rects[i]->ApplyLocalPosition();
 }
 
