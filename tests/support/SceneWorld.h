@@ -25,6 +25,14 @@ public:
 
     /// Writes a content file (relative path, JSON) before Start().
     void File(const std::string& path, const nlohmann::json& value) { m_content.Write(path, value.dump()); }
+    /// Writes a content file of any kind (a sound, a picture) from its bytes.
+    void Bytes(const std::string& path, const std::string& bytes) { m_content.Write(path, bytes); }
+    /// Adds a named scene after the test scene (and "After") in the scene list, before Start().
+    void ExtraScene(const std::string& name, const nlohmann::json& scene = {{"objects", nlohmann::json::array()}})
+    {
+        m_content.Write("scenes/" + name + ".json", scene.dump());
+        m_extra.push_back(name);
+    }
 
     /// Builds the world and loads `scene` as the scene at `buildIndex` (earlier indices are empty scenes).
     void Start(const nlohmann::json& scene, int buildIndex = 0, std::unique_ptr<spy::PreferencesStore> prefs = nullptr);
@@ -51,6 +59,7 @@ private:
     TempContent m_content;
     float m_dt;
     bool m_trailing = true;
+    std::vector<std::string> m_extra;
     spy::HeadlessWorld m_world;
 };
 
