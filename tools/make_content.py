@@ -9,23 +9,31 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import assets, demo, garden, kitchen, menu, study  # noqa: E402
+from content import (assets, cover, demo, framework_tour, garden, kitchen, level_selector, meadow, menu,  # noqa: E402
+                     study, workshop)
 from content.common import write  # noqa: E402
 
-# (scene name, module function that builds it), in build-index order.
+# (scene name, module function that builds it), in build-index order: the title scene first, the
+# game's own levels from build index 1 on (each level's next is the one after it), then the game's
+# level menu and the level framework's level select and levels, which are loaded by name.
 SCENES = [
-    ("Menu", menu.menu),
+    ("Cover", cover.cover),
     ("Level1", study.study),
     ("Level2", kitchen.kitchen),
     ("Garden", garden.garden),
+    ("Menu", menu.menu),
+    ("LevelSelector", level_selector.level_selector),
+    ("Workshop", workshop.workshop),
+    ("Meadow", meadow.meadow),
 ]
 
 # Scenarios shipped with the content.
-SCENARIOS = [demo.demo]
+SCENARIOS = [demo.demo, framework_tour.framework_tour]
 
 
 def main():
     assets.materials()
+    assets.framework()
     for build in SCENARIOS:
         build()
     write("scenes.json", {"scenes": [name for name, _ in SCENES]})

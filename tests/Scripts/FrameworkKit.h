@@ -70,18 +70,19 @@ inline json Tooltips(std::initializer_list<std::pair<const char*, std::vector<st
 /// Writes the icon blueprint, the sounds and the pictures a level uses.
 inline void WriteLevelFiles(SceneWorld& scene)
 {
-    scene.File("blueprints/Icon.json",
-               {{"type", "Blueprint"},
-                {"object",
-                 {{"name", "Icon"},
-                  {"components",
-                   json::array({Rect(80, 80),
-                                {{"type", "UIImage"}},
-                                {{"type", "HiddenObjUI"}, {"targetSprite", "Icon/Picture"}, {"countText", "Icon/Count"}}})},
-                  {"children",
-                   json::array({{{"name", "Picture"}, {"components", json::array({Rect(60, 60), {{"type", "UIImage"}}})}},
-                                {{"name", "Count"},
-                                 {"components", json::array({Rect(80, 20, 0, -30), {{"type", "TextLabel"}}})}}})}}}});
+    scene.File(
+        "blueprints/Icon.json",
+        {{"type", "Blueprint"},
+         {"object",
+          {{"name", "Icon"},
+           {"components",
+            json::array({Rect(80, 80),
+                         {{"type", "UIImage"}},
+                         {{"type", "HiddenObjUI"}, {"targetSprite", "Icon/Picture"}, {"countText", "Icon/Count"}}})},
+           {"children",
+            json::array({{{"name", "Picture"}, {"components", json::array({Rect(60, 60), {{"type", "UIImage"}}})}},
+                         {{"name", "Count"},
+                          {"components", json::array({Rect(80, 20, 0, -30), {{"type", "TextLabel"}}})}}})}}}});
     scene.Bytes("sounds/found.wav", SilentWav(0.2f));
     scene.Bytes("sounds/tap.wav", SilentWav(0.1f));
     for (const char* picture : {"Cup", "Book", "Ball", "Key", "Coin"})
@@ -111,44 +112,44 @@ inline json LevelScene(const std::vector<Target>& targets, json manager = json::
     auto view = [](const std::string& name, const char* axis, json rect) {
         return json{
             {"name", name},
-            {"components",
-             json::array({rect, {{"type", "HiddenScrollView"},
-                                                 {"mainPanel", "Canvas/" + name},
-                                                 {"contentContainer", "Canvas/" + name + "/Content"},
-                                                 {"dialogToast", "Canvas/" + name + "Toast"}}})},
-            {"children",
-             json::array({{{"name", "Content"},
-                           {"components",
-                            json::array({{{"type", "UIRect"}, {"sizeDelta", {100, 100}}},
-                                         {{"type", "StackLayout"}, {"axis", axis}, {"spacing", 10}}})}}})}};
+            {"components", json::array({rect,
+                                        {{"type", "HiddenScrollView"},
+                                         {"mainPanel", "Canvas/" + name},
+                                         {"contentContainer", "Canvas/" + name + "/Content"},
+                                         {"dialogToast", "Canvas/" + name + "Toast"}}})},
+            {"children", json::array({{{"name", "Content"},
+                                       {"components",
+                                        json::array({{{"type", "UIRect"}, {"sizeDelta", {100, 100}}},
+                                                     {{"type", "StackLayout"}, {"axis", axis}, {"spacing", 10}}})}}})}};
     };
     auto toast = [](const std::string& name, float up) {
-        return json{{"name", name},
-                    {"active", false},
-                    {"components",
-                     json::array({Rect(200, 60),
-                                  {{"type", "UIImage"}},
-                                  {{"type", "DialogToast"},
-                                   {"dialogText", "Canvas/" + name + "/Text"},
-                                   {"OriginalTransform", "Canvas"},
-                                   {"AnchorPosition", {0, up}}}})},
-                    {"children", json::array({{{"name", "Text"}, {"components", json::array({{{"type", "TextLabel"}}})}}})}};
+        return json{
+            {"name", name},
+            {"active", false},
+            {"components", json::array({Rect(200, 60),
+                                        {{"type", "UIImage"}},
+                                        {{"type", "DialogToast"},
+                                         {"dialogText", "Canvas/" + name + "/Text"},
+                                         {"OriginalTransform", "Canvas"},
+                                         {"AnchorPosition", {0, up}}}})},
+            {"children", json::array({{{"name", "Text"}, {"components", json::array({{{"type", "TextLabel"}}})}}})}};
     };
     json canvas = {
         {"name", "Canvas"},
         {"components", json::array({{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}})},
         {"children",
-         json::array({view("Horizontal", "Horizontal", Rect(900, 120, 0, -280)),
-                      view("Vertical", "Vertical", Rect(120, 600, 560, 0)),
-                      toast("HorizontalToast", 100), toast("VerticalToast", 50),
-                      {{"name", "Toggle"}, {"components", json::array({Rect(60, 60, 600, 300), {{"type", "Button"}}})}},
-                      {{"name", "GameEnd"},
-                       {"active", false},
-                       {"components", json::array({Rect(400, 300)})},
-                       {"children",
-                        json::array({{{"name", "Time"}, {"components", json::array({{{"type", "TextLabel"}}})}},
-                                     {{"name", "Next"},
-                                      {"components", json::array({Rect(100, 40), {{"type", "Button"}}})}}})}}})}};
+         json::array(
+             {view("Horizontal", "Horizontal", Rect(900, 120, 0, -280)),
+              view("Vertical", "Vertical", Rect(120, 600, 560, 0)),
+              toast("HorizontalToast", 100),
+              toast("VerticalToast", 50),
+              {{"name", "Toggle"}, {"components", json::array({Rect(60, 60, 600, 300), {{"type", "Button"}}})}},
+              {{"name", "GameEnd"},
+               {"active", false},
+               {"components", json::array({Rect(400, 300)})},
+               {"children", json::array({{{"name", "Time"}, {"components", json::array({{{"type", "TextLabel"}}})}},
+                                         {{"name", "Next"},
+                                          {"components", json::array({Rect(100, 40), {{"type", "Button"}}})}}})}}})}};
     objects.push_back(canvas);
     json levelManager = {{"type", "LevelManager"},
                          {"TargetObjs", targetPaths},

@@ -17,3 +17,18 @@ def materials():
     write("Data/MagnifierData.json", {"type": "MagnifierData"})
     write("anim/OpenClose.json", {"type": "AnimationClip", "name": "OpenClose", "curves": [
         {"path": "", "property": "localScale", "keys": [[0, [0.2, 0.2, 1]], [0.2, [1.08, 1.08, 1]], [0.3, [1, 1, 1]]]}]})
+
+
+def framework():
+    """The level framework's settings asset, its target icon and its small animations."""
+    from .framework import LANGUAGES, icon_blueprint
+    write("QuarrowSetting/DefaultQuarrowSetting.json", {
+        "type": "QuarrowSetting", "DefaultBackgroundMusic": 0.5, "DefaultSoundFxMusic": 0.5, "DefaultLanguagesIndex": 0,
+        "LanguagesKey": LANGUAGES})
+    write("blueprints/TargetIcon.json", icon_blueprint())
+    write("anim/Pop.json", {"type": "AnimationClip", "curves": [
+        {"path": "", "property": "localScale", "keys": [[0, [0.3, 0.3, 1]], [0.15, [1.08, 1.08, 1]], [0.25, [1, 1, 1]]]}]})
+    write("anim/ListShow.json", {"type": "AnimationClip", "curves": [
+        {"path": "Viewport", "property": "localScale", "keys": [[0, [0, 0, 1]], [0.25, [1, 1, 1]]]}]})
+    write("anim/ListHide.json", {"type": "AnimationClip", "curves": [
+        {"path": "Viewport", "property": "localScale", "keys": [[0, [1, 1, 1]], [0.25, [0, 0, 1]]]}]})

@@ -27,6 +27,8 @@ def menu():
         "children": [label("Title", "Spyglass", pos=(0, 230), size=(800, 100), font=72, color=(0.95, 0.85, 0.55, 1)),
                      label("Subtitle", "Найдите все спрятанные предметы", pos=(0, 160), size=(800, 50), font=28),
                      level_button(1, -180), level_button(2, 180),
+                     button("TitleButton", "На титул", (130, -50), (220, 60),
+                            [listener("Menu", "SceneLoader", "Load", "Cover")], anchor=(0, 1)),
                      {"name": "Stock", "components": [rect((0.5, 0), (0, 60), (700, 50))],
                       "children": [label("ClicksTitle", "Клики:", pos=(-240, 0), size=(140, 44), font=24, color=(0.95, 0.85, 0.55, 1)),
                                    label("Clicks", "10", pos=(-140, 0), size=(80, 44), font=28),

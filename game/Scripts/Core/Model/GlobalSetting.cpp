@@ -63,11 +63,10 @@ bool GlobalSetting::InitializeSetting()
     // A bad index leaves the language as it was; the record is initialised all the same.
     if (currentLanguageIndex < 0 || static_cast<std::size_t>(currentLanguageIndex) >= list.size()) {
         spy::Log::Error(
-            list.empty()
-                ? fmt::format("GlobalSetting: the language list of {} is empty", GlobalQuarrowSettingPath)
-                : fmt::format("GlobalSetting: DefaultLanguagesIndex {} is outside the language list of {} ({} "
-                              "languages)",
-                              currentLanguageIndex, GlobalQuarrowSettingPath, list.size()));
+            list.empty() ? fmt::format("GlobalSetting: the language list of {} is empty", GlobalQuarrowSettingPath)
+                         : fmt::format("GlobalSetting: DefaultLanguagesIndex {} is outside the language list of {} ({} "
+                                       "languages)",
+                                       currentLanguageIndex, GlobalQuarrowSettingPath, list.size()));
         return true;
     }
     CurrentLanguage = list[static_cast<std::size_t>(currentLanguageIndex)];

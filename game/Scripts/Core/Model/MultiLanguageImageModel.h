@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/render/Texture.h"
 #include "engine/core/TypeInfo.h"
+#include "engine/render/Texture.h"
 #include "game/Scripts/Core/Model/MultiLanguageModel.h"
 
 namespace Scripts::Core::Model {

@@ -7,8 +7,8 @@
 #include "game/Scripts/Core/Model/GlobalSetting.h"
 #include "tests/Scripts/FrameworkKit.h"
 
-using Scripts::Core::Model::GlobalSetting;
 using nlohmann::json;
+using Scripts::Core::Model::GlobalSetting;
 
 namespace {
 
@@ -38,7 +38,8 @@ struct Settings {
     explicit Settings(const json& asset)
     {
         if (!asset.is_null()) scene.File("QuarrowSetting/DefaultQuarrowSetting.json", asset);
-        scene.Start({{"objects", json::array({{{"name", "Ear"}, {"components", json::array({{{"type", "SettingsEar"}}})}}})}});
+        scene.Start(
+            {{"objects", json::array({{{"name", "Ear"}, {"components", json::array({{{"type", "SettingsEar"}}})}}})}});
         ear = scene.Get<SettingsEar>("Ear");
     }
 };
@@ -103,8 +104,13 @@ TEST(GlobalSetting, LanguagesWrapAroundTheListAndEveryStepIsAnnounced)
          {"language A", "language A"},
          "A",
          0},
-        {"a key outside the list keeps the position", {"A", "B", "C"}, 0, {"X", "next"}, {"language X", "language B"},
-         "B", 1},
+        {"a key outside the list keeps the position",
+         {"A", "B", "C"},
+         0,
+         {"X", "next"},
+         {"language X", "language B"},
+         "B",
+         1},
         {"the same key again is announced again", {"A", "B"}, 0, {"A"}, {"language A"}, "A", 0},
     };
     for (const Case& c : cases) {

@@ -136,9 +136,9 @@ void LevelManager::DropDestroyedTargets()
         if (!target) gone.push_back(id);
     });
     for (const std::string& id : gone) {
-        spy::Log::Error(fmt::format(
-            "LevelManager on \"{}\": target {} was destroyed while registered; it is no longer one of the level's targets",
-            Owner().Path(), id));
+        spy::Log::Error(fmt::format("LevelManager on \"{}\": target {} was destroyed while registered; it is no longer "
+                                    "one of the level's targets",
+                                    Owner().Path(), id));
         TargetObjDic.Remove(id);
     }
 }
@@ -146,7 +146,7 @@ void LevelManager::DropDestroyedTargets()
 void LevelManager::ToggleScrollView()
 {
     UIScrollType = UIScrollType == Model::UIScrollType::Horizontal ? Model::UIScrollType::Vertical
-                                                                    : Model::UIScrollType::Horizontal;
+                                                                   : Model::UIScrollType::Horizontal;
     ScrollViewTrigger();
 }
 

@@ -19,7 +19,6 @@
 
 namespace Scripts::Core::Main::System {
 
-
 /// Runs one framework level: registers its targets under random identifiers (optionally only a
 /// random subset), shows them in the target list, finds a Click target when it is tapped and a
 /// Drag target when it is dropped into its region, and when the last one is found shows the

@@ -16,8 +16,8 @@
 
 using namespace Scripts::Core::Main::System;
 using namespace spytest::framework;
-using Scripts::Core::Model::GlobalSetting;
 using nlohmann::json;
+using Scripts::Core::Model::GlobalSetting;
 
 namespace {
 
@@ -37,14 +37,19 @@ struct ListLevel {
         ballTips["Tooltips"] = json::array({{{"LanguageKey", "English"}, {"Value", {"Round"}}}});
         ballTips["UISprite"] = "pictures/Ball";
         tips["UISprite"] = "pictures/Book";
-        scene.Start(LevelScene({Target{"Cup", -2, {{"UISprite", "pictures/Cup"}}}, Target{"Book", 0, tips},
-                                Target{"Ball", 2, ballTips}},
-                               {{"UIScrollType", scrollType}}));
+        scene.Start(LevelScene(
+            {Target{"Cup", -2, {{"UISprite", "pictures/Cup"}}}, Target{"Book", 0, tips}, Target{"Ball", 2, ballTips}},
+            {{"UIScrollType", scrollType}}));
         // A probe that hears the level's UI-click event.
         scene.Find("Manager")->AdoptChild(spy::SceneObject::CreateDetached("Probe"));
         scene.Frames(1);
     }
-    std::string View() { return scene.Get<LevelManager>("Manager")->UIScrollType == Scripts::Core::Model::UIScrollType::Vertical ? "Vertical" : "Horizontal"; }
+    std::string View()
+    {
+        return scene.Get<LevelManager>("Manager")->UIScrollType == Scripts::Core::Model::UIScrollType::Vertical
+                   ? "Vertical"
+                   : "Horizontal";
+    }
     std::vector<spy::SceneObject*> Icons()
     {
         std::vector<spy::SceneObject*> out;
@@ -56,7 +61,8 @@ struct ListLevel {
     spy::SceneObject* Icon(const std::string& picture)
     {
         for (spy::SceneObject* icon : Icons())
-            if (icon->FindPath("Picture")->GetComponent<spy::UIImage>()->sprite->Path() == "pictures/" + picture) return icon;
+            if (icon->FindPath("Picture")->GetComponent<spy::UIImage>()->sprite->Path() == "pictures/" + picture)
+                return icon;
         return nullptr;
     }
     void ClickIcon(const std::string& picture)
@@ -67,8 +73,14 @@ struct ListLevel {
         scene.Frames(1);
     }
     spy::SceneObject& Toast() { return *scene.Find("Canvas/" + View() + "Toast"); }
-    std::string Shown() { return Toast().IsActiveSelf() ? Toast().FindPath("Text")->GetComponent<spy::TextLabel>()->Text() : "(hidden)"; }
-    std::string Count(const std::string& picture) { return Icon(picture)->FindPath("Count")->GetComponent<spy::TextLabel>()->Text(); }
+    std::string Shown()
+    {
+        return Toast().IsActiveSelf() ? Toast().FindPath("Text")->GetComponent<spy::TextLabel>()->Text() : "(hidden)";
+    }
+    std::string Count(const std::string& picture)
+    {
+        return Icon(picture)->FindPath("Count")->GetComponent<spy::TextLabel>()->Text();
+    }
 };
 
 } // namespace
@@ -206,13 +218,14 @@ TEST(HiddenScrollView, TheBubblesAnimationStartsOverOnEveryPlacingAndTheViewTogg
     spytest::SceneWorld scene{0.1f};
     WriteSettings(scene);
     WriteLevelFiles(scene);
-    scene.File("anim/Pop.json", {{"type", "AnimationClip"},
-                                 {"curves", {{{"property", "localScale"}, {"keys", {{0, 0.5}, {1, 1.5}}}}}}});
+    scene.File("anim/Pop.json",
+               {{"type", "AnimationClip"}, {"curves", {{{"property", "localScale"}, {"keys", {{0, 0.5}, {1, 1.5}}}}}}});
     scene.File("anim/Hide.json",
                {{"type", "AnimationClip"}, {"curves", {{{"property", "localScale.y"}, {"keys", {{0, 1}, {0.2, 0}}}}}}});
     scene.File("anim/Show.json",
                {{"type", "AnimationClip"}, {"curves", {{{"property", "localScale.y"}, {"keys", {{0, 0}, {0.2, 1}}}}}}});
-    json scroll = LevelScene({Target{"Book", 0, {{"EnableTooltip", true}, {"Tooltips", Tooltips({{"English", {"Hi"}}})}}}});
+    json scroll =
+        LevelScene({Target{"Book", 0, {{"EnableTooltip", true}, {"Tooltips", Tooltips({{"English", {"Hi"}}})}}}});
     for (json& o : scroll["objects"]) {
         if (o["name"] != "Canvas") continue;
         for (json& child : o["children"]) {
@@ -225,7 +238,8 @@ TEST(HiddenScrollView, TheBubblesAnimationStartsOverOnEveryPlacingAndTheViewTogg
             if (child["name"] == "Horizontal") {
                 child["components"].push_back(
                     {{"type", "Animator"},
-                     {"states", {{{"name", "Show"}, {"clip", "anim/Show"}}, {{"name", "Hide"}, {"clip", "anim/Hide"}}}}});
+                     {"states",
+                      {{{"name", "Show"}, {"clip", "anim/Show"}}, {{"name", "Hide"}, {"clip", "anim/Hide"}}}}});
                 child["components"][1]["scrollAnimator"] = "Canvas/Horizontal";
                 child["components"][1]["hideAnimationName"] = "Hide";
                 child["components"][1]["showAnimationName"] = "Show";

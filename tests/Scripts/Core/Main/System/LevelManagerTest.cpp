@@ -73,9 +73,8 @@ TEST(LevelManager, TheElapsedTimeShowsHoursOfTheDayMinutesAndSeconds)
     struct Case {
         double seconds;
         const char* shown;
-    } cases[] = {{0, "00:00:00"},         {59.9, "00:00:59"},     {3725, "01:02:05"},
-                 {90061, "01:01:01"},     {-5, "00:00:00"},       {std::nan(""), "00:00:00"},
-                 {86399.99, "23:59:59"}, {1e300, "03:14:07"}};
+    } cases[] = {{0, "00:00:00"},  {59.9, "00:00:59"},         {3725, "01:02:05"},     {90061, "01:01:01"},
+                 {-5, "00:00:00"}, {std::nan(""), "00:00:00"}, {86399.99, "23:59:59"}, {1e300, "03:14:07"}};
     for (const Case& c : cases) EXPECT_EQ(LevelManager::FormatSpan(c.seconds), c.shown) << c.seconds;
 }
 
@@ -172,7 +171,10 @@ TEST(LevelManager, SubsetSizesFromNoneToAll)
         std::size_t remaining;
         const char* warning;
     } cases[] = {
-        {"at least as many as there are", {{"IsRandomItem", true}, {"MaxRandomItem", 3}}, Row({"A", "B", "C"}), 3,
+        {"at least as many as there are",
+         {{"IsRandomItem", true}, {"MaxRandomItem", 3}},
+         Row({"A", "B", "C"}),
+         3,
          nullptr},
         {"none kept", {{"IsRandomItem", true}, {"MaxRandomItem", 0}}, Row({"A", "B", "C"}), 0, nullptr},
         {"below zero counts as zero",
@@ -205,7 +207,8 @@ TEST(LevelManager, SubsetSizesFromNoneToAll)
 
 TEST(LevelManager, ATargetDroppedByTheSubsetStillReactsToATapButIsNeverCounted)
 {
-    Level level(Row({"A", "B"}, {{"AudioWhenClick", "sounds/tap.wav"}}), {{"IsRandomItem", true}, {"MaxRandomItem", 1}});
+    Level level(Row({"A", "B"}, {{"AudioWhenClick", "sounds/tap.wav"}}),
+                {{"IsRandomItem", true}, {"MaxRandomItem", 1}});
     std::string kept = level.Remaining().at(0);
     std::string dropped = kept == "A" ? "B" : "A";
     Tap(level.scene, dropped);
@@ -268,7 +271,8 @@ TEST(LevelManager, AMissingRequiredReferenceStopsTheStartAtItsStepWithOneErrorLi
         EXPECT_EQ(level.Icons().size(), c.listBuilt ? 2u : 0u);
         EXPECT_FALSE(level.scene.Find("Canvas/GameEnd")->IsActiveSelf()) << "the canvas step is not reached";
         EXPECT_EQ(level.scene.Get<spy::Button>("Canvas/Toggle")->onClick.ListenerCount(), c.toggles ? 1u : 0u);
-        EXPECT_EQ(level.scene.Get<spy::Button>("Canvas/GameEnd/Next")->onClick.ListenerCount(), c.gameEndLoads ? 1u : 0u);
+        EXPECT_EQ(level.scene.Get<spy::Button>("Canvas/GameEnd/Next")->onClick.ListenerCount(),
+                  c.gameEndLoads ? 1u : 0u);
     }
 }
 

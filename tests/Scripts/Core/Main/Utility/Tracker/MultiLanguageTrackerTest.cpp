@@ -7,8 +7,8 @@
 #include "game/Scripts/Core/Model/GlobalSetting.h"
 #include "tests/Scripts/FrameworkKit.h"
 
-using Scripts::Core::Model::GlobalSetting;
 using nlohmann::json;
+using Scripts::Core::Model::GlobalSetting;
 
 namespace {
 
@@ -22,10 +22,9 @@ json Texts(std::initializer_list<std::pair<const char*, const char*>> records)
 json Label(const std::string& name, json records, bool enabled = true)
 {
     return {{"name", name},
-            {"components", json::array({{{"type", "TextLabel"}, {"text", "unset"}},
-                                        {{"type", "MultiLanguageTextTracker"},
-                                         {"enabled", enabled},
-                                         {"LanguageValue", records}}})}};
+            {"components",
+             json::array({{{"type", "TextLabel"}, {"text", "unset"}},
+                          {{"type", "MultiLanguageTextTracker"}, {"enabled", enabled}, {"LanguageValue", records}}})}};
 }
 
 /// Labels, a flag and two volume trackers; nothing initialises the settings.
@@ -37,17 +36,17 @@ struct Trackers : ::testing::Test {
         scene.File("flags/en.json", {{"type", "Sprite"}});
         scene.File("flags/ru.json", {{"type", "Sprite"}});
         scene.Bytes("sounds/music.wav", spytest::framework::SilentWav(0.5f));
-        json flag = {{"name", "Flag"},
-                     {"components",
-                      json::array({{{"type", "UIImage"}},
-                                   {{"type", "MultiLanguageImageTracker"},
-                                    {"LanguageValue",
-                                     json::array({{{"LanguageKey", "English"}, {"Value", "flags/en"}},
-                                                  {{"LanguageKey", "Русский"}, {"Value", "flags/ru"}}})}}})}};
+        json flag = {
+            {"name", "Flag"},
+            {"components",
+             json::array({{{"type", "UIImage"}},
+                          {{"type", "MultiLanguageImageTracker"},
+                           {"LanguageValue", json::array({{{"LanguageKey", "English"}, {"Value", "flags/en"}},
+                                                          {{"LanguageKey", "Русский"}, {"Value", "flags/ru"}}})}}})}};
         auto sound = [](const char* name, const char* tracker) {
             return json{{"name", name},
-                        {"components", json::array({{{"type", "AudioSource"}, {"clip", "sounds/music.wav"}},
-                                                    {{"type", tracker}}})}};
+                        {"components",
+                         json::array({{{"type", "AudioSource"}, {"clip", "sounds/music.wav"}}, {{"type", tracker}}})}};
         };
         scene.Start(
             {{"objects",
