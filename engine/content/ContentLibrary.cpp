@@ -244,6 +244,8 @@ Result<Asset*> ContentLibrary::LoadJsonAsset(const std::string& path, const Type
                 r = trial.GetError();
                 if (trial.Message().find("contains or refers to itself") != std::string::npos)
                     r = MakeError(fmt::format("{}: blueprint \"{}\" contains itself", file, path));
+            } else {
+                bp->SetPattern(std::move(trial).Value());
             }
         }
     } else {

@@ -110,13 +110,23 @@ class SceneObject final : public Object {
         return static_cast<T*>(AddComponent(T::StaticType()));
     }
     Component* AddComponent(const TypeInfo& type);
+    /// Room for components and children about to be added; for builders.
+    void Reserve(std::size_t components, std::size_t children);
 
     /// First component of type T on this object, or nullptr (components being destroyed count).
     template <class T>
     T* GetComponent() const
     {
-        for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        // A class with a type table is told by it: a walk up a short chain of pointers, where
+        // a dynamic_cast would search the class hierarchy by name.
+        if constexpr (requires { T::StaticType(); }) {
+            const TypeInfo& wanted = T::StaticType();
+            for (const auto& c : m_components)
+                if (c->GetType().IsA(wanted)) return static_cast<T*>(c.get());
+        } else {
+            for (const auto& c : m_components)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     Component* GetComponent(const TypeInfo& type) const;

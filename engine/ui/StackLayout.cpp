@@ -31,8 +31,12 @@ void StackLayout::Arrange()
         any = true;
         // At the start edge the child's length along the axis is its sizeDelta alone.
         float start = horizontal ? 0.0f : 1.0f;
-        rect->anchorMin[along] = start;
-        rect->anchorMax[along] = start;
+        if (rect->anchorMin[along] != start || rect->anchorMax[along] != start) {
+            rect->anchorMin[along] = start;
+            rect->anchorMax[along] = start;
+            // A child that stretched along the axis has a new size, and so does what is below it.
+            rect->ApplyLayout();
+        }
         float length = rect->sizeDelta[along];
         if (horizontal)
             rect->anchoredPosition.x = cursor + rect->pivot.x * length;
@@ -41,10 +45,13 @@ void StackLayout::Arrange()
         cursor += length;
     }
     m_length = cursor + padding;
-    if (UIRect* own = GetComponent<UIRect>()) {
-        if (fitContent) own->sizeDelta[along] += m_length - own->Size()[along];
-        own->ApplyLayout();
-    }
+    UIRect* own = GetComponent<UIRect>();
+    if (!own) return;
+    if (fitContent) own->sizeDelta[along] += m_length - own->Size()[along];
+    own->ApplyLocalPosition();
+    // The children's sizes are settled, so what lies below them keeps its local positions.
+    for (std::size_t i = 0; i < self.ChildCount(); ++i)
+        if (UIRect* rect = self.Child(i)->GetComponent<UIRect>()) rect->ApplyLocalPosition();
 }
 
 void StackLayout::OnEnable()

@@ -45,8 +45,23 @@ UILayout* UILayout::Find()
     return world ? world->Find<UILayout>() : nullptr;
 }
 
-void UILayout::Add(UIRect& rect) { AddOnce(m_rects, rect); }
-void UILayout::Remove(UIRect& rect) { RemoveUnordered(m_rects, rect); }
+// Rectangles come and go by the hundred when lists are rebuilt: each keeps its place in the list.
+void UILayout::Add(UIRect& rect)
+{
+    if (rect.m_layoutIndex < m_rects.size() && m_rects[rect.m_layoutIndex] == &rect) return;
+    rect.m_layoutIndex = static_cast<std::uint32_t>(m_rects.size());
+    m_rects.push_back(&rect);
+}
+
+void UILayout::Remove(UIRect& rect)
+{
+    const std::uint32_t i = rect.m_layoutIndex;
+    if (i >= m_rects.size() || m_rects[i] != &rect) return;
+    m_rects[i] = m_rects.back();
+    m_rects[i]->m_layoutIndex = i;
+    m_rects.pop_back();
+    rect.m_layoutIndex = 0xffffffffu;
+}
 void UILayout::Add(Canvas& canvas) { AddOnce(m_canvases, canvas); }
 void UILayout::Remove(Canvas& canvas) { RemoveUnordered(m_canvases, canvas); }
 void UILayout::Add(CanvasScaler& scaler) { AddOnce(m_scalers, scaler); }

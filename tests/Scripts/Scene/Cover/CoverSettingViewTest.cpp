@@ -9,8 +9,8 @@
 #include "tests/Scripts/FrameworkKit.h"
 #include "tests/support/TestTypes.h"
 
-using Scripts::Core::Model::GlobalSetting;
 using nlohmann::json;
+using Scripts::Core::Model::GlobalSetting;
 
 namespace {
 
@@ -25,16 +25,11 @@ json Slider(const std::string& name)
 /// panel component's values.
 json CoverScene(json view = json::object(), bool panelActive = false)
 {
-    json settings = {{"type", "CoverSettingView"},
-                     {"MainPanel", "Panel"},
-                     {"CloseBtn", "Controls/Close"},
-                     {"MusicSlider", "Controls/Music"},
-                     {"SoundFxSlider", "Controls/Sound"},
-                     {"LanguageTextValue", "Controls/Language"},
-                     {"PrevBtn", "Controls/Prev"},
-                     {"NextBtn", "Controls/Next"},
-                     {"BackToTitleBtn", "Controls/Back"},
-                     {"ResumeBtn", "Controls/Resume"}};
+    json settings = {{"type", "CoverSettingView"},        {"MainPanel", "Panel"},
+                     {"CloseBtn", "Controls/Close"},      {"MusicSlider", "Controls/Music"},
+                     {"SoundFxSlider", "Controls/Sound"}, {"LanguageTextValue", "Controls/Language"},
+                     {"PrevBtn", "Controls/Prev"},        {"NextBtn", "Controls/Next"},
+                     {"BackToTitleBtn", "Controls/Back"}, {"ResumeBtn", "Controls/Resume"}};
     settings.update(view);
     json music = Slider("Music");
     // A listener bound in the content, which stays when the panel goes.
@@ -48,8 +43,14 @@ json CoverScene(json view = json::object(), bool panelActive = false)
                                                         {"SettingPanel", "Panel"}}})}},
                           {{"name", "Panel"}, {"active", panelActive}, {"components", json::array({settings})}},
                           {{"name", "Controls"},
-                           {"children", json::array({Button("Play"), Button("Settings"), Button("Close"), music,
-                                                     Slider("Sound"), Button("Prev"), Button("Next"), Button("Back"),
+                           {"children", json::array({Button("Play"),
+                                                     Button("Settings"),
+                                                     Button("Close"),
+                                                     music,
+                                                     Slider("Sound"),
+                                                     Button("Prev"),
+                                                     Button("Next"),
+                                                     Button("Back"),
                                                      Button("Resume"),
                                                      {{"name", "Language"},
                                                       {"components", json::array({{{"type", "TextLabel"}}})}}})}}})}};
@@ -124,7 +125,8 @@ TEST(CoverSettingView, OnDestroyItRemovesTheListenersItAddedAndKeepsTheOthers)
     spy::Destroy(title.scene.Find("Panel"));
     title.scene.Frames(1);
     EXPECT_EQ(GlobalSetting::LanguageChangeAction.Count(), languageListeners - 1);
-    for (const char* name : {"Close", "Prev", "Next"}) EXPECT_EQ(title.Button(name).onClick.ListenerCount(), 0u) << name;
+    for (const char* name : {"Close", "Prev", "Next"})
+        EXPECT_EQ(title.Button(name).onClick.ListenerCount(), 0u) << name;
     EXPECT_EQ(title.Slider("Sound").onValueChanged.ListenerCount(), 0u);
     EXPECT_EQ(title.Slider("Music").onValueChanged.ListenerCount(), 1u) << "a listener bound in the content stays";
     EXPECT_EQ(title.Button("Back").onClick.ListenerCount(), 1u) << "back to title and resume keep theirs";

@@ -18,15 +18,17 @@ TEST(LevelSelector, LevelButtonsLoadTheirLevelAndBackAlwaysLoadsTheTitleScene)
         scene.ExtraScene("Attic");
         auto level = [](const char* name, const char* target) {
             return json{{"name", name},
-                        {"components", json::array({{{"type", "Button"}},
-                                                    {{"type", "Scripts.Scene.LevelSelector.LevelButton"},
-                                                     {"LevelName", target}}})}};
+                        {"components",
+                         json::array({{{"type", "Button"}},
+                                      {{"type", "Scripts.Scene.LevelSelector.LevelButton"}, {"LevelName", target}}})}};
         };
-        scene.Start({{"objects",
-                      json::array({{{"name", "View"},
-                                    {"components", json::array({{{"type", "LevelSelectorView"}, {"BackToTitleBtn", "Back"}}})}},
-                                   {{"name", "Back"}, {"components", json::array({{{"type", "Button"}}})}},
-                                   level("Attic", "Attic"), level("Classic", "After")})}});
+        scene.Start(
+            {{"objects",
+              json::array({{{"name", "View"},
+                            {"components", json::array({{{"type", "LevelSelectorView"}, {"BackToTitleBtn", "Back"}}})}},
+                           {{"name", "Back"}, {"components", json::array({{{"type", "Button"}}})}},
+                           level("Attic", "Attic"),
+                           level("Classic", "After")})}});
         scene.Frames(1);
         scene.Get<spy::Button>(c.button)->Click();
         scene.Frames(1);
