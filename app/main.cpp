@@ -6,12 +6,20 @@
 #include <optional>
 #include <string>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include <fmt/format.h>
 
+#include "app/cloud/CloudEmulator.h"
 #include "app/sim/ScenarioRunner.h"
+#include "engine/services/CloudBackend.h"
+#include "engine/services/DataDirectory.h"
+#include "engine/services/DateTime.h"
 
 #ifdef SPYGLASS_WITH_FRONTEND
 #include "app/window/OffscreenFrameCapture.h"
@@ -23,12 +31,25 @@ namespace {
 
 const char* kUsage = R"(Usage:
   spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
+                [--cloud URL [--cloud-ca FILE] | --cloud-emulator]
       Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
-      --content DIR   the content folder (default: the shipped content)
-      --scene NAME    the scene to start in (default: the first of the scene list)
-      --data-dir DIR  where the preferences store lives (default: $SPYGLASS_DATA_DIR,
-                      else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass)
-      --frames N      closes the window after N frames
+      --content DIR    the content folder (default: the shipped content)
+      --scene NAME     the scene to start in (default: the first of the scene list)
+      --data-dir DIR   where the preferences store and the analytics log live (default:
+                       $SPYGLASS_DATA_DIR, else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass)
+      --frames N       closes the window after N frames
+      --cloud URL      the cloud database the trusted clock reads (an https address; default:
+                       the content's Settings/Cloud)
+      --cloud-ca FILE  the PEM certificate authorities to trust for it (default: the system's)
+      --cloud-emulator starts a local cloud emulator in this process and plays against it
+  spyglass cloud-emulator [--port N] [--dir DIR] [--start UTC] [--days-ahead N]
+      Serves the cloud protocol (docs/cloud-protocol.md) over HTTPS on 127.0.0.1 until stopped
+      (Ctrl+C), with a server clock of its own, for `spyglass play --cloud`.
+      --port N         the port (default 9443, the shipped content's)
+      --dir DIR        where the development certificate is kept: DIR/cert.pem, DIR/key.pem
+                       (default: the data directory's cloud-emulator folder); made if missing
+      --start UTC      the server clock's start, ISO 8601 (default: now)
+      --days-ahead N   starts the server clock N days ahead (negative: behind)
   spyglass sim SCENARIO.json [--report FILE] [--screenshots DIR]
       Runs a scenario headless (no window, no GPU, no sound device), deterministically,
       and prints its report as JSON on stdout (or writes it to FILE).
@@ -66,14 +87,26 @@ bool HasDisplay()
     return (x && *x) || (wayland && *wayland);
 }
 
+bool ReadableFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::ifstream(path, std::ios::binary).good();
+}
+
 int Play(int argc, char** argv, int first)
 {
 #ifdef SPYGLASS_WITH_FRONTEND
     spy::WindowedOptions options;
     options.content = spy::sim::DefaultContentFolder();
+    bool startEmulator = false;
     for (int i = first; i < argc; ++i) {
         std::string arg = argv[i];
-        if (i + 1 >= argc || (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames")) {
+        if (arg == "--cloud-emulator") {
+            startEmulator = true;
+            continue;
+        }
+        if (i + 1 >= argc || (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames" &&
+                              arg != "--cloud" && arg != "--cloud-ca")) {
             std::fprintf(stderr, "spyglass play: unknown or incomplete argument %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
@@ -84,6 +117,10 @@ int Play(int argc, char** argv, int first)
             options.scene = value;
         else if (arg == "--data-dir")
             options.dataFolder = value;
+        else if (arg == "--cloud")
+            options.cloudUrl = value;
+        else if (arg == "--cloud-ca")
+            options.cloudCaBundle = value;
         else {
             char* end = nullptr;
             long frames = std::strtol(value.c_str(), &end, 10);
@@ -94,6 +131,39 @@ int Play(int argc, char** argv, int first)
             options.frameLimit = frames;
         }
     }
+    if (startEmulator && (!options.cloudUrl.empty() || !options.cloudCaBundle.empty())) {
+        std::fprintf(stderr, "spyglass play: --cloud-emulator replaces --cloud and --cloud-ca\n");
+        return 2;
+    }
+    if (!options.cloudUrl.empty() && !spy::CloudBackend::IsAbsoluteHttps(options.cloudUrl)) {
+        std::fprintf(stderr, "spyglass play: --cloud takes an absolute https address, not %s\n",
+                     options.cloudUrl.c_str());
+        return 2;
+    }
+    if (!options.cloudCaBundle.empty() && !ReadableFile(options.cloudCaBundle)) {
+        std::fprintf(stderr, "spyglass play: --cloud-ca: cannot read %s\n", options.cloudCaBundle.c_str());
+        return 2;
+    }
+    std::unique_ptr<spy::cloud::CloudEmulator> emulator;
+    if (startEmulator) {
+        std::filesystem::path folder =
+            (options.dataFolder.empty() ? spy::DefaultDataDirectory() : options.dataFolder) / "cloud-emulator";
+        auto cert = spy::cloud::LoadOrMakeDevCertificate(folder);
+        if (!cert) {
+            std::fprintf(stderr, "spyglass play: %s\n", cert.Message().c_str());
+            return 1;
+        }
+        spy::cloud::CloudEmulator::Options emulatorOptions;
+        emulatorOptions.certificate = cert.Value();
+        auto started = spy::cloud::CloudEmulator::Start(std::move(emulatorOptions));
+        if (!started) {
+            std::fprintf(stderr, "spyglass play: %s\n", started.Message().c_str());
+            return 1;
+        }
+        emulator = std::move(started).Value();
+        options.cloudUrl = emulator->Url();
+        options.cloudCaBundle = (folder / "cert.pem").string();
+    }
     return spy::RunWindowed(options);
 #else
     (void)argc;
@@ -102,6 +172,79 @@ int Play(int argc, char** argv, int first)
     std::fprintf(stderr, "spyglass play: this build has no window front end\n");
     return 2;
 #endif
+}
+
+std::atomic<bool> g_stopEmulator{false};
+extern "C" void StopEmulator(int) { g_stopEmulator = true; }
+
+int CloudEmulatorCommand(int argc, char** argv)
+{
+    spy::cloud::CloudEmulator::Options options;
+    options.port = 9443;
+    std::filesystem::path folder;
+    std::int64_t daysAhead = 0;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc || (arg != "--port" && arg != "--dir" && arg != "--start" && arg != "--days-ahead")) {
+            std::fprintf(stderr, "spyglass cloud-emulator: unknown or incomplete argument %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+        std::string value = argv[++i];
+        char* end = nullptr;
+        if (arg == "--port") {
+            long port = std::strtol(value.c_str(), &end, 10);
+            if (!end || *end || port < 1 || port > 65535) {
+                std::fprintf(stderr, "spyglass cloud-emulator: --port takes a port number 1..65535\n");
+                return 2;
+            }
+            options.port = static_cast<int>(port);
+        } else if (arg == "--dir") {
+            folder = value;
+        } else if (arg == "--start") {
+            auto start = spy::ParseIsoDateTime(value);
+            if (!start) {
+                std::fprintf(stderr, "spyglass cloud-emulator: --start takes an ISO 8601 UTC time such as "
+                                     "2026-12-23T10:00:00Z\n");
+                return 2;
+            }
+            options.serverStartUtcMilliseconds = start->milliseconds;
+        } else {
+            long long days = std::strtoll(value.c_str(), &end, 10);
+            if (!end || *end || days < -36500 || days > 36500) {
+                std::fprintf(stderr, "spyglass cloud-emulator: --days-ahead takes a whole number of days\n");
+                return 2;
+            }
+            daysAhead = days;
+        }
+    }
+    if (folder.empty()) folder = spy::DefaultDataDirectory() / "cloud-emulator";
+    auto cert = spy::cloud::LoadOrMakeDevCertificate(folder);
+    if (!cert) {
+        std::fprintf(stderr, "spyglass cloud-emulator: %s\n", cert.Message().c_str());
+        return 1;
+    }
+    options.certificate = cert.Value();
+    options.requestLog = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    auto started = spy::cloud::CloudEmulator::Start(std::move(options));
+    if (!started) {
+        std::fprintf(stderr, "spyglass cloud-emulator: %s\n", started.Message().c_str());
+        return 1;
+    }
+    auto& emulator = *started.Value();
+    emulator.MoveClock(daysAhead * 86'400'000);
+    std::string certFile = (folder / "cert.pem").string();
+    std::printf("Cloud emulator on %s, server clock %s\nCertificate authority: %s\n"
+                "Play against it: spyglass play --cloud %s --cloud-ca %s\n",
+                emulator.Url().c_str(), spy::FormatIsoDateTime(spy::DateTime{emulator.ServerUtcMilliseconds()}).c_str(),
+                certFile.c_str(), emulator.Url().c_str(), certFile.c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, StopEmulator);
+    std::signal(SIGTERM, StopEmulator);
+    while (!g_stopEmulator) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return 0;
 }
 
 int Sim(int argc, char** argv)
@@ -223,6 +366,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return Sim(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return Demo(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return Play(argc, argv, 2);
+    if (argc >= 2 && std::strcmp(argv[1], "cloud-emulator") == 0) return CloudEmulatorCommand(argc, argv);
     std::fputs(kUsage, stderr);
     return 2;
 }

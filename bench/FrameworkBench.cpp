@@ -45,7 +45,8 @@ std::filesystem::path WriteContent(const std::string& name, const json& scene)
 
 json Texts()
 {
-    return json::array({{{"LanguageKey", "English"}, {"Value", "Hello"}}, {{"LanguageKey", "Русский"}, {"Value", "Привет"}}});
+    return json::array(
+        {{{"LanguageKey", "English"}, {"Value", "Hello"}}, {{"LanguageKey", "Русский"}, {"Value", "Привет"}}});
 }
 
 /// A level of 100 targets with tooltips in two languages, listed in a horizontal stack.
@@ -55,16 +56,15 @@ json HundredTargets()
     json targets = json::array();
     for (int i = 0; i < 100; ++i) {
         std::string name = "Target " + std::to_string(i);
-        objects.push_back(
-            {{"name", name},
-             {"components",
-              {{{"type", "HiddenObj"},
-                {"UISprite", "pictures/en"},
-                {"EnableTooltip", true},
-                {"TooltipsType", "Incremental"},
-                {"Tooltips",
-                 {{{"LanguageKey", "English"}, {"Value", {"A cup", "On the table"}}},
-                  {{"LanguageKey", "Русский"}, {"Value", {"Чашка", "На столе"}}}}}}}}});
+        objects.push_back({{"name", name},
+                           {"components",
+                            {{{"type", "HiddenObj"},
+                              {"UISprite", "pictures/en"},
+                              {"EnableTooltip", true},
+                              {"TooltipsType", "Incremental"},
+                              {"Tooltips",
+                               {{{"LanguageKey", "English"}, {"Value", {"A cup", "On the table"}}},
+                                {{"LanguageKey", "Русский"}, {"Value", {"Чашка", "На столе"}}}}}}}}});
         targets.push_back(name);
     }
     auto view = [](const std::string& name) {
@@ -81,7 +81,8 @@ json HundredTargets()
     objects.push_back({{"name", "Canvas"},
                        {"components", {{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}}},
                        {"children",
-                        {view("Horizontal"), view("Vertical"),
+                        {view("Horizontal"),
+                         view("Vertical"),
                          {{"name", "Toggle"}, {"components", {{{"type", "UIRect"}}, {{"type", "Button"}}}}},
                          {{"name", "Next"}, {"components", {{{"type", "UIRect"}}, {{"type", "Button"}}}}}}}});
     objects.push_back({{"name", "Manager"},
@@ -103,12 +104,14 @@ json FiveHundredTrackers()
     json pictures = json::array({{{"LanguageKey", "English"}, {"Value", "pictures/en"}},
                                  {{"LanguageKey", "Русский"}, {"Value", "pictures/ru"}}});
     for (int i = 0; i < 250; ++i) {
-        children.push_back({{"name", "Label " + std::to_string(i)},
-                            {"components",
-                             {{{"type", "TextLabel"}}, {{"type", "MultiLanguageTextTracker"}, {"LanguageValue", Texts()}}}}});
+        children.push_back(
+            {{"name", "Label " + std::to_string(i)},
+             {"components",
+              {{{"type", "TextLabel"}}, {{"type", "MultiLanguageTextTracker"}, {"LanguageValue", Texts()}}}}});
         children.push_back(
             {{"name", "Image " + std::to_string(i)},
-             {"components", {{{"type", "UIImage"}}, {{"type", "MultiLanguageImageTracker"}, {"LanguageValue", pictures}}}}});
+             {"components",
+              {{{"type", "UIImage"}}, {{"type", "MultiLanguageImageTracker"}, {"LanguageValue", pictures}}}}});
     }
     return {{"objects", {{{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", children}}}}};
 }

@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libspdlog-dev libfmt-dev libhowardhinnant-date-dev
   libglm-dev libbullet-dev libstb-dev libtinygltf-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri
-  libcurl4-openssl-dev libcpp-httplib-dev fonts-dejavu-core
+  libcurl4-openssl-dev libssl-dev ca-certificates libcpp-httplib-dev fonts-dejavu-core
   xvfb xauth
 )
 

@@ -316,6 +316,29 @@ int main(int argc, char** argv)
         return edge < 0.05 ? Rgba{0.3, 0.3, 0.35, 1} : Rgba{1.0, 0.98, 0.9, 0.97};
     });
 
+    // The daily reward: the menu's gift, the countdown's clock and the ticks of collected days.
+    WritePng(out / "textures/gift.png", 64, 64, [](double u, double v) {
+        bool box = u > 0.15 && u < 0.85 && v > 0.1 && v < 0.62;
+        bool lid = u > 0.1 && u < 0.9 && v >= 0.62 && v < 0.72;
+        bool ribbon = std::abs(u - 0.5) < 0.07 && v > 0.1 && v < 0.72;
+        bool bow = v >= 0.72 && v < 0.9 && (std::hypot(u - 0.4, v - 0.8) < 0.09 || std::hypot(u - 0.6, v - 0.8) < 0.09);
+        if (ribbon || bow) return Rgba{1.0, 0.82, 0.2, 1};
+        if (box || lid) return Rgba{0.85, 0.2, 0.3, 1};
+        return Rgba{0, 0, 0, 0};
+    });
+    WritePng(out / "textures/clock.png", 64, 64, [](double u, double v) {
+        double r = std::hypot(u - 0.5, v - 0.5);
+        bool ring = r > 0.36 && r < 0.45;
+        bool hour = std::abs(u - 0.5) < 0.04 && v > 0.5 && v < 0.75;
+        bool minute = std::abs(v - 0.5) < 0.04 && u > 0.5 && u < 0.8;
+        if (ring || hour || minute) return Rgba{0.95, 0.95, 1.0, 1};
+        return r <= 0.36 ? Rgba{0.2, 0.3, 0.5, 0.85} : Rgba{0, 0, 0, 0};
+    });
+    WritePng(out / "textures/check.png", 64, 64, [](double u, double v) {
+        bool shortLeg = std::abs((v - 0.45) + (u - 0.3)) < 0.09 && u > 0.15 && u < 0.42;
+        bool longLeg = std::abs((v - 0.25) - (u - 0.42) * 1.4) < 0.09 && u >= 0.36 && u < 0.88;
+        return shortLeg || longLeg ? Rgba{0.3, 0.95, 0.4, 1} : Rgba{0, 0, 0, 0};
+    });
     // The 2D picture level: a garden with a path, flowers and a pond, wider than the screen.
     WritePng(out / "textures/garden.png", 2048, 1024, [](double u, double v) {
         double n = Noise(u * 60, v * 30);

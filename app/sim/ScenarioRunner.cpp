@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sim/ScenarioServices.h"
 #include "app/sim/ScenarioSteps.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/headless/ScriptedInput.h"
@@ -198,7 +199,8 @@ namespace {
 Result<HeadlessConfig> ReadConfig(const json& scenario, const std::filesystem::path& base, TempFolder& temp)
 {
     static const std::set<std::string> kKeys{
-        "content", "scene", "dt", "seed", "prefs", "deviceUtc", "localOffsetMinutes", "screen", "steps", "report"};
+        "content", "scene", "dt",     "seed",  "prefs", "deviceUtc", "localOffsetMinutes",
+        "screen",  "steps", "report", "cloud", "http"};
     if (!scenario.is_object()) return MakeError("a scenario is a JSON object");
     for (auto it = scenario.begin(); it != scenario.end(); ++it)
         if (!kKeys.count(it.key())) return MakeError(fmt::format("unknown scenario key \"{}\"", it.key()));
@@ -258,6 +260,7 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     if (!made) return made.GetError();
     HeadlessWorld hw = std::move(made).Value();
     World& world = *hw.world;
+    if (auto configured = ConfigureScenarioServices(scenario, world, base); !configured) return configured.GetError();
 
     StepRunner steps(world, *hw.input, options);
     if (auto loaded = steps.Load(scenario.contains("scene") ? scenario["scene"] : json(0)); !loaded)

@@ -1,5 +1,7 @@
 #include "app/sim/ScenarioSteps.h"
 
+#include "app/sim/ScenarioServices.h"
+
 #include <cmath>
 #include <system_error>
 
@@ -110,6 +112,7 @@ Result<void> StepRunner::Call(const json& spec)
     scope.findObject = [this](std::string_view path) { return FindForScenario(m_world, std::string(path)); };
     scope.library = ContentLibrary::Current();
     scope.assetTargets = true;
+    scope.instanceTargets = true;
     auto call = ResolveOperationCall(spec, scope);
     if (!call) return call.GetError();
     call.Value().Invoke();
@@ -332,6 +335,7 @@ Result<void> StepRunner::Run(const json& step)
     if (kind == "click") return Click(value);
     if (kind == "screenshot") return Screenshot(value);
     if (kind == "describe") return Describe(value);
+    if (auto ran = RunServiceStep(kind, value, m_world)) return std::move(*ran);
     return StepError(fmt::format("unknown step \"{}\"", kind));
 }
 
@@ -347,6 +351,7 @@ void StepRunner::AddToReport(json& report)
     report["sounds"] = std::move(sounds);
     report["described"] = m_described;
     if (m_options.screenshots) report["screenshots"] = m_screenshots;
+    AddServicesToReport(m_world, report);
 }
 
 } // namespace spy::sim

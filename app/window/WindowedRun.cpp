@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/backends/curl/CurlHttpClient.h"
+#include "engine/backends/curl/RestCloudBackend.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/sdl_audio/SdlMixerBackend.h"
 #include "engine/backends/sdl_gl/GlRenderer.h"
@@ -16,8 +18,11 @@
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Screen.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Clock.h"
+#include "engine/services/CloudBackend.h"
 #include "engine/services/DataDirectory.h"
+#include "engine/services/FileAnalytics.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/Random.h"
 
@@ -78,6 +83,26 @@ int RunWindowed(const WindowedOptions& options)
     if (!lib) return Fail(2, lib.Message());
     ContentLibrary& content = world->Install(std::move(lib).Value());
     world->SetSceneSource(&content);
+
+    // The network services: real HTTPS, the cloud over it, analytics into the data folder.
+    auto settings = LoadCloudSettings(content);
+    if (!settings) return Fail(2, settings.Message());
+    std::string caBundle = options.cloudCaBundle;
+    if (caBundle.empty() && settings.Value()) caBundle = settings.Value()->caBundle;
+    world->Install<HttpClient>(std::make_unique<CurlHttpClient>(CurlHttpClient::Options{caBundle})).SetRecording(false);
+    auto& cloud = world->Install<CloudBackend>(std::make_unique<RestCloudBackend>(caBundle));
+    cloud.SetRecording(false);
+    ApplyCloudSettings(cloud, settings.Value());
+    if (!options.cloudUrl.empty()) {
+        CloudAppOptions app = cloud.DefaultApp()->Options();
+        app.databaseUrl = options.cloudUrl;
+        cloud.SetDefaultOptions(app);
+    }
+    std::filesystem::path dataFolder = options.dataFolder.empty() ? DefaultDataDirectory() : options.dataFolder;
+    if (auto analytics = FileAnalytics::Open(dataFolder / "analytics.jsonl"))
+        world->Install<AnalyticsService>(std::move(analytics).Value());
+    else
+        Log::Warning(analytics.Message());
 
     if (auto mixer = SdlMixerBackend::Open(content.Root()))
         AudioSystem::Current().SetBackend(std::move(mixer).Value());

@@ -19,6 +19,11 @@ struct WindowedOptions {
     /// Where the preferences store lives (its file is "preferences.db" in it); empty uses
     /// DefaultPreferencesFile().
     std::filesystem::path dataFolder;
+    /// The default cloud app's database address, in place of the content's; empty keeps the content's.
+    std::string cloudUrl;
+    /// The PEM file of certificate authorities HTTPS trusts, in place of the content's; empty
+    /// keeps the content's (and with none there, the system's).
+    std::string cloudCaBundle;
     /// Window size in window coordinates.
     int width = 1280;
     int height = 720;

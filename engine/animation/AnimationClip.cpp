@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/FieldJson.h"
+#include "engine/content/OperationCall.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeBuilder.h"
@@ -221,12 +223,98 @@ const FieldType& FieldTypeFor<ClipCurve>::Get()
     return type;
 }
 
+std::string ClipEvent::Decode(const json& value, ClipEvent& out)
+{
+    if (!value.is_object()) return R"(expected an event {"time": ..., "component": ..., "operation": ..., "arg": ...})";
+    for (auto it = value.begin(); it != value.end(); ++it)
+        if (it.key() != "time" && it.key() != "component" && it.key() != "operation" && it.key() != "arg")
+            return fmt::format("unknown key \"{}\" (an event has \"time\", \"component\", \"operation\" and \"arg\")",
+                               it.key());
+
+    auto time = value.find("time");
+    if (time == value.end() || !IsFiniteNumber(*time) || time->get<double>() < 0.0)
+        return "an event needs a \"time\", seconds from the start of the clip (0 or more)";
+    out.time = time->get<float>();
+
+    auto component = value.find("component");
+    auto operation = value.find("operation");
+    if (component == value.end() || !component->is_string() || operation == value.end() || !operation->is_string())
+        return "an event needs \"component\" and \"operation\" strings: a bound operation of a component on the "
+               "animated object";
+    std::string typeName = component->get<std::string>();
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type || type->category != TypeCategory::Component)
+        return fmt::format("unknown component type \"{}\"", typeName);
+    std::string opName = operation->get<std::string>();
+    const OperationInfo* op = type->FindOperation(opName);
+    if (!op) return fmt::format("{} has no operation \"{}\"", type->name, opName);
+    out.component = type;
+    out.operation = op;
+    out.arg = OpArg{};
+    out.argPath.clear();
+
+    auto arg = value.find("arg");
+    if (arg == value.end()) {
+        if (op->arg != ArgKind::None) return fmt::format("operation \"{}\" needs an \"arg\"", opName);
+        return {};
+    }
+    if (op->arg == ArgKind::Object) {
+        if (op->argType && op->argType->category == TypeCategory::Asset)
+            return fmt::format("operation \"{}\" takes an asset, which an event cannot pass", opName);
+        if (!arg->is_string())
+            return fmt::format("operation \"{}\" takes an object: a path of names from the animated object", opName);
+        out.argPath = arg->get<std::string>();
+        return {};
+    }
+    auto decoded = DecodeOperationArg(*op, *arg, CallScope{.noun = "event"});
+    if (!decoded) return decoded.Message();
+    out.arg = std::move(decoded).Value();
+    return {};
+}
+
+void ClipEvent::Encode(json& out) const
+{
+    out = json::object();
+    out["time"] = FloatJson(time);
+    out["component"] = component ? std::string(component->name) : std::string();
+    out["operation"] = operation ? std::string(operation->name) : std::string();
+    if (operation && operation->arg == ArgKind::Object) {
+        out["arg"] = argPath;
+        return;
+    }
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, float>)
+                out["arg"] = FloatJson(v);
+            else if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, std::int32_t> ||
+                               std::is_same_v<V, std::string>)
+                out["arg"] = v;
+        },
+        arg);
+}
+
+const FieldType& FieldTypeFor<ClipEvent>::Get()
+{
+    static const CustomCodec codec{
+        .typeName = "ClipEvent",
+        .decode = [](const json& value,
+                     void* field) { return ClipEvent::Decode(value, *static_cast<ClipEvent*>(field)); },
+        .encode = [](const void* field, json& out) { static_cast<const ClipEvent*>(field)->Encode(out); },
+    };
+    static const FieldType type{.kind = FieldKind::Custom, .custom = &codec};
+    return type;
+}
+
+bool ClipEventGuard::Holds() const { return player && player->IsActiveAndEnabled() && *serial == expected; }
+
 SPY_DEFINE_TYPE(AnimationClip)
 {
     t.Field<&AnimationClip::length>("length");
     t.Field<&AnimationClip::loop>("loop");
     t.Field<&AnimationClip::name>("name");
     t.Field<&AnimationClip::curves>("curves");
+    t.Field<&AnimationClip::events>("events");
 }
 
 float AnimationClip::Length() const
@@ -234,6 +322,7 @@ float AnimationClip::Length() const
     if (length > 0.0f) return length;
     float end = 0.0f;
     for (const ClipCurve& c : curves) end = std::max(end, c.EndTime());
+    for (const ClipEvent& e : events) end = std::max(end, e.time);
     return end;
 }
 
@@ -257,6 +346,8 @@ void ClipBinding::Reset()
     m_clip.Reset();
     m_channels.clear();
     m_curveOrder.clear();
+    m_eventTargets.clear();
+    m_eventOrder.clear();
     m_bound = false;
 }
 
@@ -311,11 +402,100 @@ void ClipBinding::Bind(const AnimationClip& clip, SceneObject& root, std::string
         m_curveOrder.push_back(assignment[i].second);
     }
 
+    std::string who = user.empty() ? std::string("ClipBinding") : std::string(user);
     if (missing > 0) {
-        std::string who = user.empty() ? std::string("ClipBinding") : std::string(user);
         Log::Warning(fmt::format("{}: clip \"{}\" animates \"{}\", which is not below \"{}\"; {} curve{} do nothing",
                                  who, clip.Name(), firstMissing, root.Path(), missing, missing == 1 ? "" : "s"));
     }
+
+    m_eventTargets.resize(clip.events.size());
+    m_eventOrder.resize(clip.events.size());
+    for (std::size_t i = 0; i < clip.events.size(); ++i) {
+        const ClipEvent& event = clip.events[i];
+        m_eventOrder[i] = static_cast<std::uint32_t>(i);
+        if (!event.component || !event.operation) continue;
+        Component* target = root.GetComponent(*event.component);
+        if (!target) {
+            Log::Warning(fmt::format(
+                "{}: clip \"{}\" calls {}.{} at {} s, but \"{}\" has no {}; the event does nothing", who, clip.Name(),
+                event.component->name, event.operation->name, event.time, root.Path(), event.component->name));
+            continue;
+        }
+        if (event.operation->arg == ArgKind::Object) {
+            SceneObject* object = root.FindPath(event.argPath);
+            Object* arg = object;
+            if (object && event.operation->argType && event.operation->argType->category == TypeCategory::Component)
+                arg = object->GetComponent(*event.operation->argType);
+            if (!arg) {
+                Log::Warning(fmt::format("{}: clip \"{}\" calls {}.{} at {} s with \"{}\", which is not below "
+                                         "\"{}\"{}; the event does nothing",
+                                         who, clip.Name(), event.component->name, event.operation->name, event.time,
+                                         event.argPath, root.Path(), object ? " with the component it takes" : ""));
+                continue;
+            }
+            m_eventTargets[i].objectArg = arg->Id();
+        }
+        m_eventTargets[i].component = target;
+    }
+    std::stable_sort(m_eventOrder.begin(), m_eventOrder.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return clip.events[a].time < clip.events[b].time; });
+}
+
+bool ClipBinding::FireEvents(float from, float to, bool fromIncluded, const ClipEventGuard& guard) const
+{
+    const AnimationClip* clip = m_clip.Get();
+    if (!m_bound || !clip || m_eventOrder.empty()) return true;
+    // A pose that turned the player's object off runs no events.
+    if (!guard.Holds()) return false;
+    const std::vector<ClipEvent>& events = clip->events;
+    auto timeOf = [&](std::uint32_t index) { return events[index].time; };
+    auto inWindow = [&](float t) {
+        if (to >= from) return (t > from || (fromIncluded && t == from)) && t <= to;
+        return (t < from || (fromIncluded && t == from)) && t >= to;
+    };
+    const std::size_t count = m_eventOrder.size();
+    const bool forward = to >= from;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t index = m_eventOrder[forward ? k : count - 1 - k];
+        if (index >= events.size() || !inWindow(timeOf(index))) continue;
+        Component* target = m_eventTargets[index].component.Get();
+        if (!target || target->IsDestroying()) continue;
+        const ClipEvent& event = events[index];
+        if (event.operation->arg == ArgKind::Object)
+            event.operation->invoke(target, OpArg{m_eventTargets[index].objectArg});
+        else
+            event.operation->invoke(target, event.arg);
+        // The call may have replayed, stopped or rebuilt the player that owns this binding.
+        if (!guard.Holds()) return false;
+    }
+    return true;
+}
+
+bool ClipBinding::FireAdvance(float from, float delta, float length, bool loop, bool fromIncluded,
+                              const ClipEventGuard& guard) const
+{
+    if (m_eventOrder.empty()) return true;
+    if (delta == 0.0f) return !fromIncluded || FireEvents(from, from, true, guard);
+    const bool forward = delta > 0.0f;
+    float position = from;
+    float left = std::abs(delta);
+    bool included = fromIncluded;
+    // A frame longer than the clip wraps at most twice, so a tiny looping clip cannot spin.
+    for (int pass = 0; pass < 3; ++pass) {
+        const float end = forward ? std::min(position + left, length) : std::max(position - left, 0.0f);
+        if (!FireEvents(position, end, included, guard)) return false;
+        left -= std::abs(end - position);
+        if (!loop || !(length > 0.0f)) return true;
+        if (!(left > 0.0f)) {
+            // Landing on the end of a loop is landing on its start, which the next frame (from
+            // the wrapped time) would leave out. Backwards, the next frame wraps and includes it.
+            if (forward && end == length) return FireEvents(0.0f, 0.0f, true, guard);
+            return true;
+        }
+        position = forward ? 0.0f : length;
+        included = true;
+    }
+    return true;
 }
 
 void ClipBinding::Sample(float time) const

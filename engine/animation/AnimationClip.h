@@ -76,6 +76,46 @@ struct FieldTypeFor<ClipCurve> {
     static const FieldType& Get();
 };
 
+/// A timed call in a clip: when playback reaches `time`, the bound operation `operation` of the
+/// first component of type `component` on the animated object (the one with the player or
+/// animator) runs. See docs/animation-format.md.
+struct ClipEvent {
+    /// Seconds from the start of the clip, 0 or more.
+    float time = 0.0f;
+    /// The component class called; set on every event of a loaded clip.
+    const TypeInfo* component = nullptr;
+    const OperationInfo* operation = nullptr;
+    /// The argument of an operation that takes a bool, integer, number or string.
+    OpArg arg;
+    /// The argument of an operation that takes an object: names from the animated object down
+    /// to it ("" for the animated object itself).
+    std::string argPath;
+
+    /// Reads one event in its content form; returns an empty string on success, else what is
+    /// wrong, with `out` partly written.
+    static std::string Decode(const nlohmann::json& value, ClipEvent& out);
+    /// Writes the content form Decode reads.
+    void Encode(nlohmann::json& out) const;
+};
+
+/// Lets AnimationClip::events be read from and written to content.
+template <>
+struct FieldTypeFor<ClipEvent> {
+    static const FieldType& Get();
+};
+
+/// What a player checks after each clip event it runs: the event's call may have stopped or
+/// replayed the player, changed its clips, or turned it off, and then the rest of that frame's
+/// events must not run (nor may the binding that runs them still be used).
+struct ClipEventGuard {
+    const Component* player = nullptr;
+    /// The player's counter of plays, stops and rebuilt bindings, and its value before the events.
+    const std::uint32_t* serial = nullptr;
+    std::uint32_t expected = 0;
+
+    bool Holds() const;
+};
+
 /// Keyframed properties of an object and its descendants over time; content type
 /// "AnimationClip" (docs/animation-format.md). Played by AnimationPlayer and Animator.
 class AnimationClip : public Asset {
@@ -92,8 +132,11 @@ class AnimationClip : public Asset {
     std::string name;
     /// The keyframed properties; empty paths are the animated object itself.
     std::vector<ClipCurve> curves;
+    /// Timed calls on the animated object's components, in any order.
+    std::vector<ClipEvent> events;
 
-    /// Playing length in seconds: `length`, or the last key's time when that is 0 or less.
+    /// Playing length in seconds: `length`, or when that is 0 or less the time of the last key
+    /// or event.
     float Length() const;
     /// `name`, or the last segment of the content path; valid while the clip lives.
     std::string_view Name() const;
@@ -121,6 +164,19 @@ public:
     /// that already hold are not written again (no needless transform changes).
     void Sample(float time) const;
 
+    /// Runs the clip's events that the playhead meets moving from `from` to `to` (seconds): going
+    /// forward those in (from, to], going backward those in [to, from), with `from` itself
+    /// included when `fromIncluded` (a play that starts there). They run in the order met, each
+    /// once. Returns false, at once and without touching the binding again, when an event's call
+    /// breaks `guard`; the remaining events do not run.
+    bool FireEvents(float from, float to, bool fromIncluded, const ClipEventGuard& guard) const;
+    /// The same for a playhead that moved by `delta` seconds from `from` in a clip `length`
+    /// long: a looping clip wraps (at most twice in one call), any other stops at its end.
+    bool FireAdvance(float from, float delta, float length, bool loop, bool fromIncluded,
+                     const ClipEventGuard& guard) const;
+    /// True when the bound clip has events.
+    bool HasEvents() const { return !m_eventOrder.empty(); }
+
 private:
     /// The curves that write one property of one object, applied together.
     struct Channel {
@@ -138,6 +194,14 @@ private:
     std::vector<Channel> m_channels;
     /// Curve indices of the clip, grouped by channel.
     std::vector<std::uint32_t> m_curveOrder;
+    /// Per event of the clip: the component it calls and its object argument, found at Bind.
+    struct EventTarget {
+        Handle<Component> component;
+        ObjectId objectArg;
+    };
+    std::vector<EventTarget> m_eventTargets;
+    /// Event indices of the clip in time order (equal times in list order).
+    std::vector<std::uint32_t> m_eventOrder;
     bool m_bound = false;
 };
 

@@ -52,6 +52,7 @@ void AnimationPlayer::Refresh()
     if (same && count == m_entries.size()) return;
 
     AnimationClip* playing = m_playing >= 0 ? m_entries[static_cast<std::size_t>(m_playing)].clip.Get() : nullptr;
+    ++m_playSerial;
     std::vector<Entry> old = std::move(m_entries);
     m_entries.clear();
     m_playing = -1;
@@ -121,14 +122,20 @@ bool AnimationPlayer::PlayAt(int index)
     if (m_playing >= 0 && m_playing != index) m_entries[static_cast<std::size_t>(m_playing)].state.enabled = false;
     AnimationState& s = e.state;
     s.length = c->Length();
+    bool startsOver = m_playing != index;
     if (!c->loop) {
-        if (s.speed > 0.0f && s.time >= s.length)
+        if (s.speed > 0.0f && s.time >= s.length) {
             s.time = 0.0f;
-        else if (s.speed < 0.0f && s.time <= 0.0f)
+            startsOver = true;
+        } else if (s.speed < 0.0f && s.time <= 0.0f) {
             s.time = s.length;
+            startsOver = true;
+        }
     }
     s.enabled = true;
     m_playing = index;
+    ++m_playSerial;
+    if (startsOver) m_eventsFromStart = true;
     m_playFrame = CurrentFrame();
     Apply(e);
     return true;
@@ -139,10 +146,13 @@ void AnimationPlayer::Stop()
     if (m_playing >= 0 && static_cast<std::size_t>(m_playing) < m_entries.size())
         m_entries[static_cast<std::size_t>(m_playing)].state.enabled = false;
     m_playing = -1;
+    m_eventsFromStart = false;
+    ++m_playSerial;
 }
 
 void AnimationPlayer::Rebind()
 {
+    ++m_playSerial;
     for (Entry& e : m_entries) e.binding.Reset();
     if (m_playing >= 0) Apply(m_entries[static_cast<std::size_t>(m_playing)]);
 }
@@ -190,11 +200,21 @@ void AnimationPlayer::LateEveryFrame()
     }
     AnimationState& s = e.state;
     s.length = c->Length();
+    const float before = s.time;
+    const bool fromStart = m_eventsFromStart;
+    m_eventsFromStart = false;
     GameTime& time = World::Current().Time();
     if (m_playFrame != time.FrameCount()) s.time += time.DeltaTime() * s.speed;
+    const float delta = s.time - before;
     bool finished = !c->loop && ((s.speed > 0.0f && s.time >= s.length) || (s.speed < 0.0f && s.time <= 0.0f));
+    const std::uint32_t serial = m_playSerial;
     Apply(e);
     // The pose may have run hooks (an "active" key) that played another clip or stopped this one.
+    if (m_playing != playing || m_playSerial != serial) return;
+    if (e.binding.HasEvents())
+        e.binding.FireAdvance(before, delta, s.length, c->loop, fromStart, ClipEventGuard{this, &m_playSerial, serial});
+    // An event that played, stopped or rebuilt the player has the last word (and `e` may be gone).
+    if (m_playSerial != serial) return;
     if (finished && m_playing == playing) Stop();
 }
 

@@ -25,6 +25,7 @@ struct AnimationState {
 /// the objects below it; a clip is named by AnimationClip::Name(). Advances in LateEveryFrame
 /// (after every EveryFrame hook and routine) by the scaled frame time × the state's speed.
 /// Disabling the component pauses playback; enabling it continues, or plays the default clip.
+/// A clip's events run after the pose of the frame in which the playhead reaches them.
 class AnimationPlayer : public Component {
     SPY_TYPE(AnimationPlayer, Component)
 
@@ -70,6 +71,10 @@ private:
 
     std::vector<Entry> m_entries;
     int m_playing = -1;
+    /// Counts plays, stops and rebuilt entries, so clip events can tell their call changed them.
+    std::uint32_t m_playSerial = 0;
+    /// The next advance runs events at the time it starts from too (a play starts there).
+    bool m_eventsFromStart = false;
     /// The frame in which Play was last called, so that frame shows the first pose; 0 for none.
     std::uint64_t m_playFrame = 0;
 };

@@ -43,13 +43,17 @@ std::string Animator::Who() const { return fmt::format("Animator on \"{}\"", Own
 
 void Animator::Refresh()
 {
-    if (m_runtime.size() != states.size()) m_runtime.resize(states.size());
+    if (m_runtime.size() != states.size()) {
+        m_runtime.resize(states.size());
+        ++m_playSerial;
+    }
     for (std::size_t i = 0; i < states.size(); ++i) {
         Runtime& r = m_runtime[i];
         bool changed = r.clip != states[i].clip.Id();
         if (changed) {
             r.clip = states[i].clip.Id();
             r.binding.Reset();
+            ++m_playSerial;
         }
         int next = states[i].next.empty() ? -1 : IndexOf(states[i].next);
         if (next < 0 && !states[i].next.empty() && (changed || !r.nextChecked))
@@ -119,21 +123,25 @@ bool Animator::Enter(int index, float normalizedTime)
 {
     const AnimatorState& state = states[static_cast<std::size_t>(index)];
     float length = LengthOf(index);
+    ++m_playSerial;
     if (normalizedTime < 0.0f || !std::isfinite(normalizedTime)) {
         if (index != m_current) {
             m_time = state.speed < 0.0f ? length : 0.0f;
             m_loops = 0;
             m_holding = false;
+            m_eventsFromStart = true;
         }
     } else if (state.loop) {
         float whole = std::floor(normalizedTime);
         m_loops = static_cast<int>(whole);
         m_time = (normalizedTime - whole) * length;
         m_holding = false;
+        m_eventsFromStart = true;
     } else {
         m_loops = 0;
         m_time = std::min(normalizedTime, 1.0f) * length;
         m_holding = false;
+        m_eventsFromStart = true;
     }
     m_current = index;
     m_playFrame = CurrentFrame();
@@ -153,8 +161,20 @@ void Animator::Apply()
 
 void Animator::Rebind()
 {
+    ++m_playSerial;
     for (Runtime& r : m_runtime) r.binding.Reset();
     Apply();
+}
+
+bool Animator::FireStateEvents(int index, float from, float delta, bool fromStart)
+{
+    const AnimatorState& state = states[static_cast<std::size_t>(index)];
+    const AnimationClip* c = state.clip.Get();
+    if (!c || c->events.empty()) return true;
+    ClipBinding& binding = m_runtime[static_cast<std::size_t>(index)].binding;
+    if (!binding.IsBoundTo(*c)) binding.Bind(*c, Owner(), Who());
+    return binding.FireAdvance(from, delta, c->Length(), state.loop, fromStart,
+                               ClipEventGuard{this, &m_playSerial, m_playSerial});
 }
 
 Animator::StateInfo Animator::CurrentStateInfo(int layer) const
@@ -200,8 +220,13 @@ void Animator::LateEveryFrame()
     const float speed = states[static_cast<std::size_t>(current)].speed;
     const bool loop = states[static_cast<std::size_t>(current)].loop;
     const float length = LengthOf(current);
+    const float before = m_time;
+    const bool fromStart = m_eventsFromStart;
+    m_eventsFromStart = false;
     GameTime& time = World::Current().Time();
     if (m_playFrame != time.FrameCount()) m_time += time.DeltaTime() * speed;
+    const float delta = m_time - before;
+    const std::uint32_t serial = m_playSerial;
 
     if (loop) {
         if (length > 0.0f) {
@@ -212,6 +237,7 @@ void Animator::LateEveryFrame()
             m_time = 0.0f;
         }
         Apply();
+        if (m_playSerial == serial) FireStateEvents(current, before, delta, fromStart);
         return;
     }
 
@@ -229,6 +255,8 @@ void Animator::LateEveryFrame()
     // The last frame is written even when a next state follows, so that what only this state
     // animates ends where its clip ends.
     Apply();
+    // This state's events up to its end run before the next state begins.
+    if (m_playSerial != serial || !FireStateEvents(current, before, m_time - before, fromStart)) return;
     if (!ended || m_current != current) return;
     int next = m_runtime[static_cast<std::size_t>(current)].next;
     if (next < 0) {
@@ -249,7 +277,10 @@ void Animator::LateEveryFrame()
     } else {
         m_time = std::clamp(m_time, 0.0f, toLength);
     }
+    const float start = to.speed < 0.0f ? toLength : 0.0f;
+    const std::uint32_t entered = m_playSerial;
     Apply();
+    if (m_playSerial == entered) FireStateEvents(next, start, overflow * to.speed, true);
 }
 
 } // namespace spy

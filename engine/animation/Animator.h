@@ -31,6 +31,7 @@ struct AnimatorState {
 /// the component pauses it; enabling it starts the default state, or continues the current one.
 /// An object that is activated again starts over: its animator enters the default state from
 /// the beginning when it is next enabled.
+/// A state's clip events run after the pose of the frame in which the playhead reaches them.
 class Animator : public Component {
     SPY_TYPE(Animator, Component)
 
@@ -99,6 +100,9 @@ private:
     int DefaultIndex();
     bool Enter(int index, float normalizedTime);
     void Apply();
+    /// Runs the events of state `index` met by a move of `delta` seconds from `from`; false when
+    /// an event's call played, stopped or rebuilt the animator or turned it off.
+    bool FireStateEvents(int index, float from, float delta, bool fromStart);
     float LengthOf(int index) const;
     std::string Who() const;
 
@@ -112,6 +116,10 @@ private:
     bool m_holding = false;
     /// The frame in which Play was last called, so that frame shows the first pose; 0 for none.
     std::uint64_t m_playFrame = 0;
+    /// Counts plays and rebuilt run-time data, so clip events can tell their call changed them.
+    std::uint32_t m_playSerial = 0;
+    /// The next advance runs events at the time it starts from too (a play starts there).
+    bool m_eventsFromStart = false;
     mutable bool m_warnedLayer = false;
     /// The owner's activation count at the last enable; 0 before the first.
     std::uint32_t m_activation = 0;

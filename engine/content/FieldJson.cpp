@@ -71,11 +71,14 @@ json EncodeValue(const FieldType& type, const void* field)
         json out = json::array();
         for (std::size_t i = 0, n = type.event->boundCount(field); i < n; ++i) {
             ObjectId target;
+            const TypeInfo* instanceType = nullptr;
             const OperationInfo* op = nullptr;
             OpArg bound;
-            type.event->boundAt(field, i, target, op, bound);
+            type.event->boundAt(field, i, target, instanceType, op, bound);
             json l = json::object();
-            if (auto* c = dynamic_cast<Component*>(ObjectRegistry::Resolve(target))) {
+            if (instanceType) {
+                l["instance"] = std::string(instanceType->name);
+            } else if (auto* c = dynamic_cast<Component*>(ObjectRegistry::Resolve(target))) {
                 l["object"] = c->Owner().Path();
                 l["component"] = std::string(c->GetType().name);
             }
@@ -107,8 +110,12 @@ json FloatJson(float value)
 json EncodeFields(const TypeInfo& type, const void* owner)
 {
     json out = json::object();
-    for (const FieldInfo* f : type.AllFields())
-        out[std::string(f->name)] = EncodeValue(*f->type, f->address(const_cast<void*>(owner)));
+    for (const FieldInfo* f : type.AllFields()) {
+        json value = EncodeValue(*f->type, f->address(const_cast<void*>(owner)));
+        // A secret is never shown, only whether one is set.
+        if (f->secret && !(value.is_string() && value.get<std::string>().empty())) value = "***";
+        out[std::string(f->name)] = std::move(value);
+    }
     return out;
 }
 

@@ -34,7 +34,9 @@ Result<Object*> ResolveObjectArg(const OperationInfo& op, const std::string& pat
     return static_cast<Object*>(o);
 }
 
-Result<OpArg> DecodeArg(const OperationInfo& op, const json& value, const CallScope& scope)
+} // namespace
+
+Result<OpArg> DecodeOperationArg(const OperationInfo& op, const json& value, const CallScope& scope)
 {
     switch (op.arg) {
     case ArgKind::None:
@@ -71,21 +73,27 @@ Result<OpArg> DecodeArg(const OperationInfo& op, const json& value, const CallSc
     return MakeError("unsupported argument");
 }
 
-} // namespace
-
 Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& scope)
 {
     if (!spec.is_object()) return MakeError(fmt::format("a {} is an object", scope.noun));
     const bool onAsset = scope.assetTargets && spec.contains("asset");
+    const bool onInstance = scope.instanceTargets && spec.contains("instance");
     for (auto it = spec.begin(); it != spec.end(); ++it) {
         const std::string& k = it.key();
-        bool known = k == "operation" || k == "arg" || (onAsset ? k == "asset" : k == "object" || k == "component");
+        bool known = k == "operation" || k == "arg" ||
+                     (onInstance ? k == "instance"
+                      : onAsset  ? k == "asset"
+                                 : k == "object" || k == "component");
         if (!known) return MakeError(fmt::format("unknown {} key \"{}\"", scope.noun, k));
     }
-    if (!spec.contains("operation") || !spec["operation"].is_string() ||
-        (onAsset ? !spec["asset"].is_string()
-                 : (!spec.contains("object") || !spec["object"].is_string() || !spec.contains("component") ||
-                    !spec["component"].is_string())))
+    if (onInstance) {
+        if (!spec["instance"].is_string() || !spec.contains("operation") || !spec["operation"].is_string())
+            return MakeError(
+                fmt::format("a {} on a single instance needs \"instance\" and \"operation\" strings", scope.noun));
+    } else if (!spec.contains("operation") || !spec["operation"].is_string() ||
+               (onAsset ? !spec["asset"].is_string()
+                        : (!spec.contains("object") || !spec["object"].is_string() || !spec.contains("component") ||
+                           !spec["component"].is_string())))
         return MakeError(
             scope.assetTargets
                 ? fmt::format("a {} needs \"object\" and \"component\" (or \"asset\") and \"operation\" "
@@ -95,7 +103,16 @@ Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& sc
 
     OperationCall call;
     const TypeInfo* type = nullptr;
-    if (onAsset) {
+    if (onInstance) {
+        // The receiver may live in another scene (a persistent service): it is looked up by
+        // type each time the call runs.
+        std::string typeName = spec["instance"].get<std::string>();
+        type = TypeRegistry::Find(typeName);
+        if (!type || type->category != TypeCategory::Component)
+            return MakeError(fmt::format("unknown component type \"{}\"", typeName));
+        if (!type->liveInstance) return MakeError(fmt::format("{} is not a single-instance component", typeName));
+        call.instanceType = type;
+    } else if (onAsset) {
         std::string path = spec["asset"].get<std::string>();
         if (!scope.library) return MakeError(fmt::format("no content to load the asset \"{}\" from", path));
         auto asset = scope.library->LoadAsset(path);
@@ -118,7 +135,7 @@ Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& sc
     call.operation = type->FindOperation(opName);
     if (!call.operation) return MakeError(fmt::format("{} has no operation \"{}\"", type->name, opName));
     if (auto a = spec.find("arg"); a != spec.end()) {
-        auto arg = DecodeArg(*call.operation, *a, scope);
+        auto arg = DecodeOperationArg(*call.operation, *a, scope);
         if (!arg) return arg.GetError();
         call.arg = std::move(arg).Value();
     } else if (call.operation->arg != ArgKind::None && call.operation->arg != scope.eventArg) {

@@ -17,10 +17,17 @@ class SceneObject;
 /// runs on (a component, or a data asset), the operation and its argument.
 struct OperationCall {
     Object* target = nullptr;
+    /// Set instead of `target` for a call on the live single instance of a type, found when
+    /// the call runs (none alive: nothing runs).
+    const TypeInfo* instanceType = nullptr;
     const OperationInfo* operation = nullptr;
     OpArg arg;
 
-    void Invoke() const { operation->invoke(target, arg); }
+    void Invoke() const
+    {
+        Object* receiver = instanceType ? instanceType->liveInstance() : target;
+        if (receiver) operation->invoke(receiver, arg);
+    }
 };
 
 /// Where the names of a call are looked up.
@@ -34,14 +41,22 @@ struct CallScope {
     /// Whether the target may be a data asset, named by `{"asset": PATH}` instead of
     /// `{"object": PATH, "component": TYPE}`.
     bool assetTargets = false;
+    /// Whether the target may be the live single instance of a component type, named by
+    /// `{"instance": TYPE}` (a type whose field table names its instance handle).
+    bool instanceTargets = false;
     /// What the raising event passes when "arg" is left out; ArgKind::None for a direct call.
     ArgKind eventArg = ArgKind::None;
 };
 
+/// Reads the argument of `op` from its content form, as ResolveOperationCall does for "arg".
+Result<OpArg> DecodeOperationArg(const OperationInfo& op, const nlohmann::json& value, const CallScope& scope);
+
 /// Resolves `{"object": PATH, "component": TYPE, "operation": NAME, "arg": VALUE}` (or, where
 /// the scope allows, `{"asset": PATH, "operation": NAME, "arg": VALUE}`): the first component
 /// of the type on the object, the operation on its class, and the argument as the operation
-/// takes it (a bool, an integer, a number, a string, or a path of an object or asset). The
+/// takes it (a bool, an integer, a number, a string, or a path of an object or asset). Where the
+/// scope allows, `{"instance": TYPE, "operation": NAME, "arg": VALUE}` names the live single
+/// instance of a component type instead, looked up each time the call runs. The
 /// error names what is missing or wrong, without the file or step (callers add those).
 Result<OperationCall> ResolveOperationCall(const nlohmann::json& spec, const CallScope& scope);
 

@@ -186,6 +186,27 @@ public:
         return *this;
     }
 
+    /// A secret scene-configured value (a key, a token): reports show "***" in its place.
+    template <auto Member>
+    TypeBuilder& Secret(std::string_view name)
+    {
+        Field<Member>(name);
+        m_info.fields.back().secret = true;
+        return *this;
+    }
+
+    /// Names the class's static instance handle, so content listeners can reach the live single
+    /// instance of the class from any scene ({"instance": "GameAnalytics", ...}).
+    template <auto InstanceHandle>
+    TypeBuilder& SingleInstance()
+    {
+        m_info.liveInstance = []() -> Object* {
+            C* live = InstanceHandle->Get();
+            return live && !live->IsDestroying() ? live : nullptr;
+        };
+        return *this;
+    }
+
     /// A public operation content may bind: no argument, or one bool, int, float, string or object.
     template <auto Method>
     TypeBuilder& Operation(std::string_view name)

@@ -69,10 +69,14 @@ struct EventOps {
     /// Adds a listener bound in the content: call `op` on `target`, with `bound` or, when
     /// `bound` is empty and the event carries an argument, with the event's argument.
     void (*addBound)(void* event, ObjectId target, const struct OperationInfo* op, OpArg bound) = nullptr;
+    /// Adds a listener that calls `op` on the live single instance of `type`, looked up each
+    /// time the event is raised; nothing is called while there is none.
+    void (*addInstance)(void* event, const TypeInfo* type, const struct OperationInfo* op, OpArg bound) = nullptr;
     std::size_t (*boundCount)(const void* event) = nullptr;
-    /// Listener i of the ones bound in content: its target, operation and bound argument.
-    void (*boundAt)(const void* event, std::size_t i, ObjectId& target, const OperationInfo*& op,
-                    OpArg& bound) = nullptr;
+    /// Listener i of the ones bound in content: its target (or the single-instance type it
+    /// reaches), operation and bound argument.
+    void (*boundAt)(const void* event, std::size_t i, ObjectId& target, const TypeInfo*& instanceType,
+                    const OperationInfo*& op, OpArg& bound) = nullptr;
 };
 
 /// Decoding and encoding of a value type the loader does not know by kind.
@@ -112,6 +116,8 @@ struct FieldInfo {
     void* (*address)(void* owner) = nullptr;
     /// Run-time state shown in reports; content cannot set it.
     bool state = false;
+    /// A secret (a key, a token): content sets it, reports and logs show only "***".
+    bool secret = false;
 };
 
 /// A public operation that content may bind and the scenario runner may call.
@@ -133,6 +139,8 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     /// A new default instance, for components and assets; nullptr for abstract classes.
     Object* (*create)() = nullptr;
+    /// For single-instance components: the live instance (none while it is being destroyed).
+    Object* (*liveInstance)() = nullptr;
     bool hasEveryFrame = false;
     bool hasLateEveryFrame = false;
     /// One bit per overridden hook, indexed by HookBit.

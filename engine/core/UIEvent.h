@@ -23,14 +23,14 @@ public:
     template <auto Method, class Receiver>
     void AddListener(Receiver* receiver)
     {
-        m_list.Prune([](const Entry& e) { return ObjectRegistry::Resolve(e.receiver) == nullptr; });
-        m_list.Add(Entry{IdOf(receiver), &Thunk<Method, Receiver>, nullptr, {}});
+        m_list.Prune([](const Entry& e) { return !e.instanceType && ObjectRegistry::Resolve(e.receiver) == nullptr; });
+        m_list.Add(Entry{IdOf(receiver), &Thunk<Method, Receiver>, nullptr, {}, nullptr});
     }
 
     template <auto Method, class Receiver>
     void RemoveListener(Receiver* receiver)
     {
-        m_list.RemoveLast(Entry{IdOf(receiver), &Thunk<Method, Receiver>, nullptr, {}});
+        m_list.RemoveLast(Entry{IdOf(receiver), &Thunk<Method, Receiver>, nullptr, {}, nullptr});
     }
 
     /// Removes every listener that code added; the listeners bound in the content stay.
@@ -42,7 +42,14 @@ public:
     /// A listener on a bound operation; used by the content loader.
     void AddBoundListener(ObjectId target, const OperationInfo* operation, OpArg bound)
     {
-        m_list.Add(Entry{target, nullptr, operation, std::move(bound)});
+        m_list.Add(Entry{target, nullptr, operation, std::move(bound), nullptr});
+    }
+
+    /// A listener on a bound operation of the live single instance of `type` (one whose field
+    /// table names its instance), found when the event is raised; used by the content loader.
+    void AddInstanceListener(const TypeInfo* type, const OperationInfo* operation, OpArg bound)
+    {
+        m_list.Add(Entry{{}, nullptr, operation, std::move(bound), type});
     }
 
     void Invoke(Args... args)
@@ -50,7 +57,7 @@ public:
         auto snapshot = m_list.Snapshot();
         if (!snapshot) return;
         for (const Entry& e : *snapshot) {
-            Object* o = ObjectRegistry::Resolve(e.receiver);
+            Object* o = e.instanceType ? e.instanceType->liveInstance() : ObjectRegistry::Resolve(e.receiver);
             if (!o) continue;
             if (e.thunk) {
                 e.thunk(o, args...);
@@ -83,9 +90,12 @@ private:
         void (*thunk)(Object*, Args...);
         const OperationInfo* operation;
         OpArg bound;
+        /// Set for a listener that reaches a single instance: the receiver is looked up at raise.
+        const TypeInfo* instanceType;
         bool operator==(const Entry& o) const
         {
-            return receiver == o.receiver && thunk == o.thunk && operation == o.operation && bound == o.bound;
+            return receiver == o.receiver && thunk == o.thunk && operation == o.operation && bound == o.bound &&
+                   instanceType == o.instanceType;
         }
     };
 
@@ -113,11 +123,15 @@ struct FieldTypeFor<UIEvent<Args...>> {
             .eventArg = Event::kArgKind,
             .addBound = [](void* f, ObjectId target, const OperationInfo* op,
                            OpArg bound) { static_cast<Event*>(f)->AddBoundListener(target, op, std::move(bound)); },
+            .addInstance = [](void* f, const TypeInfo* type, const OperationInfo* op,
+                              OpArg bound) { static_cast<Event*>(f)->AddInstanceListener(type, op, std::move(bound)); },
             .boundCount = [](const void* f) { return static_cast<const Event*>(f)->m_list.Count(); },
             .boundAt =
-                [](const void* f, std::size_t i, ObjectId& target, const OperationInfo*& op, OpArg& bound) {
+                [](const void* f, std::size_t i, ObjectId& target, const TypeInfo*& instanceType,
+                   const OperationInfo*& op, OpArg& bound) {
                     const auto& e = static_cast<const Event*>(f)->m_list.At(i);
                     target = e.receiver;
+                    instanceType = e.instanceType;
                     op = e.operation;
                     bound = e.bound;
                 },

@@ -28,10 +28,10 @@ std::int64_t Clock::UtcMilliseconds() const
 {
     if (!m_scripted) {
         using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + m_movedMs;
     }
     double elapsed = World::CurrentOrNull() ? World::Current().Time().UnscaledTime() : 0.0;
-    return m_startMs + static_cast<std::int64_t>(elapsed * 1000.0);
+    return m_startMs + m_movedMs + static_cast<std::int64_t>(elapsed * 1000.0);
 }
 
 double Clock::MonotonicSeconds() const

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/World.h"
+#include "engine/services/DateTime.h"
 
 namespace spy {
 
@@ -18,6 +19,13 @@ public:
 
     /// Milliseconds since 1970-01-01 00:00:00 UTC.
     std::int64_t UtcMilliseconds() const;
+    /// The device's current UTC time.
+    DateTime UtcNow() const { return DateTime{UtcMilliseconds()}; }
+    /// Sets the device clock forward (or back, when negative) by `milliseconds`, as a player
+    /// changing the device's date would; the monotonic clock does not move.
+    void Move(std::int64_t milliseconds) { m_movedMs += milliseconds; }
+    /// The sum of every Move so far.
+    std::int64_t MovedMilliseconds() const { return m_movedMs; }
     /// Minutes local time is ahead of UTC.
     int LocalOffsetMinutes() const { return m_offsetMinutes; }
     std::int64_t LocalMilliseconds() const { return UtcMilliseconds() + std::int64_t{m_offsetMinutes} * 60000; }
@@ -36,6 +44,7 @@ public:
 private:
     bool m_scripted = false;
     std::int64_t m_startMs = 0;
+    std::int64_t m_movedMs = 0;
     int m_offsetMinutes = 0;
 };
 

@@ -67,6 +67,8 @@ void PointerHooks::PointerPhase()
         world.HookUsers(HookBit::PointerEntered) == 0 && world.HookUsers(HookBit::PointerExited) == 0)
         return;
     const InputState& input = InputState::Current();
+    if (SceneObject* pressed = m_pressed.Get(); pressed && (!pressed->IsActiveInHierarchy() || pressed->IsDestroying()))
+        m_pressed.Reset();
     Handle<SceneObject> under(FindUnderPointer());
 
     if (!(under == m_hovered)) {

@@ -16,7 +16,10 @@ namespace spy {
 ///   pressed           on the object under the pointer when the pointer goes down;
 ///   dragged           on the pressed object, each later frame while the pointer is held;
 ///   released          on the pressed object when the pointer goes up, wherever it is.
-/// Hooks go to every enabled component of that object whose class overrides them.
+/// Hooks go to every enabled component of that object whose class overrides them. Switching the
+/// pressed object's collider off keeps its press (so what lies under it can be entered while it
+/// is dragged); a pressed object that leaves the active hierarchy ends its press without a
+/// release, since its components get no hooks then, and is not dragged if it comes back.
 class PointerHooks : public WorldService {
 public:
     /// The live world's pointer hooks; installed on first use, with InputState, Screen and

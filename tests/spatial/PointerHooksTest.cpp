@@ -166,4 +166,34 @@ TEST_F(PointerHooksTest, OrthographicCameraPicks2DBoxesUnlessA3DColliderIsHit)
     EXPECT_EQ(Frame(kCentre, false), Hooks{"Flat:Entered"});
 }
 
+TEST_F(PointerHooksTest, ADraggedBoxSwitchedOffKeepsItsDragAndLetsWhatLiesUnderItBeEntered)
+{
+    camera->orthographic = true;
+    SceneObject* region = SceneObject::Create("Region");
+    region->SetPosition({0, 0, 1});
+    region->AddComponent<BoxCollider2D>()->size = Vec2(4.0f);
+    region->AddComponent<PointerProbe>();
+    SceneObject* piece = SceneObject::Create("Piece");
+    auto* box = piece->AddComponent<BoxCollider2D>();
+    piece->AddComponent<PointerProbe>();
+
+    EXPECT_EQ(Frame(kCentre, true), (Hooks{"Piece:Entered", "Piece:Pressed"})) << "the nearer box takes the press";
+    box->SetEnabled(false);
+    EXPECT_EQ(Frame(kCentre, true), (Hooks{"Piece:Exited", "Region:Entered", "Piece:Dragged"}));
+    EXPECT_EQ(Frame(kCorner, true), (Hooks{"Region:Exited", "Piece:Dragged"}));
+    EXPECT_EQ(Frame(kCentre, true), (Hooks{"Region:Entered", "Piece:Dragged"}));
+    EXPECT_EQ(Frame(kCentre, false), Hooks{"Piece:Released"}) << "released over the region, which is still entered";
+    box->SetEnabled(true);
+    EXPECT_EQ(Frame(kCentre, false), (Hooks{"Region:Exited", "Piece:Entered"}));
+
+    // Turned off while held, the press ends without hooks and does not come back with the object.
+    EXPECT_EQ(Frame(kCentre, true), Hooks{"Piece:Pressed"});
+    piece->SetActive(false);
+    EXPECT_EQ(Frame(kCentre, true), (Hooks{"Region:Entered"}));
+    EXPECT_EQ(PointerHooks::Current().Pressed(), nullptr);
+    piece->SetActive(true);
+    EXPECT_EQ(Frame(kCentre, true), (Hooks{"Region:Exited", "Piece:Entered"}));
+    EXPECT_EQ(Frame(kCentre, false), Hooks{});
+}
+
 } // namespace

@@ -491,7 +491,7 @@ TEST_F(RaycastTest, RaysFromNearAndFarAgreeWithTheAnalyticAnswer)
         return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
     };
     for (const Case& c : shapes) {
-        SceneObject* o = Built(c.name, {0, 0, 0}, [&](SceneObject& obj) {
+        SceneObject* shape = Built(c.name, {0, 0, 0}, [&](SceneObject& obj) {
             if (c.shape == Shape::Sphere) obj.AddComponent<SphereCollider>()->radius = 1.0f;
             if (c.shape == Shape::Capsule) {
                 auto* capsule = obj.AddComponent<CapsuleCollider>();
@@ -539,7 +539,7 @@ TEST_F(RaycastTest, RaysFromNearAndFarAgreeWithTheAnalyticAnswer)
             // A float distance near D carries about D * 6e-8 of rounding.
             EXPECT_LT(worstError, distance * 3e-7 + 1e-4);
         }
-        Destroy(o);
+        Destroy(shape);
         world.Step();
     }
 }

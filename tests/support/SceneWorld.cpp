@@ -29,9 +29,12 @@ void SceneWorld::Start(const nlohmann::json& scene, int buildIndex, std::unique_
     config.content = m_content.Root();
     config.fixedStep = m_dt;
     config.prefs = std::move(prefs);
+    config.screenWidth = m_screenWidth;
+    config.screenHeight = m_screenHeight;
     auto made = spy::CreateHeadlessWorld(std::move(config));
     ASSERT_TRUE(made) << made.Message();
     m_world = std::move(made).Value();
+    if (m_beforeLoad) m_beforeLoad(*m_world.world);
     auto loaded = m_world.world->LoadSceneNow("Test");
     ASSERT_TRUE(loaded) << loaded.Message();
 }

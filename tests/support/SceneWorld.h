@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +23,16 @@ public:
 
     /// Whether an empty scene "After" follows the test scene in the scene list (default true).
     void SetTrailingScene(bool trailing) { m_trailing = trailing; }
+    /// The screen size in pixels the world starts with (default 1280 x 720), before Start().
+    void SetScreen(int width, int height)
+    {
+        m_screenWidth = width;
+        m_screenHeight = height;
+    }
+
+    /// Runs between building the world and loading the scene: steer services the scene's
+    /// creation hooks use (the cloud backend's dependency check) here.
+    void BeforeLoad(std::function<void(spy::World&)> hook) { m_beforeLoad = std::move(hook); }
 
     /// Writes a content file (relative path, JSON) before Start().
     void File(const std::string& path, const nlohmann::json& value) { m_content.Write(path, value.dump()); }
@@ -60,6 +71,9 @@ private:
     float m_dt;
     bool m_trailing = true;
     std::vector<std::string> m_extra;
+    std::function<void(spy::World&)> m_beforeLoad;
+    int m_screenWidth = 1280;
+    int m_screenHeight = 720;
     spy::HeadlessWorld m_world;
 };
 

@@ -47,7 +47,12 @@ SPY_DEFINE_TYPE(Probe)
 
 spy::Handle<Solo> Solo::Instance;
 
-SPY_DEFINE_TYPE(Solo) { t.Field<&Solo::persistent>("persistent"); }
+SPY_DEFINE_TYPE(Solo)
+{
+    t.SingleInstance<&Solo::Instance>();
+    t.Field<&Solo::persistent>("persistent");
+    t.Operation<&Solo::Ping>("Ping");
+}
 
 void Solo::OnCreate()
 {

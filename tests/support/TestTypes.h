@@ -63,6 +63,9 @@ class Solo : public spy::Component {
     SPY_TYPE(Solo, spy::Component)
     static spy::Handle<Solo> Instance;
     bool persistent = false;
+    /// Calls received through listeners.
+    int pings = 0;
+    void Ping(std::int32_t n) { pings += n; }
 
 protected:
     void OnCreate() override;

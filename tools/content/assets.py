@@ -1,5 +1,6 @@
 """Shared assets: materials, the stock data assets, the panel clip."""
 from .common import write
+from .services import cloud_settings
 
 
 def materials():
@@ -18,6 +19,20 @@ def materials():
     write("anim/OpenClose.json", {"type": "AnimationClip", "name": "OpenClose", "curves": [
         {"path": "", "property": "localScale", "keys": [[0, [0.2, 0.2, 1]], [0.2, [1.08, 1.08, 1]], [0.3, [1, 1, 1]]]}]})
 
+    # The day tiles of the daily reward: a day still ahead, today's reward just paid, collected.
+    write("anim/reward/Idle.json", {"type": "AnimationClip", "name": "Idle", "curves": [
+        {"path": "", "property": "color", "keys": [[0, [0.55, 0.57, 0.65, 1]]]},
+        {"path": "", "property": "localScale", "keys": [[0, 1]]},
+        {"path": "Check", "property": "active", "keys": [[0, False]]}]})
+    write("anim/reward/Claim.json", {"type": "AnimationClip", "name": "Claim", "loop": True, "length": 1.2, "curves": [
+        {"path": "", "property": "color", "keys": [[0, [1.0, 0.85, 0.3, 1]], [0.6, [1.0, 0.95, 0.6, 1]], [1.2, [1.0, 0.85, 0.3, 1]]]},
+        {"path": "", "property": "localScale", "keys": [[0, 1], [0.6, 1.12], [1.2, 1]]},
+        {"path": "Check", "property": "active", "keys": [[0, False]]}]})
+    write("anim/reward/Claimed.json", {"type": "AnimationClip", "name": "Claimed", "curves": [
+        {"path": "", "property": "color", "keys": [[0, [0.4, 0.75, 0.45, 1]]]},
+        {"path": "", "property": "localScale", "keys": [[0, 1]]},
+        {"path": "Check", "property": "active", "keys": [[0, True]]}]})
+    write("Settings/Cloud.json", cloud_settings())
 
 def framework():
     """The level framework's settings asset, its target icon and its small animations."""

@@ -85,6 +85,14 @@ def listener(obj, comp, op, arg=None):
     return l
 
 
+def instance_listener(type_name, op, arg=None):
+    """A listener on the live single instance of a type, wherever it lives (the persistent services)."""
+    l = {"instance": type_name, "operation": op}
+    if arg is not None:
+        l["arg"] = arg
+    return l
+
+
 def panel(name, title, size, children, animated=True):
     extra = []
     if animated:
@@ -98,7 +106,7 @@ KIND_TITLES = {"Cup": "Чашки", "Book": "Книги", "Ball": "Мячи", "C
                "Apple": "Яблоки", "Jar": "Банки", "Plate": "Тарелки", "Spoon": "Ложки"}
 
 
-def level_canvas(kinds):
+def level_canvas(kinds, level):
     kids = []
     for i, kind in enumerate(kinds):
         kids.append({"name": kind + "Counter", "components": [rect((0, 1), (20 + i * 175, -20), (165, 70), (0, 1))],
@@ -141,7 +149,8 @@ def level_canvas(kinds):
                                 label("TimeText", "00:00", pos=(60, 95), size=(140, 40), font=30, target=False)]
                       + stars + [
                           button("NextButton", "Дальше", (120, -140), (200, 64),
-                                 [listener("Manager", "GameFinishManager", "LoadNextLevel")]),
+                                 [instance_listener("GameAnalytics", "LevelUp", level),
+                                  listener("Manager", "GameFinishManager", "LoadNextLevel")]),
                           button("MenuButton", "Меню", (-120, -140), (200, 64),
                                  [listener("Manager", "SceneLoader", "Load", "Menu")])]))
     return {"name": "Canvas", "components": [
@@ -149,7 +158,7 @@ def level_canvas(kinds):
                              "matchWidthOrHeight": 0.5}, {"type": "UIRaycaster"}], "children": kids}
 
 
-def level_common(kinds, pivot, camera_pitch, camera_yaw, distance):
+def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance):
     return [
         {"name": "Pivot", "position": pivot},
         {"name": "Main Camera", "rotation": [camera_pitch, camera_yaw, 0],
@@ -173,7 +182,7 @@ def level_common(kinds, pivot, camera_pitch, camera_yaw, distance):
              "victorySound": "Canvas/FinishPanel"},
             {"type": "AudioSource"},
             {"type": "SceneLoader"}]},
-        level_canvas(kinds),
+        level_canvas(kinds, level),
     ]
 
 

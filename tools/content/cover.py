@@ -1,7 +1,8 @@
-"""Cover: the title scene, first in the scene list. Play opens the level select; the settings
-panel changes the music and sound volumes and the language."""
+"""Cover: the title scene, first in the scene list, so it carries the persistent services. Play
+opens the level select; the settings panel changes the music and sound volumes and the language."""
 from .common import *  # noqa: F401,F403
 from .framework import CANVAS, GOLD, ml_button, ml_label, scene_basics, settings_panel
+from .services import persistent_services
 
 
 def cover():
@@ -20,4 +21,4 @@ def cover():
                                          {"type": "MusicVolumeTracker"}]},
         {"name": "Cover", "components": [{"type": "CoverView", "PlayBtn": "Canvas/PlayButton",
                                           "SettingBtn": "Canvas/SettingsButton", "SettingPanel": "Canvas/SettingsPanel"}]},
-        canvas]}
+        canvas, persistent_services()]}

@@ -51,4 +51,4 @@ def framework_tour():
     ]
     write("scenarios/framework.json", {
         "scene": "Cover", "seed": 11, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
-        "report": ["Manager", "Canvas/VerticalView/Viewport/Content/TargetIcon/Count", "Music", "ButtonSound"]})
+        "report": ["Manager", "Canvas/VerticalView/Viewport/Content/TargetIcon/Count", "Services"]})

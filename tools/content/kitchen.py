@@ -25,4 +25,4 @@ def kitchen():
         findable("Spoon 2", "Spoon", [2.2, 0.08, -1.4], [0, -30, 0]),
         findable("Spoon 3", "Spoon", [-4.8, 0.08, 0.5], [0, 60, 0]),
     ]
-    return {"objects": level_common(kinds, [0, 1.0, 1.0], 30, 0, 10) + scenery + objects}
+    return {"objects": level_common(kinds, 2, [0, 1.0, 1.0], 30, 0, 10) + scenery + objects}

@@ -26,4 +26,4 @@ def study():
         findable("Candle 2", "Candle", [-2.0, 2.23, 4.5]),
         findable("Candle 3", "Candle", [4.6, 0.18, -0.8]),
     ]
-    return {"objects": level_common(kinds, [0, 1.0, 1.2], 28, 0, 10.5) + scenery + objects}
+    return {"objects": level_common(kinds, 1, [0, 1.0, 1.2], 28, 0, 10.5) + scenery + objects}

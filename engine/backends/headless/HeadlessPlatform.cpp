@@ -4,6 +4,8 @@
 #include "engine/audio/AudioFiles.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/backends/headless/ScriptedCloudBackend.h"
+#include "engine/backends/headless/ScriptedHttpClient.h"
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/Blueprint.h"
 #include "engine/content/ContentLibrary.h"
@@ -15,6 +17,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/Random.h"
@@ -81,12 +84,36 @@ Result<HeadlessWorld> CreateHeadlessWorld(HeadlessConfig config)
     world.Install(
         std::make_unique<Preferences>(config.prefs ? std::move(config.prefs) : PreferencesStore::OpenInMemory()));
     InstallStandardServices(world);
+    // No network: scripted replies, a scripted cloud with its own server clock, events in memory.
+    world.Install<HttpClient>(std::make_unique<ScriptedHttpClient>());
+    world.Install<CloudBackend>(std::make_unique<ScriptedCloudBackend>());
+    world.Install<AnalyticsService>(std::make_unique<RecordingAnalytics>());
 
     auto lib = ContentLibrary::Open(config.content);
     if (!lib) return lib.GetError();
     out.content = &world.Install(std::move(lib).Value());
     world.SetSceneSource(out.content);
+    auto settings = LoadCloudSettings(*out.content);
+    if (!settings) return settings.GetError();
+    ApplyCloudSettings(CloudBackend::Current(), settings.Value());
     return out;
+}
+
+Result<const CloudSettings*> LoadCloudSettings(ContentLibrary& content)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(content.Root() / (std::string(CloudSettings::kContentPath) + ".json"), ec))
+        return static_cast<const CloudSettings*>(nullptr);
+    auto loaded = content.LoadAsset(CloudSettings::kContentPath, &CloudSettings::StaticType());
+    if (!loaded) return loaded.GetError();
+    return static_cast<const CloudSettings*>(loaded.Value());
+}
+
+void ApplyCloudSettings(CloudBackend& backend, const CloudSettings* settings)
+{
+    if (!settings) return;
+    backend.SetDefaultOptions(settings->AppOptions());
+    backend.SetReadTimeoutSeconds(settings->readTimeoutSeconds);
 }
 
 } // namespace spy

@@ -6,6 +6,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/core/World.h"
+#include "engine/services/CloudBackend.h"
 #include "engine/services/PreferencesStore.h"
 
 namespace spy {
@@ -32,13 +33,21 @@ struct HeadlessConfig {
 void RegisterEngineContent();
 
 /// A world with the standard services installed in their fixed order, the content folder
-/// opened as its scene source, and a scripted input source. Fails if the content cannot open.
+/// opened as its scene source, and a scripted input source. HTTP, the cloud backend and
+/// analytics are the scripted and in-memory ones; the content's cloud settings configure the
+/// default app. Fails if the content or its cloud settings cannot be read.
 struct HeadlessWorld {
     std::unique_ptr<World> world;
     ContentLibrary* content = nullptr;
     ScriptedInput* input = nullptr;
 };
 Result<HeadlessWorld> CreateHeadlessWorld(HeadlessConfig config);
+
+/// The content's default cloud app settings (`Settings/Cloud`), or none when the content has
+/// none; fails for a settings file that does not read.
+Result<const CloudSettings*> LoadCloudSettings(ContentLibrary& content);
+/// Configures the backend's default app and read time-out from the settings; none changes nothing.
+void ApplyCloudSettings(CloudBackend& backend, const CloudSettings* settings);
 
 /// Installs the standard services every world has (screen, input, clock, random, physics, UI,
 /// pointer hooks, audio) into `world`, in their fixed order. Services already there stay.

@@ -328,9 +328,13 @@ Result<void> ContentBuilder::Resolve(const std::vector<SceneObject*>& roots)
         scope.findObject = [&](std::string_view path) { return FindInScope(roots, path); };
         scope.library = &m_library;
         scope.eventArg = l.ops->eventArg;
+        scope.instanceTargets = true;
         auto call = ResolveOperationCall(l.listener, scope);
         if (!call) return l.site.Fail(call.Message());
-        l.ops->addBound(l.event, call.Value().target->Id(), call.Value().operation, std::move(call.Value().arg));
+        if (call.Value().instanceType)
+            l.ops->addInstance(l.event, call.Value().instanceType, call.Value().operation, std::move(call.Value().arg));
+        else
+            l.ops->addBound(l.event, call.Value().target->Id(), call.Value().operation, std::move(call.Value().arg));
     }
     m_fixups.clear();
     m_listeners.clear();

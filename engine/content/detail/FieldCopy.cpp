@@ -62,13 +62,17 @@ void CopyValue(const FieldType& type, void* dst, const void* src, const ObjectRe
     case FieldKind::Event: {
         for (std::size_t i = 0, n = type.event->boundCount(src); i < n; ++i) {
             ObjectId target;
+            const TypeInfo* instanceType = nullptr;
             const OperationInfo* op = nullptr;
             OpArg bound;
-            type.event->boundAt(src, i, target, op, bound);
+            type.event->boundAt(src, i, target, instanceType, op, bound);
             // Only listeners bound in the content are part of a pattern.
             if (!op) continue;
             if (std::holds_alternative<ObjectId>(bound)) bound = MapId(std::get<ObjectId>(bound), remap);
-            type.event->addBound(dst, MapId(target, remap), op, std::move(bound));
+            if (instanceType)
+                type.event->addInstance(dst, instanceType, op, std::move(bound));
+            else
+                type.event->addBound(dst, MapId(target, remap), op, std::move(bound));
         }
         return;
     }

@@ -32,7 +32,9 @@ TEST(ShippedFrameworkScenario, TitleSettingsLevelSelectAndAWorkshopFoundToTheEnd
     json r = RunShipped("framework.json");
     ASSERT_FALSE(r.is_null());
     EXPECT_EQ(r["scene"]["name"], "Meadow") << "the second framework level";
-    EXPECT_TRUE(r["log"].empty()) << r["log"].dump();
+    for (const json& line : r["log"]) EXPECT_EQ(line["level"], "info") << line["text"];
+    EXPECT_EQ(r["objects"]["Services"]["components"].count("Analytics.GameAnalytics"), 1u)
+        << "the title scene, first in the list, starts the persistent services";
 
     const json& settings = r["statics"]["Scripts.Core.Model.GlobalSetting"];
     EXPECT_NEAR(settings["MusicVolume"].get<double>(), 0.3, 1e-3) << "the music slider, tapped at 30 %";

@@ -1,0 +1,135 @@
+#include "app/cloud/DevCertificate.h"
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace spy::cloud {
+
+namespace {
+
+std::string OpenSslError(const char* what)
+{
+    unsigned long code = ERR_get_error();
+    char text[256] = {};
+    if (code) ERR_error_string_n(code, text, sizeof text);
+    return fmt::format("cannot make the development certificate: {}{}{}", what, code ? ": " : "", text);
+}
+
+template <class T, void (*Free)(T*)>
+struct Deleter {
+    void operator()(T* p) const { Free(p); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+
+bool AddExtension(X509* cert, int nid, const char* value)
+{
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    if (!ext) return false;
+    bool ok = X509_add_ext(cert, ext, -1) == 1;
+    X509_EXTENSION_free(ext);
+    return ok;
+}
+
+std::string BioText(BIO* bio)
+{
+    char* data = nullptr;
+    long n = BIO_get_mem_data(bio, &data);
+    return n > 0 ? std::string(data, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+Result<DevCertificate> MakeDevCertificate()
+{
+    KeyPtr key(EVP_EC_gen("P-256"));
+    if (!key) return MakeError(OpenSslError("no EC key"));
+    CertPtr cert(X509_new());
+    if (!cert) return MakeError(OpenSslError("no certificate"));
+    unsigned char serial[16];
+    if (RAND_bytes(serial, sizeof serial) != 1) return MakeError(OpenSslError("no random serial"));
+    serial[0] &= 0x7f; // a positive serial number
+    BIGNUM* bn = BN_bin2bn(serial, sizeof serial, nullptr);
+    BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
+    BN_free(bn);
+    X509_set_version(cert.get(), 2);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 365L * 24 * 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Spyglass cloud emulator"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    if (!AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
+        !AddExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") ||
+        !AddExtension(cert.get(), NID_ext_key_usage, "serverAuth") ||
+        !AddExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") ||
+        !AddExtension(cert.get(), NID_subject_key_identifier, "hash"))
+        return MakeError(OpenSslError("bad extension"));
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return MakeError(OpenSslError("cannot sign"));
+
+    BioPtr certBio(BIO_new(BIO_s_mem())), keyBio(BIO_new(BIO_s_mem()));
+    if (!certBio || !keyBio || PEM_write_bio_X509(certBio.get(), cert.get()) != 1 ||
+        PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+        return MakeError(OpenSslError("cannot write PEM"));
+    return DevCertificate{BioText(certBio.get()), BioText(keyBio.get())};
+}
+
+Result<DevCertificate> LoadOrMakeDevCertificate(const std::filesystem::path& folder)
+{
+    const auto certFile = folder / "cert.pem";
+    const auto keyFile = folder / "key.pem";
+    auto cert = ReadFile(certFile);
+    auto key = ReadFile(keyFile);
+    if (cert && key && !cert->empty() && !key->empty()) return DevCertificate{*cert, *key};
+    auto made = MakeDevCertificate();
+    if (!made) return made;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    {
+        // The key file is owner-only from its creation on, before anything is written to it.
+        int fd = open(keyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) fchmod(fd, S_IRUSR | S_IWUSR);
+        std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (!out) {
+            if (fd >= 0) close(fd);
+            return MakeError(fmt::format("{}: cannot write the development key", keyFile.string()));
+        }
+        bool ok = std::fwrite(made.Value().privateKeyPem.data(), 1, made.Value().privateKeyPem.size(), out) ==
+                  made.Value().privateKeyPem.size();
+        ok = std::fclose(out) == 0 && ok;
+        if (!ok) return MakeError(fmt::format("{}: cannot write the development key", keyFile.string()));
+    }
+    std::ofstream out(certFile, std::ios::binary | std::ios::trunc);
+    out << made.Value().certificatePem;
+    if (!out) return MakeError(fmt::format("{}: cannot write the development certificate", certFile.string()));
+    return made;
+}
+
+} // namespace spy::cloud
