@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -120,9 +121,13 @@ class SceneObject final : public Object {
         // A class with a type table is told by it: a walk up a short chain of pointers, where
         // a dynamic_cast would search the class hierarchy by name.
         if constexpr (requires { T::StaticType(); }) {
+            // Component is complete where this is instantiated, not where it is written.
+            using Complete = std::conditional_t<sizeof(T) != 0, Component, void>;
             const TypeInfo& wanted = T::StaticType();
-            for (const auto& c : m_components)
-                if (c->GetType().IsA(wanted)) return static_cast<T*>(c.get());
+            for (const auto& c : m_components) {
+                const Complete* component = c.get();
+                if (component->GetType().IsA(wanted)) return static_cast<T*>(c.get());
+            }
         } else {
             for (const auto& c : m_components)
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;

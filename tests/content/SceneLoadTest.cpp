@@ -145,7 +145,8 @@ TEST_F(SceneLoadTest, CopiesMadeByCodeCarryEveryValueOfTheBlueprintAndPointIntoT
           "offset": [0.5, 0, -1], "mood": "Busy", "target": "Full/Inner", "trace": "Full/Inner", "data": "Data/Probe",
           "weights": [1, 2.5], "route": [{"label": "a"}, {"label": "b", "wait": 3}],
           "onPoke": [{"object": "Full/Inner", "component": "Probe", "operation": "Point", "arg": "Full"}],
-          "onAmount": [{"object": "Full", "component": "Probe", "operation": "Scale"}]}],
+          "onAmount": [{"object": "Full", "component": "Probe", "operation": "Scale"},
+                       {"instance": "Solo", "operation": "Ping", "arg": 2}]}],
         "children": [{"name": "Inner", "active": false,
                       "components": [{"type": "TraceComponent", "enabled": false}, {"type": "Probe"}]}]}})");
     ASSERT_TRUE(world->LoadSceneNow("Level"));
@@ -187,8 +188,11 @@ TEST_F(SceneLoadTest, CopiesMadeByCodeCarryEveryValueOfTheBlueprintAndPointIntoT
     EXPECT_EQ(inner->GetComponent<Probe>()->calls, (std::vector<std::string>{"Point Full"}))
         << "a listener's target and argument are the copy's own";
     EXPECT_TRUE(b->FindChild("Inner")->GetComponent<Probe>()->calls.empty());
+    Solo* solo = world->FindObject("Keeper")->GetComponent<Solo>();
+    const int pings = solo->pings;
     p->onAmount.Invoke(4.0f);
     EXPECT_EQ(p->calls, (std::vector<std::string>{"Scale 4.000000"}));
+    EXPECT_EQ(solo->pings, pings + 2) << "a listener on a single instance reaches the live one";
     p->number = 1;
     EXPECT_EQ(Instantiate(blueprint, holder)->GetComponent<Probe>()->number, -5) << "copies do not share values";
 }
