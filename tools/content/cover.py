@@ -15,10 +15,13 @@ def cover():
         ml_button("SettingsButton", "Settings", "Настройки", (0, -220), (320, 70)),
         settings_panel("Canvas/SettingsPanel"),
     ]}
-    return {"objects": scene_basics([0.09, 0.1, 0.18, 1]) + [
-        {"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/music.wav", "loop": True,
-                                          "playOnAwake": True},
-                                         {"type": "MusicVolumeTracker"}]},
+    # The cover view starts first: it takes the settings' defaults before the volume trackers of
+    # the music and the button sound read them.
+    return {"objects": [
         {"name": "Cover", "components": [{"type": "CoverView", "PlayBtn": "Canvas/PlayButton",
                                           "SettingBtn": "Canvas/SettingsButton", "SettingPanel": "Canvas/SettingsPanel"}]},
+    ] + scene_basics([0.09, 0.1, 0.18, 1]) + [
+        {"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/music.wav", "loop": True,
+                                          "playOnAwake": True, "volume": 0.5},
+                                         {"type": "MusicVolumeTracker"}]},
         canvas, persistent_services()]}

@@ -55,12 +55,14 @@ TEST(ShippedFrameworkScenario, TitleSettingsLevelSelectAndAWorkshopFoundToTheEnd
     ASSERT_TRUE(std::regex_match(shown, std::regex("\\d\\d:\\d\\d:\\d\\d"))) << shown;
     EXPECT_EQ(shown, "00:00:04") << "the workshop's five finds took a little over four seconds";
 
-    // Sounds follow the volumes: the music started at full volume before any change; every
-    // effect after the sound slider's tap plays at 0.8.
+    // Sounds follow the volumes: the title's music and first button click at the asset's 0.5,
+    // every effect after the sound slider's tap at 0.8.
     int found = 0;
     bool music = false;
+    std::vector<double> clicks;
     for (const json& s : r["sounds"]) {
         if (s["clip"] == "sounds/music.wav") music = s["source"] == "Music" && s["frame"] == 0;
+        if (s["source"] == "ButtonSound") clicks.push_back(s["volume"].get<double>());
         if (s["clip"] == "sounds/find.wav") {
             ++found;
             EXPECT_NEAR(s["volume"].get<double>(), 0.8, 1e-3);
@@ -68,6 +70,9 @@ TEST(ShippedFrameworkScenario, TitleSettingsLevelSelectAndAWorkshopFoundToTheEnd
     }
     EXPECT_TRUE(music);
     EXPECT_EQ(found, 6) << "five in the workshop, one in the meadow";
+    ASSERT_GE(clicks.size(), 3u);
+    EXPECT_NEAR(clicks.front(), 0.5, 1e-3) << "the settings button, before any change";
+    EXPECT_NEAR(clicks.back(), 0.8, 1e-3);
 
     const json& manager = r["objects"]["Manager"]["components"]["Scripts.Core.Main.System.LevelManager"];
     EXPECT_EQ(manager["CurrentScrollView"], "Canvas/VerticalView") << "the meadow lists its targets in a column";
