@@ -29,6 +29,9 @@
 
 namespace {
 
+/// Largest --frames the play command takes: about 190 days at 60 frames a second.
+constexpr long kMaxPlayFrames = 1'000'000'000;
+
 const char* kUsage = R"(Usage:
   spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
                 [--cloud URL [--cloud-ca FILE] | --cloud-emulator]
@@ -37,11 +40,12 @@ const char* kUsage = R"(Usage:
       --scene NAME     the scene to start in (default: the first of the scene list)
       --data-dir DIR   where the preferences store and the analytics log live (default:
                        $SPYGLASS_DATA_DIR, else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass)
-      --frames N       closes the window after N frames
+      --frames N       closes the window after N frames (1 to 1000000000)
       --cloud URL      the cloud database the trusted clock reads (an https address; default:
                        the content's Settings/Cloud)
       --cloud-ca FILE  the PEM certificate authorities to trust for it (default: the system's)
       --cloud-emulator starts a local cloud emulator in this process and plays against it
+      The window also closes cleanly on SIGTERM or SIGINT (Ctrl+C), with status 0.
   spyglass cloud-emulator [--port N] [--dir DIR] [--start UTC] [--days-ahead N]
       Serves the cloud protocol (docs/cloud-protocol.md) over HTTPS on 127.0.0.1 until stopped
       (Ctrl+C), with a server clock of its own, for `spyglass play --cloud`.
@@ -79,6 +83,35 @@ spy::sim::Options ScenarioOptions(const std::optional<std::string>& screenshots)
     options.makeCapture = &spy::MakeOffscreenCapture;
 #endif
     return options;
+}
+
+/// A whole number in [1, most] written as plain decimal digits (no sign, no spaces).
+std::optional<long> ReadCount(const std::string& text, long most)
+{
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    long value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        value = value * 10 + (ch - '0');
+    }
+    if (value < 1 || value > most) return std::nullopt;
+    return value;
+}
+
+/// Why `folder` cannot hold the preferences store, or empty: a file in the way of the folder or
+/// of one of its parents.
+std::string DataFolderProblem(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    for (std::filesystem::path p = folder; !p.empty(); p = p.parent_path()) {
+        auto status = std::filesystem::status(p, ec);
+        if (std::filesystem::exists(status)) {
+            if (std::filesystem::is_directory(status)) return "";
+            return p == folder ? "is not a folder" : fmt::format("cannot be made: {} is not a folder", p.string());
+        }
+        if (p == p.parent_path()) break;
+    }
+    return "";
 }
 
 bool HasDisplay()
@@ -122,14 +155,19 @@ int Play(int argc, char** argv, int first)
             options.cloudUrl = value;
         else if (arg == "--cloud-ca")
             options.cloudCaBundle = value;
+        else if (std::optional<long> frames = ReadCount(value, kMaxPlayFrames))
+            options.frameLimit = *frames;
         else {
-            char* end = nullptr;
-            long frames = std::strtol(value.c_str(), &end, 10);
-            if (!end || *end || frames < 1) {
-                std::fprintf(stderr, "spyglass play: --frames takes a positive number\n");
-                return 2;
-            }
-            options.frameLimit = frames;
+            std::fprintf(stderr, "spyglass play: --frames takes a whole number from 1 to %ld, got \"%s\"\n",
+                         kMaxPlayFrames, value.c_str());
+            return 2;
+        }
+    }
+    if (!options.dataFolder.empty()) {
+        if (std::string problem = DataFolderProblem(options.dataFolder); !problem.empty()) {
+            std::fprintf(stderr, "spyglass play: --data-dir %s %s\n", options.dataFolder.string().c_str(),
+                         problem.c_str());
+            return 2;
         }
     }
     if (startEmulator && (!options.cloudUrl.empty() || !options.cloudCaBundle.empty())) {
@@ -331,6 +369,8 @@ int Demo(int argc, char** argv)
 #ifdef SPYGLASS_WITH_FRONTEND
     if (!headless && HasDisplay()) return Play(argc, argv, argc);
     if (!screenshots) screenshots = "spyglass-demo-screenshots";
+#else
+    (void)headless;
 #endif
     std::filesystem::path scenario = spy::sim::DefaultContentFolder() / "scenarios" / "demo.json";
     spy::sim::Options options = ScenarioOptions(screenshots);

@@ -60,6 +60,35 @@ void BM_PreferencesSetIntAndSave(benchmark::State& state)
 }
 BENCHMARK(BM_PreferencesSetIntAndSave)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
+/// The cost of opening a store of 50 settings at start-up: the integrity check, the rolled-back
+/// test write and the load. Not a hot path; measured so the checks stay cheap.
+void BM_PreferencesOpen(benchmark::State& state)
+{
+    BenchDir dir;
+    fs::path file = dir.Path() / "preferences.db";
+    {
+        auto opened = spy::PreferencesStore::Open(file);
+        if (!opened.Ok()) {
+            state.SkipWithError(opened.Message().c_str());
+            return;
+        }
+        for (int i = 0; i < 50; ++i) opened.Value()->SetInt("Level_" + std::to_string(i) + "_Stars", i % 4);
+        if (!opened.Value()->Save().Ok()) {
+            state.SkipWithError("Save() failed");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        auto opened = spy::PreferencesStore::Open(file);
+        if (!opened.Ok()) {
+            state.SkipWithError(opened.Message().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(opened.Value()->GetInt("Level_7_Stars"));
+    }
+}
+BENCHMARK(BM_PreferencesOpen)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
 /// The floor for BM_PreferencesSetIntAndSave: the same file setup and transaction done directly.
 void BM_RawSqliteUpsertCommit(benchmark::State& state)
 {

@@ -13,6 +13,7 @@
 
 #include "app/sim/ScenarioServices.h"
 #include "app/sim/ScenarioSteps.h"
+#include "app/sim/Utf8Json.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/ContentLibrary.h"
@@ -310,7 +311,8 @@ Outcome RunScenario(const json& scenario, const std::filesystem::path& base, con
     } echoBack;
     auto report = Play(scenario, base, options, capture);
     if (!report) return Outcome{2, report.Message(), nullptr};
-    return Outcome{0, "", std::move(report).Value()};
+    // Stored strings are bytes, not necessarily text; the report must still dump.
+    return Outcome{0, "", WithValidUtf8(std::move(report).Value())};
 }
 
 } // namespace spy::sim

@@ -279,17 +279,18 @@ Result<void> StepRunner::Screenshot(const json& name)
                                      json(file).dump(-1, ' ', false, json::error_handler_t::replace)));
     // Without a folder to write to a run renders nothing and stays as fast as without the step.
     if (!m_options.screenshots) return {};
-    if (!m_capture) {
-        if (!m_options.makeCapture) return StepError("screenshots are not available in this build");
-        auto made = m_options.makeCapture(m_world);
-        if (!made) return made.GetError();
-        m_capture = std::move(made).Value();
-    }
+    if (!m_capture && !m_options.makeCapture) return StepError("screenshots are not available in this build");
+    // The folder first: a run that cannot write its pictures never starts the renderer.
     std::error_code ec;
     std::filesystem::create_directories(*m_options.screenshots, ec);
     if (ec || !std::filesystem::is_directory(*m_options.screenshots, ec))
         return StepError(fmt::format("cannot make the screenshot folder {}: {}", m_options.screenshots->string(),
                                      ec ? ec.message() : "a file of that name is in the way"));
+    if (!m_capture) {
+        auto made = m_options.makeCapture(m_world);
+        if (!made) return made.GetError();
+        m_capture = std::move(made).Value();
+    }
     std::filesystem::path png = *m_options.screenshots / (file + ".png");
     if (auto r = m_capture->Capture(m_world, png); !r) return r;
     m_screenshots.push_back(png.string());

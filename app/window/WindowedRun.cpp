@@ -1,5 +1,6 @@
 #include "app/window/WindowedRun.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -41,6 +42,38 @@ double Seconds()
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+extern "C" void RequestStop(int) { g_stopRequested = 1; }
+
+/// Turns SIGTERM and SIGINT into a request the frame loop sees at its next frame, for its
+/// lifetime; the handlers that were there before come back afterwards.
+class StopOnSignals {
+public:
+    StopOnSignals()
+    {
+        g_stopRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = &RequestStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &m_term);
+        sigaction(SIGINT, &action, &m_int);
+    }
+    ~StopOnSignals()
+    {
+        sigaction(SIGTERM, &m_term, nullptr);
+        sigaction(SIGINT, &m_int, nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+    bool Requested() const { return g_stopRequested != 0; }
+
+private:
+    struct sigaction m_term {};
+    struct sigaction m_int {};
+};
+
 int Fail(int code, const std::string& message)
 {
     std::fprintf(stderr, "spyglass: %s\n", message.c_str());
@@ -57,6 +90,10 @@ void SyncViewport(SdlWindow& window, SdlInput& input)
 int RunWindowed(const WindowedOptions& options)
 {
     RegisterEngineContent();
+    // The loop below watches for SIGTERM and SIGINT itself: SDL's own handlers would only queue
+    // a quit event, which a long load or a stalled event queue can sit on.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    StopOnSignals signals;
 
     auto opened = SdlWindow::Open("Spyglass", options.width, options.height);
     if (!opened) return Fail(1, opened.Message());
@@ -122,6 +159,9 @@ int RunWindowed(const WindowedOptions& options)
     bool quitPushed = false;
     long frames = 0;
     for (;;) {
+        // Everything the game keeps is written as it changes, so stopping between frames loses
+        // nothing; the store is closed with the world on the way out.
+        if (signals.Requested()) break;
         if (options.onFrame) options.onFrame(*world, window);
         if (options.quitAfterSeconds && !quitPushed && Seconds() - start >= *options.quitAfterSeconds) {
             SDL_Event quit{};

@@ -38,6 +38,7 @@ struct WindowedOptions {
 
 /// Runs the game in a window until it is closed: real-time frames paced by the target frame
 /// rate (or vsync), input from the mouse and touch screen, sound when there is a device.
+/// SIGTERM and SIGINT end the run between two frames, like closing the window.
 /// Returns 0 when the window closed or the frame limit was reached; on an error it writes one
 /// line to stderr and returns 1 (no window or OpenGL, no preferences store) or 2 (bad content).
 int RunWindowed(const WindowedOptions& options);

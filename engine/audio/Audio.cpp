@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -24,37 +23,6 @@ SPY_DEFINE_TYPE(AudioSource)
     t.Operation<&AudioSource::Play>("Play");
     t.Operation<&AudioSource::Stop>("Stop");
     t.Operation<&AudioSource::SetVolume>("SetVolume");
-}
-
-namespace {
-std::uint32_t Le32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24); }
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-} // namespace
-
-Result<void> AudioClip::ReadWavHeader(const std::vector<std::uint8_t>& b, AudioClip& clip)
-{
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return MakeError("not a RIFF WAVE file");
-    std::size_t pos = 12;
-    std::uint32_t byteRate = 0;
-    bool haveFormat = false;
-    while (pos + 8 <= b.size()) {
-        std::uint32_t size = Le32(b.data() + pos + 4);
-        const std::uint8_t* body = b.data() + pos + 8;
-        if (std::memcmp(b.data() + pos, "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= b.size()) {
-            clip.channels = Le16(body + 2);
-            clip.sampleRate = static_cast<int>(Le32(body + 4));
-            byteRate = Le32(body + 8);
-            haveFormat = true;
-        } else if (std::memcmp(b.data() + pos, "data", 4) == 0) {
-            if (!haveFormat || byteRate == 0) return MakeError("WAVE data before its format");
-            std::size_t available = std::min<std::size_t>(size, b.size() - (pos + 8));
-            clip.length = static_cast<float>(static_cast<double>(available) / byteRate);
-            return {};
-        }
-        pos += 8 + size + (size & 1u);
-    }
-    return MakeError("WAVE file without data");
 }
 
 void AudioSource::SetVolume(float value)

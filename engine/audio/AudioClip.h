@@ -1,10 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "engine/core/Asset.h"
-#include "engine/core/Result.h"
 
 namespace spy {
 
@@ -19,9 +15,6 @@ class AudioClip : public Asset {
     float length = 0.0f;
     int sampleRate = 0;
     int channels = 0;
-
-    /// Reads a RIFF WAV header for the clip's length and format.
-    static Result<void> ReadWavHeader(const std::vector<std::uint8_t>& bytes, AudioClip& clip);
 };
 
 } // namespace spy

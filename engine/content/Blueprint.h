@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -30,11 +32,16 @@ class Blueprint : public Asset {
     const SceneObject* Pattern() const { return m_pattern.get(); }
     /// Keeps a detached object tree built from Tree() as the pattern.
     void SetPattern(std::unique_ptr<SceneObject> pattern);
+    /// Objects one copy builds, those of the blueprint copies inside it included; known once
+    /// the blueprint has loaded.
+    std::size_t ObjectCount() const { return m_objectCount; }
+    void SetObjectCount(std::size_t count) { m_objectCount = count; }
 
 private:
     nlohmann::json m_tree;
     std::string m_file;
     std::unique_ptr<SceneObject> m_pattern;
+    std::size_t m_objectCount = 0;
 };
 
 /// A detached copy of a detached object tree: names, active flags, layers, local transforms,

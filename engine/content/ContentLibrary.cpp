@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -114,6 +115,16 @@ Result<std::vector<std::unique_ptr<SceneObject>>> ContentLibrary::BuildScene(std
     if (!d.contains("objects") || !d["objects"].is_array())
         return MakeError(fmt::format("{}: a scene needs an \"objects\" array", file));
 
+    std::size_t total = 0;
+    for (const json& node : d["objects"]) {
+        auto count = CountObjects(node, file);
+        if (!count) return count.GetError();
+        total += count.Value();
+        if (total > kMaxObjectsPerLoad)
+            return MakeError(fmt::format("{}: more than {} objects in one load (blueprint copies included)", file,
+                                         kMaxObjectsPerLoad));
+    }
+
     ContentBuilder builder(*this, file);
     std::vector<std::unique_ptr<SceneObject>> roots;
     std::vector<SceneObject*> scope;
@@ -214,6 +225,10 @@ Result<Asset*> ContentLibrary::LoadJsonAsset(const std::string& path, const Type
 {
     std::string file = FileOf(path);
     if (m_loading.count(path)) return MakeError(fmt::format("{}: \"{}\" contains or refers to itself", file, path));
+    // Each asset that names another loads it from inside its own load: the chain is bounded so
+    // that no content can run the stack out.
+    if (m_loading.size() >= static_cast<std::size_t>(kMaxNesting))
+        return MakeError(fmt::format("{}: assets load one another more than {} levels deep", file, kMaxNesting));
     auto doc = ParseJsonFile(file, file);
     if (!doc) return doc.GetError();
     const json& d = doc.Value();
@@ -238,14 +253,30 @@ Result<Asset*> ContentLibrary::LoadJsonAsset(const std::string& path, const Type
         if (r) {
             bp->SetTree(d["object"]);
             bp->SetFile(file);
+            // Count before building: blueprints of ten copies of the one before reach millions of
+            // objects in a few levels, and the trial copy would build them all before failing.
+            auto count = CountObjects(bp->Tree(), file);
+            Result<void> built = count ? Result<void>{} : count.GetError();
+            if (count && count.Value() > kMaxObjectsPerLoad)
+                built = MakeError(fmt::format("{}: one copy of blueprint \"{}\" builds more than {} objects", file,
+                                              path, kMaxObjectsPerLoad));
+            if (built) bp->SetObjectCount(count.Value());
             // Build one copy now so that bad content is reported here and copies never fail.
-            auto trial = BuildBlueprint(*bp);
-            if (!trial) {
-                r = trial.GetError();
-                if (trial.Message().find("contains or refers to itself") != std::string::npos)
+            if (built) {
+                // The trial copy stays out of every scene, as the pattern later copies are made
+                // from, so it does not count against the load that asked for the blueprint.
+                std::size_t outer = std::exchange(m_objectsThisLoad, 0);
+                auto trial = BuildBlueprint(*bp);
+                m_objectsThisLoad = outer;
+                if (!trial)
+                    built = trial.GetError();
+                else
+                    bp->SetPattern(std::move(trial).Value());
+            }
+            if (!built) {
+                r = built;
+                if (built.Message().find("contains or refers to itself") != std::string::npos)
                     r = MakeError(fmt::format("{}: blueprint \"{}\" contains itself", file, path));
-            } else {
-                bp->SetPattern(std::move(trial).Value());
             }
         }
     } else {
@@ -260,6 +291,37 @@ Result<Asset*> ContentLibrary::LoadJsonAsset(const std::string& path, const Type
     m_assets.emplace(path, std::move(asset));
     if (auto* data = dynamic_cast<DataAsset*>(raw)) data->OnEnable();
     return raw;
+}
+
+Result<std::size_t> ContentLibrary::CountObjects(const json& node, const std::string& file)
+{
+    // Walked with a stack of its own: the file's nesting is bounded, but not by the stack's size.
+    std::size_t count = 0;
+    std::vector<std::pair<const json*, std::string>> pending{{&node, ""}};
+    while (!pending.empty() && count <= kMaxObjectsPerLoad) {
+        auto [entry, parentPath] = std::move(pending.back());
+        pending.pop_back();
+        // Malformed entries count as one object; building them reports what is wrong.
+        if (!entry->is_object()) {
+            ++count;
+            continue;
+        }
+        std::string name;
+        if (auto it = entry->find("name"); it != entry->end() && it->is_string()) name = it->get<std::string>();
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        std::size_t here = 1;
+        if (auto bp = entry->find("blueprint"); bp != entry->end() && bp->is_string()) {
+            auto asset = LoadAsset(bp->get<std::string>(), &Blueprint::StaticType());
+            if (!asset) return MakeError(fmt::format("{}: object \"{}\": {}", file, path, asset.Message()));
+            here = static_cast<Blueprint*>(asset.Value())->ObjectCount();
+        }
+        count += here;
+        // Pushed last to first, so the first child is counted (and reported) first.
+        if (auto children = entry->find("children"); children != entry->end() && children->is_array())
+            for (auto child = children->rbegin(); child != children->rend(); ++child)
+                pending.emplace_back(&*child, path);
+    }
+    return count;
 }
 
 std::vector<std::string> ContentLibrary::LoadedAssets() const

@@ -81,7 +81,8 @@ public:
     std::vector<std::string> LoadedAssets() const;
 
     /// Deepest nesting of objects in one load, counting the objects of blueprint copies (and of
-    /// blueprints loaded along the way) at their place in the tree.
+    /// blueprints loaded along the way) at their place in the tree. Also the longest chain of
+    /// assets that load one another (a blueprint inside a blueprint, a data asset naming another).
     static constexpr int kMaxNesting = 256;
     /// Most objects one load (a scene, one blueprint copy, one object tree) may build,
     /// blueprint copies included. A shipped level has a few hundred.
@@ -93,6 +94,9 @@ private:
     static void LogError(const std::string& message);
     Result<Asset*> LoadJsonAsset(const std::string& path, const TypeInfo* expected);
     Result<Asset*> LoadFileAsset(const std::string& path, const TypeInfo* expected);
+    /// Objects a tree of object entries builds, blueprint copies included, loading the
+    /// blueprints it names; counting stops past kMaxObjectsPerLoad. `file` names it in errors.
+    Result<std::size_t> CountObjects(const nlohmann::json& node, const std::string& file);
     std::string FileOf(std::string_view path) const;
 
     /// One top-level load: the object count starts again when the outermost one begins.

@@ -10,15 +10,16 @@ namespace spy {
 ///
 ///     void OnCreate() override { if (!ClaimSingleInstance(Instance, this)) return; ... }
 ///
-/// If `instance` names a live component other than `self` (one not being destroyed), self's
-/// whole scene object is destroyed and the result is false. Otherwise `instance` becomes self.
-/// The reference is never cleared: once its component is destroyed it reads as none, and the
-/// next newcomer registers itself.
+/// If `instance` names a live component other than `self`, self's whole scene object is
+/// destroyed and the result is false. Otherwise `instance` becomes self. An instance whose
+/// destruction was asked for counts as live until it takes effect at the end of the frame, so a
+/// newcomer made in that frame still destroys itself. The reference is never cleared: once its
+/// component is destroyed it reads as none, and the next newcomer registers itself.
 template <class T>
 bool ClaimSingleInstance(Handle<T>& instance, T* self)
 {
     T* live = instance.Get();
-    if (live && live != self && !live->IsDestroying()) {
+    if (live && live != self) {
         Destroy(&self->Owner());
         return false;
     }

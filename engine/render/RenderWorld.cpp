@@ -38,6 +38,9 @@ void RenderWorld::Remove(Renderer& renderer)
     m_renderers[renderer.m_index] = nullptr;
     ++m_holes;
     renderer.m_world = nullptr;
+    // Closing the gaps once they outnumber the listed renderers costs each removal O(1) on
+    // average; shrinking the size keeps the capacity, so nothing is allocated.
+    if (m_holes > kCompactFloor && m_holes * 2 > m_renderers.size()) Compact();
 }
 
 void RenderWorld::Compact() const

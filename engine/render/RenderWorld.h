@@ -28,6 +28,11 @@ public:
     std::span<Renderer* const> Renderers() const;
     /// Number of listed renderers.
     std::size_t RendererCount() const { return m_renderers.size() - m_holes; }
+    /// Entries the list holds, gaps left by removals included: never more than twice the
+    /// listed renderers plus kCompactFloor, however many come and go.
+    std::size_t SlotCount() const { return m_renderers.size(); }
+    /// Gaps the list may hold before a removal closes them whatever the listed count.
+    static constexpr std::size_t kCompactFloor = 64;
 
     /// Fraction of the screen's size the frame is drawn at, in (0, 1]; 1 (default) is full resolution.
     float ResolutionScale() const { return m_resolutionScale; }
@@ -46,7 +51,8 @@ private:
     /// Closes the gaps left by removals, keeping the order.
     void Compact() const;
 
-    // Removals leave a gap, closed on the next read, so tearing down a scene stays linear.
+    // Removals leave a gap, closed on the next read or once gaps are the majority, so tearing
+    // down a scene stays linear and a run that never reads the list (headless) stays bounded.
     mutable std::vector<Renderer*> m_renderers;
     mutable std::size_t m_holes = 0;
     float m_resolutionScale = 1.0f;

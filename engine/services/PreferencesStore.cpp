@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace spy {
 
@@ -23,23 +25,32 @@ enum class StoredType : int { Int = 0, Float = 1, String = 2 };
 // Long enough to ride out another game instance's save (tens of microseconds), short enough that
 // a store held open elsewhere does not stall a frame noticeably.
 constexpr int kBusyTimeoutMs = 50;
+// Opening happens once, before the first frame, and may have to wait for another instance that is
+// creating, checking or switching the same file at that moment (several milliseconds with syncs).
+constexpr int kOpenBusyTimeoutMs = 2000;
 constexpr int kMaxAsideAttempts = 1000;
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
+// One transaction, and a no-op when another process created the table since this one looked.
+constexpr const char* kCreateTable = "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
+                                     "type INTEGER NOT NULL, value) WITHOUT ROWID; COMMIT";
+// Every row rewritten as it is: each index on the table is updated, as a save would update it.
+constexpr const char* kRewriteAll = "UPDATE prefs SET type = type, value = value";
+// Never committed, so it can share no name with a stored key; only its shape matters.
+constexpr const char* kProbeKey = "spyglass.write-check";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
 constexpr const char* kUpsert = "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
                                 "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 
 std::string Quoted(const std::filesystem::path& file) { return "\"" + file.string() + "\""; }
 
-/// SQLite messages (an integrity report in particular) may span lines; a log entry must not.
+/// SQLite messages (an integrity report in particular) may span lines, and quote names from a
+/// damaged file in any bytes; a log entry is one line of UTF-8.
 std::string OneLine(std::string text)
 {
     for (char& c : text) {
         if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     }
-    return text;
+    return EscapeInvalidUtf8(text);
 }
 
 std::string UtcStamp()
@@ -67,8 +78,21 @@ bool SameValue(const PreferencesStore::Value& a, const PreferencesStore::Value& 
     return a == b;
 }
 
-/// Whether an SQLite failure means the file itself cannot serve as a store (so it is moved aside)
-/// rather than a passing condition such as a lock held by another process or a full disk.
+/// Whether SQLite can still build a small database in memory, holding a 64 KiB value.
+bool SqliteCanAllocate()
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(65536))", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+/// Whether an SQLite failure while opening a writable connection means the file itself cannot
+/// serve as a store (so it is moved aside) rather than a passing condition such as a lock held by
+/// another process or a full disk.
 bool MeansBadFile(int extendedCode)
 {
     switch (extendedCode & 0xff) {
@@ -76,7 +100,20 @@ bool MeansBadFile(int extendedCode)
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
     case SQLITE_CANTOPEN: return true;
+    // The statements run here are fixed and valid, so a plain SQL error comes from what the file
+    // holds: a schema format newer than this SQLite, a table without the columns the store needs,
+    // a trigger that cannot run.
+    case SQLITE_ERROR: return true;
+    // The connection was checked to be writable, so the plain code can only come from the file's
+    // header (a write version this SQLite does not know); the extended ones are about the
+    // directory or the lock files.
+    case SQLITE_READONLY: return extendedCode == SQLITE_READONLY;
     case SQLITE_IOERR: return extendedCode == SQLITE_IOERR_READ || extendedCode == SQLITE_IOERR_SHORT_READ;
+    // A damaged record can claim a length past the longest string SQLite allows, or one no
+    // allocation can meet, which SQLite also reports as out of memory; that is the file's fault
+    // only if memory is otherwise to be had. Nothing run at open makes long values itself.
+    case SQLITE_TOOBIG: return true;
+    case SQLITE_NOMEM: return SqliteCanAllocate();
     default: return false;
     }
 }
@@ -174,7 +211,14 @@ int LoadValues(sqlite3* db, std::map<std::string, PreferencesStore::Value, std::
         case StoredType::Float:
             // An integer here is a hand edit of the file; it still means the number.
             if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) {
-                values.emplace(std::move(key), static_cast<float>(sqlite3_column_double(statement, 2)));
+                double number = sqlite3_column_double(statement, 2);
+                // Only a hand edit stores a double beyond the float range; converting it as it
+                // is would be undefined, so it reads as the infinity it rounds to.
+                constexpr double kLargest = std::numeric_limits<float>::max();
+                float real = number > kLargest    ? std::numeric_limits<float>::infinity()
+                             : number < -kLargest ? -std::numeric_limits<float>::infinity()
+                                                  : static_cast<float>(number);
+                values.emplace(std::move(key), real);
                 continue;
             }
             break;
@@ -191,6 +235,63 @@ int LoadValues(sqlite3* db, std::map<std::string, PreferencesStore::Value, std::
     }
     sqlite3_finalize(statement);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+/// The first failure of a write check: its code and message, or SQLITE_OK.
+struct WriteCheck {
+    int rc = SQLITE_OK;
+    std::string message;
+};
+
+/// Rewrites every row, adds and removes one key, and rolls it all back. A file can pass the
+/// integrity check and still fail every save (a header whose write version this SQLite does not
+/// know); this finds it while it can still be moved aside, before a session keeps nothing.
+WriteCheck CheckWrites(sqlite3* db, detail::PreferencesStatements& s)
+{
+    WriteCheck check;
+    auto note = [&check, db](int rc) {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW && check.rc == SQLITE_OK) {
+            check.rc = rc;
+            check.message = sqlite3_errmsg(db);
+        }
+        return check.rc == SQLITE_OK;
+    };
+    auto run = [&note](sqlite3_stmt* statement) {
+        bool ok = note(sqlite3_step(statement));
+        sqlite3_reset(statement);
+        return ok;
+    };
+
+    if (!run(s.begin)) return check;
+    if (note(sqlite3_exec(db, kRewriteAll, nullptr, nullptr, nullptr))) {
+        sqlite3_bind_text(s.upsert, 1, kProbeKey, -1, SQLITE_STATIC);
+        sqlite3_bind_int(s.upsert, 2, static_cast<int>(StoredType::String));
+        sqlite3_bind_text(s.upsert, 3, kProbeKey, -1, SQLITE_STATIC);
+        sqlite3_bind_text(s.remove, 1, kProbeKey, -1, SQLITE_STATIC);
+        if (run(s.upsert)) run(s.remove);
+    }
+    // A failed statement may already have ended the transaction.
+    if (sqlite3_get_autocommit(db) == 0) {
+        sqlite3_step(s.rollback);
+        sqlite3_reset(s.rollback);
+    }
+    return check;
+}
+
+/// Sets the journal mode to a write-ahead log and gives the mode now in force. The switch needs
+/// the file to itself while it already holds a read lock, so SQLite cannot wait for it as it
+/// waits for other locks: when several processes open a new store at once, all but one are told
+/// at once that the file is busy. They retry here until the open's time-out.
+std::optional<std::string> SwitchToWriteAheadLog(sqlite3* db, int& rc)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
+    int delayMs = 1;
+    for (;;) {
+        std::optional<std::string> mode = QueryText(db, "PRAGMA journal_mode=WAL", rc);
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return mode;
+        sqlite3_sleep(delayMs);
+        delayMs = std::min(delayMs * 2, 20);
+    }
 }
 
 /// Opens and checks `name`; on failure the database is closed again without writing to it.
@@ -218,10 +319,13 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         return fail(std::move(reason), MeansBadFile(rc));
     }
     if (sqlite3_db_readonly(connection.db, "main") == 1) return fail("the file is read-only", false);
-    sqlite3_busy_timeout(connection.db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(connection.db, kOpenBusyTimeoutMs);
 
-    // Everything up to the journal switch only reads, so a file found bad is kept as it was.
-    std::optional<std::string> check = QueryText(connection.db, "PRAGMA quick_check(1)", rc);
+    // Everything up to the journal switch leaves the file's bytes as they were (the write check
+    // is rolled back), so a file found bad is kept as it was. The full integrity check, not the
+    // quick one: keys out of order and an index that lacks rows pass the quick check, and then
+    // saves fail, or write a second row for a key that reads back stale.
+    std::optional<std::string> check = QueryText(connection.db, "PRAGMA integrity_check(1)", rc);
     if (rc != SQLITE_OK) return failWithDb(rc);
     if (check != "ok") return fail("integrity check failed: " + check.value_or("no result"), true);
 
@@ -239,10 +343,13 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
             return fail(std::string("unusable schema: ") + sqlite3_errmsg(connection.db), true);
         }
         if (rc != SQLITE_OK) return failWithDb(rc);
+        // A lock held elsewhere or a full disk says nothing about the file; saves report those.
+        WriteCheck written = CheckWrites(connection.db, *connection.statements);
+        if (MeansBadFile(written.rc)) return fail("a test write failed: " + written.message, true);
     }
 
     if (!inMemory) {
-        std::optional<std::string> mode = QueryText(connection.db, "PRAGMA journal_mode=WAL", rc);
+        std::optional<std::string> mode = SwitchToWriteAheadLog(connection.db, rc);
         if (rc != SQLITE_OK) return failWithDb(rc);
         if (mode != "wal") {
             Log::Warning("Preferences store " + Quoted(name) + " cannot use a write-ahead log (journal mode is \"" +
@@ -268,6 +375,7 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         Log::Warning("Preferences store " + Quoted(name) + " has " + std::to_string(skipped) +
                      " entries with an unknown type or a value that does not fit it; ignoring them");
     }
+    sqlite3_busy_timeout(connection.db, kBusyTimeoutMs);
     return connection;
 }
 
@@ -285,12 +393,12 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& file)
         if (!taken) target = candidate;
     }
     if (target.empty()) {
-        return MakeError("No free name to move the unreadable preferences store " + Quoted(file) + " aside");
+        return MakeError("No free name to move the unusable preferences store " + Quoted(file) + " aside");
     }
 
     std::filesystem::rename(file, target, ec);
     if (ec) {
-        return MakeError("Could not move the unreadable preferences store " + Quoted(file) + " aside: " + ec.message());
+        return MakeError("Could not move the unusable preferences store " + Quoted(file) + " aside: " + ec.message());
     }
     for (const char* suffix : {"-wal", "-shm"}) {
         std::filesystem::path companion = WithSuffix(file, suffix);
@@ -299,7 +407,7 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& file)
         // that cannot follow the file stops the whole open.
         std::filesystem::rename(companion, WithSuffix(target, suffix), ec);
         if (ec) {
-            return MakeError("Moved the unreadable preferences store " + Quoted(file) + " to " + Quoted(target) +
+            return MakeError("Moved the unusable preferences store " + Quoted(file) + " to " + Quoted(target) +
                              " but could not move " + Quoted(companion) + ": " + ec.message());
         }
     }
@@ -341,7 +449,7 @@ Result<std::unique_ptr<PreferencesStore>> PreferencesStore::Open(const std::file
         }
         Result<std::filesystem::path> moved = MoveAside(file);
         if (!moved) return moved.GetError();
-        Log::Error("Preferences store " + Quoted(file) + " is unreadable (" + failure->reason + "); moved it to " +
+        Log::Error("Preferences store " + Quoted(file) + " is unusable (" + failure->reason + "); moved it to " +
                    Quoted(moved.Value()) + " and started from defaults");
 
         connected = Connect(file.string(), false);

@@ -43,11 +43,13 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    /// Opens or creates the store at `file`, creating missing parent directories. A corrupt or
-    /// unusable file is renamed to "<file>.corrupt-<UTC yyyyMMddTHHmmssZ>[-N]" (with its -wal and
-    /// -shm files), one error line names both paths, and an empty store is created in its place.
-    /// Fails, naming the file, when the directory or the store cannot be created or the file is
-    /// read-only or locked by another process.
+    /// Opens or creates the store at `file`, creating missing parent directories. A file that
+    /// cannot be read as a store, or that fails a write made and rolled back at open, is renamed
+    /// to "<file>.corrupt-<UTC yyyyMMddTHHmmssZ>[-N]" (with its -wal and -shm files), one error
+    /// line names both paths, and an empty store is created in its place. Safe to race with other
+    /// processes opening or creating the same file. Fails, naming the file, when the directory or
+    /// the store cannot be created or the file is read-only or locked by another process for
+    /// longer than two seconds.
     static Result<std::unique_ptr<PreferencesStore>> Open(const std::filesystem::path& file);
 
     /// A store with no file behind it, for tests and tools; Save() succeeds and keeps nothing.

@@ -167,7 +167,9 @@ Ray Camera::ViewportPointToRay(Vec2 viewport) const
     Quat rotation = o.Rotation();
     if (orthographic)
         return {o.Position() + rotation * ViewportToCamera(Vec3(viewport, lens.nearPlane), lens), rotation * kForward};
-    return {o.Position(), glm::normalize(rotation * ViewportToCamera(Vec3(viewport, 1.0f), lens))};
+    // From the near plane, not the eye: nothing nearer is drawn, so nothing nearer may take the point.
+    return {o.Position() + rotation * ViewportToCamera(Vec3(viewport, lens.nearPlane), lens),
+            glm::normalize(rotation * ViewportToCamera(Vec3(viewport, 1.0f), lens))};
 }
 
 } // namespace spy

@@ -56,8 +56,8 @@ class Camera : public Component {
     Vec3 ScreenToViewportPoint(Vec3 screen) const;
     /// 0..1 to pixels; z unchanged.
     Vec3 ViewportToScreenPoint(Vec3 viewport) const;
-    /// The ray through a screen pixel: from the camera's position for perspective, from the near
-    /// plane along forward for orthographic.
+    /// The ray through a screen pixel, starting on the near plane (what is nearer is not drawn):
+    /// away from the camera's position for perspective, along forward for orthographic.
     Ray ScreenPointToRay(Vec2 screen) const;
     /// The same for a viewport point.
     Ray ViewportPointToRay(Vec2 viewport) const;

@@ -1,5 +1,7 @@
 #include "engine/spatial/PointerHooks.h"
 
+#include <algorithm>
+
 #include "engine/core/Component.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Screen.h"
@@ -28,8 +30,9 @@ SceneObject* PointerHooks::FindUnderPointer() const
     if (!camera) return nullptr;
     Vec2 pointer = InputState::Current().PointerPosition();
     Ray ray = camera->ScreenPointToRay(pointer);
-    // The orthographic ray starts on the near plane, the perspective one at the camera.
-    float reach = camera->orthographic ? camera->farClipPlane - camera->nearClipPlane : camera->farClipPlane;
+    // The ray starts on the near plane and reaches the far plane, further along a slanted ray.
+    float slant = camera->orthographic ? 1.0f : glm::dot(ray.direction, camera->Owner().Forward());
+    float reach = (camera->farClipPlane - camera->nearClipPlane) / std::max(slant, 1e-6f);
     PhysicsWorld& physics = PhysicsWorld::Current();
     RaycastHit hit;
     if (physics.Raycast(ray, hit, reach)) return &hit.collider->Owner();

@@ -23,8 +23,18 @@ struct Cast {
     Ray ray;
     Canvas* canvas;
     std::vector<UIHit>& out;
+    NestedCanvases nested;
     int order = 0;
 };
+
+bool HoldsEnabledCanvas(const SceneObject& object)
+{
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i)
+        if (auto* canvas = dynamic_cast<Canvas*>(object.ComponentAt(i));
+            canvas && canvas->IsActiveAndEnabled() && !canvas->IsDestroying())
+            return true;
+    return false;
+}
 
 bool Contains(const UIRect& rect, const Cast& cast)
 {
@@ -37,6 +47,7 @@ bool Contains(const UIRect& rect, const Cast& cast)
 void Visit(SceneObject& object, bool raysAllowedAbove, Cast& cast)
 {
     if (!object.IsActiveInHierarchy() || object.IsDestroying()) return;
+    if (cast.nested == NestedCanvases::Skip && &object != &cast.canvas->Owner() && HoldsEnabledCanvas(object)) return;
     bool anyGroup = false;
     bool ignoreParents = false;
     bool groupsHereAllow = true;
@@ -69,13 +80,13 @@ void Visit(SceneObject& object, bool raysAllowedAbove, Cast& cast)
 
 SPY_DEFINE_TYPE(UIRaycaster) {}
 
-void UIRaycaster::Raycast(Vec2 screenPoint, std::vector<UIHit>& out) const
+void UIRaycaster::Raycast(Vec2 screenPoint, std::vector<UIHit>& out, NestedCanvases nested) const
 {
     if (!IsActiveAndEnabled() || IsDestroying()) return;
     Canvas* canvas = GetComponent<Canvas>();
     if (!canvas || !canvas->IsActiveAndEnabled()) return;
     const Camera* camera = canvas->EventCamera();
-    Cast cast{screenPoint, camera, camera ? camera->ScreenPointToRay(screenPoint) : Ray{}, canvas, out};
+    Cast cast{screenPoint, camera, camera ? camera->ScreenPointToRay(screenPoint) : Ray{}, canvas, out, nested};
     std::size_t first = out.size();
     SceneObject* parent = Owner().Parent();
     Visit(Owner(), parent ? GroupsAllowRaycasts(*parent) : true, cast);

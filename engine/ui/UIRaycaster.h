@@ -24,6 +24,14 @@ struct UIHit {
     int order = 0;
 };
 
+/// Which elements below a canvas a ray cast asks about.
+enum class NestedCanvases {
+    /// Those of canvases nested below it too, laid out as its own elements (the UI event system).
+    Include,
+    /// Only the canvas's own: nothing at or below an enabled canvas nested in it.
+    Skip,
+};
+
 /// Finds the elements of the Canvas on its object under a screen point.
 class UIRaycaster : public Component {
     SPY_TYPE(UIRaycaster, Component)
@@ -33,7 +41,7 @@ class UIRaycaster : public Component {
     /// hierarchy, whose rectangle contains the point (seen through the canvas camera), and under
     /// no FadeGroup that lets ray casts through. Later in the hierarchy is on top. Allocates
     /// only to grow `out`.
-    void Raycast(Vec2 screenPoint, std::vector<UIHit>& out) const;
+    void Raycast(Vec2 screenPoint, std::vector<UIHit>& out, NestedCanvases nested = NestedCanvases::Include) const;
 
 protected:
     void OnEnable() override;

@@ -181,16 +181,25 @@ void UIRect::OnDisable()
 
 bool ScreenPointToLocalPointInRectangle(const UIRect& rect, Vec2 screenPoint, const Camera* camera, Vec2& localPoint)
 {
-    if (camera) return RayToLocalPointInRectangle(rect, camera->ScreenPointToRay(screenPoint), localPoint);
-    const SceneObject& object = rect.Owner();
+    return ScreenPointToLocalPointOfObject(rect.Owner(), screenPoint, camera, localPoint);
+}
+
+bool RayToLocalPointInRectangle(const UIRect& rect, const Ray& ray, Vec2& localPoint)
+{
+    return RayToLocalPointOfObject(rect.Owner(), ray, localPoint);
+}
+
+bool ScreenPointToLocalPointOfObject(const SceneObject& object, Vec2 screenPoint, const Camera* camera,
+                                     Vec2& localPoint)
+{
+    if (camera) return RayToLocalPointOfObject(object, camera->ScreenPointToRay(screenPoint), localPoint);
     Vec3 world(screenPoint, object.Position().z);
     localPoint = Vec2(object.InverseTransformPoint(world));
     return true;
 }
 
-bool RayToLocalPointInRectangle(const UIRect& rect, const Ray& ray, Vec2& localPoint)
+bool RayToLocalPointOfObject(const SceneObject& object, const Ray& ray, Vec2& localPoint)
 {
-    const SceneObject& object = rect.Owner();
     const Mat4& toWorld = object.LocalToWorld();
     // The plane's normal from the transformed axes, so scaled parents tilt it correctly.
     Vec3 normal = glm::cross(Vec3(toWorld[0]), Vec3(toWorld[1]));

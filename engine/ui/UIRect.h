@@ -126,4 +126,9 @@ bool ScreenPointToLocalPointInRectangle(const UIRect& rect, Vec2 screenPoint, co
 /// The same with a ray already cast through the point.
 bool RayToLocalPointInRectangle(const UIRect& rect, const Ray& ray, Vec2& localPoint);
 
+/// The same conversions for the local XY plane of any object, which need not carry a rectangle.
+bool ScreenPointToLocalPointOfObject(const SceneObject& object, Vec2 screenPoint, const Camera* camera,
+                                     Vec2& localPoint);
+bool RayToLocalPointOfObject(const SceneObject& object, const Ray& ray, Vec2& localPoint);
+
 } // namespace spy

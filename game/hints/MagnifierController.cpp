@@ -55,8 +55,13 @@ void MagnifierController::OnMagnifierClick()
 void MagnifierController::UpdateMagnifierCounterUI()
 {
     TextLabel* label = magnifierCounterText.Get();
+    if (!label) return;
     MagnifierData* data = magnifierData.Get();
-    if (label && data) label->SetText(std::to_string(data->magnifierUses));
+    if (!data) {
+        Log::Error("MagnifierData не назначен в MagnifierController.");
+        return;
+    }
+    label->SetText(std::to_string(data->magnifierUses));
 }
 
 void MagnifierController::ShowRefillCanvas()
@@ -102,6 +107,12 @@ SceneObject* MagnifierController::FindClosestObjectInView() { return FindClosest
 
 FrameRoutine MagnifierController::FindAndHighlightObject()
 {
+    // Both searches measure from the main camera: without it the hint has nothing to search
+    // with, and one error says so for the press.
+    if (!mainCamera) {
+        Log::Error("Главная камера не назначена в MagnifierController.");
+        co_return;
+    }
     Handle<SceneObject> chosen(FindClosestObjectInView());
     if (!chosen) {
         Log::Info("Нет видимых объектов. Ищем ближайший объект.");

@@ -1,9 +1,7 @@
 #include "game/hints/MagnifierData.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "engine/core/Log.h"
+#include "engine/core/SaturatingAdd.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/services/Preferences.h"
 
@@ -30,9 +28,7 @@ void MagnifierData::UseMagnifier()
 void MagnifierData::AddMagnifier(std::int32_t amount)
 {
     // A wrapped sum would lose the whole stock, so the sum saturates at the 32-bit range.
-    magnifierUses = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{magnifierUses} + amount,
-                                                                       std::numeric_limits<std::int32_t>::min(),
-                                                                       std::numeric_limits<std::int32_t>::max()));
+    magnifierUses = spy::SaturatingAdd(magnifierUses, amount);
     Store();
 }
 

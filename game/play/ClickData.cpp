@@ -1,9 +1,9 @@
 #include "game/play/ClickData.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/SaturatingAdd.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/services/Preferences.h"
 
@@ -18,15 +18,13 @@ SPY_DEFINE_TYPE(ClickData)
 
 void ClickData::OnEnable() { availableClicks = spy::Prefs().GetInt(ClicksKey, 10); }
 
-void ClickData::ChangeClicks(std::int32_t amount) { Store(std::int64_t{availableClicks} + amount); }
+void ClickData::ChangeClicks(std::int32_t amount) { Store(spy::SaturatingAdd(availableClicks, amount)); }
 
 void ClickData::SetClicks(std::int32_t value) { Store(value); }
 
-void ClickData::Store(std::int64_t value)
+void ClickData::Store(std::int32_t value)
 {
-    // The sum is taken in 64 bits: a wrapped one would throw the whole budget away.
-    std::int64_t n = std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max());
-    availableClicks = static_cast<std::int32_t>(n);
+    availableClicks = std::max(value, 0);
     spy::PreferencesStore& prefs = spy::Prefs();
     prefs.SetInt(ClicksKey, availableClicks);
     if (auto saved = prefs.Save(); !saved) spy::Log::Error(saved.Message());

@@ -28,5 +28,5 @@ class ClickData : public spy::DataAsset {
     void ChangeClicks(std::int32_t amount);
 
 private:
-    void Store(std::int64_t value);
+    void Store(std::int32_t value);
 };

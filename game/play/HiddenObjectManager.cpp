@@ -1,11 +1,11 @@
 #include "game/play/HiddenObjectManager.h"
 
 #include <algorithm>
-#include <limits>
 
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/SaturatingAdd.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
@@ -53,26 +53,21 @@ SPY_DEFINE_TYPE(HiddenObjectManager)
 
 namespace {
 
-// Counter arithmetic never wraps.
-std::int32_t SatAdd(std::int32_t a, std::int64_t b)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 void SetLabel(TextLabel* label, std::int64_t value)
 {
     if (label) label->SetText(fmt::format("{}", value));
 }
 
-/// The canvas rectangle and the camera through which a screen point lands on it.
+/// Where a screen point lands on the canvas that contains the panel, in the local coordinates
+/// of the canvas's object, seen through the canvas's camera; false only without a canvas. When
+/// the point misses the canvas's plane the feedback still runs, from the canvas's origin.
 bool ToCanvasPoint(UIRect& panelRect, Vec3 screenPosition, Vec2& local)
 {
     Canvas* canvas = panelRect.Owner().GetComponentInParent<Canvas>();
     if (!canvas) return false;
-    UIRect* canvasRect = canvas->GetComponent<UIRect>();
-    if (!canvasRect) return false;
-    return ScreenPointToLocalPointInRectangle(*canvasRect, Vec2(screenPosition), canvas->EventCamera(), local);
+    local = Vec2(0.0f);
+    ScreenPointToLocalPointOfObject(canvas->Owner(), Vec2(screenPosition), canvas->EventCamera(), local);
+    return true;
 }
 
 } // namespace
@@ -139,7 +134,8 @@ bool HiddenObjectManager::IsPointerOverUIObject()
     const InputState& input = InputState::Current();
     Vec2 position = input.TouchCount() > 0 ? input.GetTouch(0).position : input.MousePosition();
     m_uiHits.clear();
-    raycaster->Raycast(position, m_uiHits);
+    // Only the captured canvas is asked: elements of canvases nested in it do not block a tap.
+    raycaster->Raycast(position, m_uiHits, NestedCanvases::Skip);
     return !m_uiHits.empty();
 }
 
@@ -155,9 +151,9 @@ void HiddenObjectManager::UpdateProgress(std::string objectType, bool hit)
     auto it = objectCounts.find(objectType);
     if (it != objectCounts.end()) {
         if (hit) {
-            it->second.found = SatAdd(it->second.found, 1);
-            remainingObjects = SatAdd(remainingObjects, -1);
-            comboCount = SatAdd(comboCount, 1);
+            it->second.found = SaturatingAdd(it->second.found, 1);
+            remainingObjects = SaturatingAdd(remainingObjects, -1);
+            comboCount = SaturatingAdd(comboCount, 1);
             UpdateComboCounterText();
             CheckComboMilestone();
             ShowFoundFeedback(PointerPosition());
@@ -211,7 +207,7 @@ void HiddenObjectManager::RegisterObject(HiddenObject* obj, std::string objectTy
     if (!obj) return;
     auto it = objectCounts.find(objectType);
     if (it != objectCounts.end()) {
-        it->second.total = SatAdd(it->second.total, 1);
+        it->second.total = SaturatingAdd(it->second.total, 1);
         it->second.objects.emplace_back(obj);
     } else {
         ObjectTypeInfo record;
@@ -220,7 +216,7 @@ void HiddenObjectManager::RegisterObject(HiddenObject* obj, std::string objectTy
         record.uiElement = World::Current().FindObject(obj->uiElementName);
         objectCounts.emplace(objectType, std::move(record));
     }
-    totalObjects = SatAdd(totalObjects, 1);
+    totalObjects = SaturatingAdd(totalObjects, 1);
     remainingObjects = totalObjects;
     UpdateCounterText(objectType);
     UpdateRemainingObjectsText();

@@ -157,23 +157,33 @@ TEST_F(Magnifier, FailuresAreLoggedAndTheSpentMagnifierIsNotReturned)
         json fields;
         const char* level;
         const char* message;
+        std::size_t errors; // error lines of the press in all
     } cases[] = {
-        {"everything found already", {}, json::object(), "info", "Нет доступных объектов для подсветки."},
+        {"everything found already", {}, json::object(), "info", "Нет доступных объектов для подсветки.", 0},
         {"no renderer on the chosen object",
          {Findable("A", Vec3(1, 0, 0), false)},
          json::object(),
          "error",
-         "Объект не имеет компонента Renderer."},
+         "Объект не имеет компонента Renderer.",
+         1},
         {"no original material",
          {Findable("A", Vec3(1, 0, 0))},
          {{"originalMaterial", nullptr}},
          "error",
-         "Оригинальный материал не назначен."},
+         "Оригинальный материал не назначен.",
+         1},
         {"no orbit camera",
          {Findable("A", Vec3(1, 0, 0))},
          {{"cameraView", nullptr}},
          "error",
-         "CameraView3D не назначен."},
+         "CameraView3D не назначен.",
+         1},
+        {"no main camera: one error for the press, no search",
+         {Findable("A", Vec3(1, 0, 0))},
+         {{"mainCamera", nullptr}},
+         "error",
+         "Главная камера не назначена в MagnifierController.",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,9 +197,31 @@ TEST_F(Magnifier, FailuresAreLoggedAndTheSpentMagnifierIsNotReturned)
         fresh.Get<MagnifierController>("Button")->OnMagnifierClick();
         fresh.Seconds(2.0f);
         spy::LogLevel level = std::string(c.level) == "info" ? spy::LogLevel::Info : spy::LogLevel::Error;
-        EXPECT_GE(lines.Count(level, c.message), 1u);
+        EXPECT_EQ(lines.Count(level, c.message), 1u);
+        std::size_t errors = 0;
+        for (const spy::LogLine& line : lines.Lines()) errors += line.level == spy::LogLevel::Error;
+        EXPECT_EQ(errors, c.errors);
         EXPECT_EQ(spy::ContentLibrary::Current()->Load<MagnifierData>("Data/Magnifiers")->magnifierUses, 4);
     }
+}
+
+TEST(MagnifierWithoutData, TheStartUpCounterRefreshAndEachPressLogOneErrorAndChangeNothing)
+{
+    spytest::SceneWorld scene{0.125f};
+    spy::LogCapture log;
+    scene.File("Orig.json", {{"type", "Material"}});
+    scene.File("Highlight.json", {{"type", "Material"}});
+    scene.Start(MagnifierScene({Findable("A", Vec3(1, 0, 0))}, {{"magnifierData", nullptr}}));
+    scene.Frames(1);
+    const char* error = "MagnifierData не назначен в MagnifierController.";
+    EXPECT_EQ(log.Count(spy::LogLevel::Error, error), 1u) << "the start-up refresh of the counter";
+    EXPECT_EQ(scene.Get<spy::TextLabel>("Canvas/Count")->text, "");
+    scene.Get<MagnifierController>("Button")->OnMagnifierClick();
+    scene.Seconds(2.0f);
+    EXPECT_EQ(log.Count(spy::LogLevel::Error, error), 2u) << "one more for the press";
+    EXPECT_EQ(log.Lines().size(), 2u) << "nothing else happened";
+    EXPECT_EQ(scene.Get<Scripts::Core::Main::System::CameraView3D>("Camera")->targetPosition, Vec3(0))
+        << "the camera stayed";
 }
 
 TEST_F(Magnifier, TwoQuickPressesSpendTwoAndBothBlinksEndOnTheOriginalMaterial)

@@ -2,6 +2,7 @@
 
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/UIRect.h"
 #include "game/play/HiddenObjectManager.h"
@@ -128,6 +129,62 @@ TEST_F(Feedback, ZeroDurationsAndSpeeds)
         EXPECT_EQ(panel->IsActiveSelf(), c.activeLater);
         fresh.Seconds(0.4f);
         EXPECT_FALSE(panel->IsActiveSelf()) << "every flash ends hidden";
+    }
+}
+
+TEST(FeedbackOnAnyCanvas, BothFeedbacksRunWhereverTheirCanvasIsAndOnlyAMissingCanvasStopsThem)
+{
+    struct Case {
+        const char* what;
+        json canvas;
+        bool dropCanvasRect;
+        bool wrapInCanvas;
+        Vec2 start; // where both panels start, in canvas units; unused without a canvas
+    } cases[] = {
+        {"an overlay canvas", {{"type", "Canvas"}}, false, true, Vec2(200, 100)},
+        {"a canvas whose object has no rectangle of its own", {{"type", "Canvas"}}, true, true, Vec2(200, 100)},
+        {"a canvas behind its camera, which the pointer's ray never meets",
+         {{"type", "Canvas"}, {"renderMode", "Camera"}, {"worldCamera", "Camera"}, {"planeDistance", -5}},
+         false,
+         true,
+         Vec2(0, 0)},
+        {"no canvas at all", nullptr, false, false, Vec2(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json scene = FeedbackScene(json::object());
+        json& canvas = scene["objects"][0];
+        if (c.wrapInCanvas)
+            canvas["components"] = json::array({c.canvas});
+        else
+            canvas.erase("components");
+        scene["objects"].push_back({{"name", "Camera"}, {"components", json::array({{{"type", "Camera"}}})}});
+        spytest::SceneWorld fresh{0.1f};
+        fresh.File("Data/Clicks.json", {{"type", "ClickData"}});
+        fresh.Start(scene);
+        spy::InputFrame f;
+        f.mousePresent = true;
+        f.mousePosition = Vec2(840, 460);
+        fresh.Input().Push(f);
+        fresh.Frames(1);
+        if (c.dropCanvasRect) {
+            spy::Destroy(fresh.Get<spy::UIRect>("Canvas"));
+            fresh.Frames(1);
+            ASSERT_EQ(fresh.Get<spy::UIRect>("Canvas"), nullptr);
+        }
+        auto* manager = fresh.Get<HiddenObjectManager>("Manager");
+        manager->UpdateProgress("miss", false);
+        manager->UpdateProgress("Cup", true);
+        spy::SceneObject* miss = fresh.Find("Canvas/Miss");
+        spy::SceneObject* found = fresh.Find("Canvas/Found");
+        EXPECT_EQ(miss->IsActiveSelf(), c.wrapInCanvas) << "the miss flash runs";
+        EXPECT_EQ(found->IsActiveSelf(), c.wrapInCanvas) << "the found flight runs";
+        if (!c.wrapInCanvas) continue;
+        EXPECT_EQ(fresh.Get<spy::UIRect>("Canvas/Miss")->anchoredPosition, c.start);
+        EXPECT_EQ(fresh.Get<spy::UIRect>("Canvas/Found")->anchoredPosition, c.start);
+        fresh.Seconds(1.0f);
+        EXPECT_FALSE(miss->IsActiveSelf()) << "the flash ended";
+        EXPECT_FALSE(found->IsActiveSelf()) << "the flight ended";
     }
 }
 

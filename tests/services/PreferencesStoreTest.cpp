@@ -4,13 +4,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -18,9 +15,12 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/services/DataDirectory.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchDir.h"
 
 namespace spy {
 
@@ -79,29 +79,8 @@ void ExecRaw(const fs::path& file, const char* sql, bool keepLog = false)
     }
 }
 
-/// A directory of its own for each test, removed with everything in it afterwards.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        static std::atomic<int> counter{0};
-        m_path = fs::temp_directory_path() /
-                 ("spyglass-prefs-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using spytest::ChildGuard;
+using spytest::ScratchDir;
 
 std::unique_ptr<PreferencesStore> OpenOrFail(const fs::path& file)
 {
@@ -196,6 +175,20 @@ TEST_F(PreferencesFileTest, ValuesRoundTripThroughSaveAndReopen)
     // A whole-number float must not come back as an int.
     EXPECT_EQ(store->GetInt("float.whole", -1), -1);
     EXPECT_EQ(store->GetFloat("float.whole", -1.0f), 2.0f);
+}
+
+TEST_F(PreferencesFileTest, HandEditedFloatsReadAsTheNearestFloat)
+{
+    ExecRaw(File(), "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID; "
+                    "INSERT INTO prefs VALUES('huge', 1, 1e300), ('-huge', 1, -1e300), ('largest', 1, "
+                    "3.4028234663852886e38), ('whole', 1, 3), ('tiny', 1, 1e-300)");
+    auto store = OpenOrFail(File());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetFloat("huge"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store->GetFloat("-huge"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(store->GetFloat("largest"), std::numeric_limits<float>::max());
+    EXPECT_EQ(store->GetFloat("whole"), 3.0f);
+    EXPECT_EQ(store->GetFloat("tiny", -1.0f), 0.0f);
 }
 
 TEST_F(PreferencesFileTest, OnlySavedChangesSurviveReopen)
@@ -325,25 +318,6 @@ TEST_F(PreferencesFileTest, OpenCreatesMissingDirectoriesOrReportsWhyNot)
     EXPECT_TRUE(capture.Lines().empty());
 }
 
-/// Kills and reaps the child if the test leaves early, so no process outlives the test.
-struct ChildGuard {
-    pid_t pid = -1;
-    ~ChildGuard()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            Reap();
-        }
-    }
-    int Reap()
-    {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        pid = -1;
-        return status;
-    }
-};
-
 TEST_F(PreferencesFileTest, SavedValuesSurviveTheProcessBeingKilled)
 {
     int channel[2];
@@ -388,6 +362,61 @@ TEST_F(PreferencesFileTest, SavedValuesSurviveTheProcessBeingKilled)
     EXPECT_EQ(store->GetString("detective"), "Ада");
 }
 
+std::string FromHex(std::string_view hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    }
+    return bytes;
+}
+
+/// A 266-byte file the fuzzer found: SQLite reads a record in it as longer than any allocation
+/// can be, and reports "out of memory" for it.
+constexpr std::string_view kRecordBeyondMemory =
+    "53514c69746520666f726d6174203300020002000040202000000003000000020000ffffffff00000000000300000000"
+    "0000000073716c697400000100000000000000042d08044c6576656c5f315f4265737454696d65723fb545006c6f6703"
+    "002e63010d00000001014000010000000000000000000000ffffffffffffffffff000000ffffffffffffffffffffff65"
+    "6c5f325f556e6c6f636b650000000000000000000000000000000000000000ffffffffffffffffffffffffffffffffff"
+    "ffffffffff656c5f325f6e6c6f636b650000000000000000000000000000000000000000000000000000000300000000"
+    "000000000000000000000000ffffffffffffffff656c5f650000";
+
+/// A 513-byte file the fuzzer found: a record in it claims a length past SQLite's longest string,
+/// which SQLite reports as "string or blob too big".
+constexpr std::string_view kRecordTooBig =
+    "53514c69746520666f726d61742033000200020200402020000000020000000200000000000000000000000100000004"
+    "000000000000000000000001000000000000000000000000000000000000000000000000000000000000000000000002"
+    "002e63010d00000001018a00018a00000000000000000000000000000000000000000000000000000000000000000000"
+    "0000004e554c4c2c200e000000000000004954484f555420524f5749440a0000000d00f60001390100006b016d01a801"
+    "c5019301d8010200f6014b01280116000000000000000000000002000000000000000000000000000000000000000000"
+    "000000000000000001417661626c65436c69636b73070000000000000000000000000000000000000000000000000141"
+    "7661696c61626c65436c69636b730700000001417661696c61626c65436c69636b7307f2f2f2f2f2f2f2f2f2f2f2f2f2"
+    "f2f2f2f2f2f2f2666f726d61f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2f2afafafaf"
+    "afafafafafafafafafafafafafaf040d090740b886b6e000004b01280116000000436c69636b73070002000000000000"
+    "0000000000000000000000000000000000000000fcffffff417661696c61626c65436c69636b73070000000000000000"
+    "0000000000000000000000000000000001417661696c61626c65436c69636b7307";
+
+/// A store with a few saved values, closed again (so its log is folded into the file).
+void MakeStoreWithValues(const fs::path& file)
+{
+    auto store = PreferencesStore::Open(file);
+    ASSERT_TRUE(store.Ok()) << store.Message();
+    store.Value()->SetInt("AvailableClicks", 7);
+    store.Value()->SetFloat("Level_1_BestTime", 41.5f);
+    store.Value()->SetString("LastClaimDate", "2026-12-22 09:00:00");
+    ASSERT_TRUE(store.Value()->Save().Ok());
+}
+
+/// Overwrites `bytes` at `offset` in the header of a store made by MakeStoreWithValues.
+void PatchHeader(const fs::path& file, std::size_t offset, std::initializer_list<unsigned char> bytes)
+{
+    MakeStoreWithValues(file);
+    std::string contents = ReadBytes(file);
+    ASSERT_GE(contents.size(), 100u);
+    std::copy(bytes.begin(), bytes.end(), contents.begin() + static_cast<std::ptrdiff_t>(offset));
+    WriteBytes(file, contents);
+}
+
 /// The "<file>.corrupt-..." main files in the store's directory, without companions.
 std::vector<fs::path> MovedAside(const fs::path& file)
 {
@@ -413,12 +442,14 @@ std::vector<fs::path> MovedAside(const fs::path& file)
     return found;
 }
 
-TEST_F(PreferencesFileTest, UnreadableFileIsMovedAsideAndReplaced)
+TEST_F(PreferencesFileTest, UnusableFileIsMovedAsideAndReplaced)
 {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
         std::vector<std::string> companions;
+        /// What the log line must give as the reason, where it matters.
+        const char* reason = nullptr;
     };
     const Case cases[] = {
         {"garbage bytes", [](const fs::path& file) { WriteBytes(file, Garbage('g')); }, {}},
@@ -468,6 +499,59 @@ TEST_F(PreferencesFileTest, UnreadableFileIsMovedAsideAndReplaced)
          },
          {"-wal", "-shm"}},
         {"view", [](const fs::path& file) { ExecRaw(file, "CREATE VIEW prefs AS SELECT 1 AS key"); }, {}},
+        // The log line quotes the entry's name, which must not break the line's UTF-8.
+        {"schema entry named in bytes that are not UTF-8",
+         [](const fs::path& file) {
+             ExecRaw(file, "PRAGMA writable_schema = ON; INSERT INTO sqlite_schema VALUES('table', "
+                           "CAST(X'53ff70' AS TEXT), CAST(X'53ff70' AS TEXT), 0, 'CREATE TABLE x(')");
+         },
+         {},
+         "(malformed database schema (S\\xffp))"},
+        {"record longer than any allocation",
+         [](const fs::path& file) { WriteBytes(file, FromHex(kRecordBeyondMemory)); },
+         {},
+         "(out of memory)"},
+        {"record longer than the longest string",
+         [](const fs::path& file) { WriteBytes(file, FromHex(kRecordTooBig)); },
+         {},
+         "(string or blob too big)"},
+        // SQLite refuses these with SQLITE_ERROR ("unsupported file format") and SQLITE_READONLY.
+        {"schema format 17",
+         [](const fs::path& file) {
+             PatchHeader(file, 44, {0, 0, 0, 17});
+         },
+         {},
+         "(unsupported file format)"},
+        {"write version 48",
+         [](const fs::path& file) { PatchHeader(file, 18, {48}); },
+         {},
+         "(a test write failed: attempt to write a readonly database)"},
+        // These two pass the quick check, which compares no index with its table and checks no
+        // key order: every save that rewrites a stored key fails as "database disk image is
+        // malformed", or writes a second row for the key that reads back stale.
+        {"keys out of order",
+         [](const fs::path& file) {
+             ExecRaw(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY COLLATE NOCASE NOT NULL, type INTEGER NOT NULL, "
+                           "value) WITHOUT ROWID; INSERT INTO prefs VALUES('a', 0, 1), ('B', 0, 2); "
+                           "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE prefs(key TEXT "
+                           "PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID' WHERE name = 'prefs'");
+         },
+         {},
+         "(integrity check failed: row not in PRIMARY KEY order for prefs)"},
+        {"index that lacks its rows",
+         [](const fs::path& file) {
+             MakeStoreWithValues(file);
+             ExecRaw(file, "CREATE INDEX prefs_by_value ON prefs(value); PRAGMA writable_schema = ON; "
+                           "UPDATE sqlite_schema SET sql = 'CREATE INDEX prefs_by_value ON prefs(type)' "
+                           "WHERE name = 'prefs_by_value'");
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "UPDATE prefs SET type = type", nullptr, nullptr, nullptr), SQLITE_CORRUPT)
+                 << "the file is not broken the way this case needs";
+             sqlite3_close(db);
+         },
+         {},
+         "missing from index prefs_by_value"},
     };
 
     for (const Case& c : cases) {
@@ -500,11 +584,14 @@ TEST_F(PreferencesFileTest, UnreadableFileIsMovedAsideAndReplaced)
         std::vector<LogLine> lines = capture.Lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].level, LogLevel::Error);
-        EXPECT_NE(lines[0].text.find("Preferences store " + Quoted(file) + " is unreadable ("), std::string::npos)
+        EXPECT_NE(lines[0].text.find("Preferences store " + Quoted(file) + " is unusable ("), std::string::npos)
             << lines[0].text;
         EXPECT_NE(lines[0].text.find("moved it to " + Quoted(moved[0]) + " and started from defaults"),
                   std::string::npos)
             << lines[0].text;
+        if (c.reason != nullptr) {
+            EXPECT_NE(lines[0].text.find(c.reason), std::string::npos) << lines[0].text;
+        }
 
         store->SetInt("fresh", 1);
         ASSERT_TRUE(store->Save().Ok());
@@ -517,6 +604,29 @@ TEST_F(PreferencesFileTest, UnreadableFileIsMovedAsideAndReplaced)
     }
 }
 
+TEST_F(PreferencesFileTest, RealShortageOfMemoryFailsTheOpenAndKeepsTheFile)
+{
+    WriteBytes(File(), FromHex(kRecordBeyondMemory));
+    struct HeapLimit {
+        HeapLimit() { sqlite3_hard_heap_limit64(sqlite3_memory_used() + 4096); }
+        ~HeapLimit() { sqlite3_hard_heap_limit64(0); }
+    };
+    {
+        HeapLimit limit;
+        LogCapture capture;
+        auto failed = PreferencesStore::Open(File());
+        ASSERT_FALSE(failed.Ok());
+        EXPECT_NE(failed.Message().find("out of memory"), std::string::npos) << failed.Message();
+        EXPECT_TRUE(capture.Lines().empty());
+    }
+    EXPECT_TRUE(MovedAside(File()).empty()) << "a shortage of memory says nothing about the file";
+
+    // With memory to spare, the same "out of memory" is the file's own.
+    auto store = OpenOrFail(File());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(MovedAside(File()).size(), 1u);
+}
+
 TEST_F(PreferencesFileTest, RepeatedCorruptionNeverOverwritesAnEarlierCopy)
 {
     // Done several times within a second, the later copies must take numbered names.
@@ -526,7 +636,7 @@ TEST_F(PreferencesFileTest, RepeatedCorruptionNeverOverwritesAnEarlierCopy)
         LogCapture capture;
         auto store = OpenOrFail(File());
         ASSERT_NE(store, nullptr);
-        EXPECT_EQ(capture.CountContaining(LogLevel::Error, "is unreadable"), 1u);
+        EXPECT_EQ(capture.CountContaining(LogLevel::Error, "is unusable"), 1u);
     }
 
     std::vector<fs::path> moved = MovedAside(File());

@@ -148,12 +148,11 @@ TEST_F(CameraTest, ProjectionsAgreeForAnyPlacement)
             Vec4 clip = viewProjection * Vec4(camera->ViewportToWorldPoint({0.3f, 0.6f, depth}), 1.0f);
             EXPECT_NEAR(clip.z / clip.w, expected, 1e-3f);
         }
-        if (c.lens.orthographic) {
-            Ray ray = camera->ViewportPointToRay({0.2f, 0.7f});
-            ExpectNear(ray.direction, o.Forward(), 1e-5f);
-            EXPECT_NEAR(camera->WorldToViewportPoint(ray.origin).z, camera->nearClipPlane, kEps);
-        } else {
-            ExpectNear(camera->ViewportPointToRay({0.2f, 0.7f}).origin, o.Position(), 1e-5f);
+        // Tap rays start on the near plane, at the pixel they go through: nothing nearer is drawn.
+        for (Vec2 v : {Vec2(0.2f, 0.7f), Vec2(0.5f), Vec2(0.0f, 1.0f)}) {
+            Ray ray = camera->ViewportPointToRay(v);
+            ExpectNear(camera->WorldToViewportPoint(ray.origin), Vec3(v, camera->nearClipPlane));
+            if (c.lens.orthographic) ExpectNear(ray.direction, o.Forward(), 1e-5f);
         }
         Destroy(&camera->Owner());
         world.Step();

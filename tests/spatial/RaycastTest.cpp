@@ -510,19 +510,19 @@ TEST_F(RaycastTest, RaysFromNearAndFarAgreeWithTheAnalyticAnswer)
                 glm::dvec3 aim{(next() - 0.5) * 3.0, (next() - 0.5) * 5.0, (next() - 0.5) * 3.0};
                 Vec3 origin(from * distance);
                 Vec3 direction = glm::normalize(Vec3(aim) - origin);
-                glm::dvec3 o(origin), d(direction);
+                glm::dvec3 o64(origin), d(direction);
                 d = glm::normalize(d);
-                double expected = c.shape == Shape::Sphere    ? Analytic::Sphere(o, d, {0, 0, 0}, 1.0)
-                                  : c.shape == Shape::Capsule ? Analytic::Capsule(o, d, 1.0, 1.0)
-                                                              : Analytic::Box(o, d, {1, 1, 1});
+                double expected = c.shape == Shape::Sphere    ? Analytic::Sphere(o64, d, {0, 0, 0}, 1.0)
+                                  : c.shape == Shape::Capsule ? Analytic::Capsule(o64, d, 1.0, 1.0)
+                                                              : Analytic::Box(o64, d, {1, 1, 1});
                 // Skip rays within a rounding of the outline: a nudge of the aim either way
                 // must give the same answer.
                 double margin = distance * 4e-7 + 1e-4;
                 auto nudged = [&](double dx) {
                     glm::dvec3 dn = glm::normalize(d + glm::dvec3(dx, dx, -dx) / distance);
-                    return c.shape == Shape::Sphere    ? Analytic::Sphere(o, dn, {0, 0, 0}, 1.0)
-                           : c.shape == Shape::Capsule ? Analytic::Capsule(o, dn, 1.0, 1.0)
-                                                       : Analytic::Box(o, dn, {1, 1, 1});
+                    return c.shape == Shape::Sphere    ? Analytic::Sphere(o64, dn, {0, 0, 0}, 1.0)
+                           : c.shape == Shape::Capsule ? Analytic::Capsule(o64, dn, 1.0, 1.0)
+                                                       : Analytic::Box(o64, dn, {1, 1, 1});
                 };
                 if ((nudged(margin) >= 0.0) != (expected >= 0.0) || (nudged(-margin) >= 0.0) != (expected >= 0.0))
                     continue;

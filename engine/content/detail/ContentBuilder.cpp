@@ -265,6 +265,10 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
         if (!bp->is_string()) return site.Fail("\"blueprint\" must be a content path");
         auto asset = m_library.LoadAsset(bp->get<std::string>(), &Blueprint::StaticType());
         if (!asset) return site.Fail(asset.Message());
+        const std::size_t copy = static_cast<Blueprint*>(asset.Value())->ObjectCount();
+        if (m_library.m_objectsThisLoad + copy > ContentLibrary::kMaxObjectsPerLoad)
+            return site.Fail(fmt::format("more than {} objects in one load (blueprint copies included)",
+                                         ContentLibrary::kMaxObjectsPerLoad));
         auto built = m_library.BuildBlueprint(*static_cast<Blueprint*>(asset.Value()));
         if (!built) return built.GetError();
         object = std::move(built).Value();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
 
@@ -27,11 +28,8 @@ SPY_DEFINE_TYPE(CameraView2D)
 
 void CameraView2D::OnCreate()
 {
-    CameraView2D* live = instance.Get();
-    if (live && live != this && !live->IsDestroying())
-        spy::Destroy(&Owner());
-    else
-        instance = this;
+    // A second camera destroys its own object, yet the rest of creation runs in either case.
+    spy::ClaimSingleInstance(instance, this);
     _camera = spy::Camera::Main();
     _enableZoom = true;
     _enablePan = true;

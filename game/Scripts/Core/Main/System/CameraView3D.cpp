@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/SingleInstance.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
 #include "engine/ui/UIEventSystem.h"
@@ -45,15 +46,7 @@ SPY_DEFINE_TYPE(CameraView3D)
     t.Operation<&CameraView3D::ToggleZoomButton>("ToggleZoomButton");
 }
 
-void CameraView3D::OnCreate()
-{
-    CameraView3D* live = instance.Get();
-    if (live && live != this && !live->IsDestroying()) {
-        spy::Destroy(&Owner());
-        return;
-    }
-    instance = this;
-}
+void CameraView3D::OnCreate() { spy::ClaimSingleInstance(instance, this); }
 
 void CameraView3D::OnStart()
 {
@@ -97,7 +90,11 @@ bool CameraView3D::IsPointerOverUIObject()
     spy::UIEventSystem* events = spy::UIEventSystem::Current();
     if (!events) return false;
     const spy::InputState& input = spy::InputState::Current();
-    spy::Vec2 position = input.TouchCount() > 0 ? input.GetTouch(0).position : spy::Vec2(0.0f);
+    // A mouse-driven window has no touch 0, and the screen origin would let a drag that starts
+    // on a button or slider orbit the camera: there the mouse itself is asked about.
+    spy::Vec2 position = input.IsMouseDriven()    ? input.MousePosition()
+                         : input.TouchCount() > 0 ? input.GetTouch(0).position
+                                                  : spy::Vec2(0.0f);
     m_uiHits.clear();
     events->RaycastAll(position, m_uiHits);
     return !m_uiHits.empty();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/FieldJson.h"
+#include "engine/input/InputState.h"
 #include "game/Scripts/Core/Main/System/CameraView3D.h"
 #include "tests/support/SceneWorld.h"
 
@@ -218,4 +220,52 @@ TEST_F(OrbitCamera, WithNoFingerDownAUIElementAtTheScreenOriginFreezesTheState)
     EXPECT_EQ(State()["currentState"], "Panning");
     scene.Frames(3);
     EXPECT_EQ(State()["currentState"], "Panning") << "the origin is over the corner element, so nothing changes";
+}
+
+TEST(OrbitCameraMouse, InAMouseDrivenWindowTheOverUITestAsksAboutTheMousePosition)
+{
+    struct Case {
+        const char* what;
+        bool elementAtOrigin;
+        Vec2 from, to;
+        bool orbits;
+    } cases[] = {
+        {"a left drag on the button does not orbit", false, Vec2(640, 360), Vec2(660, 370), false},
+        {"a left drag away from the UI orbits, though an element covers the screen origin", true, Vec2(900, 200),
+         Vec2(920, 210), true},
+        {"a drag that starts on the button orbits once the pointer has left it", false, Vec2(640, 360), Vec2(900, 360),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        json scene = OrbitScene(json::object(), true);
+        for (json& o : scene["objects"])
+            if (o["name"] == "Canvas") {
+                if (!c.elementAtOrigin) o["children"] = json::array();
+                o["children"].push_back({{"name", "Button"},
+                                         {"components", json::array({{{"type", "UIRect"}, {"sizeDelta", {200, 100}}},
+                                                                     {{"type", "UIImage"}}})}});
+            }
+        spytest::SceneWorld world{0.1f};
+        world.Start(scene);
+        spy::InputState::Current().SetMouseDriven(true);
+        world.Frames(1);
+        auto* view = world.Get<CameraView3D>("Camera");
+        const float yaw = spy::EncodeObjectFields(*view)["_cameraX"].get<float>();
+        for (int i = 0; i <= 4; ++i) {
+            spy::InputFrame f;
+            f.mousePresent = true;
+            f.mousePosition = c.from + (c.to - c.from) * (static_cast<float>(i) / 4.0f);
+            f.pressed[0] = i == 0;
+            f.held[0] = true;
+            world.Input().Push(f);
+            world.Frames(1);
+        }
+        const float after = spy::EncodeObjectFields(*view)["_cameraX"].get<float>();
+        if (c.orbits)
+            EXPECT_NE(after, yaw);
+        else
+            EXPECT_EQ(after, yaw);
+        spy::InputState::Current().SetMouseDriven(false);
+    }
 }

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/services/PreferencesStore.h"
+#include "tests/support/Command.h"
+#include "tests/support/TestTypes.h"
+
+namespace {
+
+const std::filesystem::path kFixture = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search";
+const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+
+std::vector<std::string> Play(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {SPYGLASS_BINARY, "play"});
+    return args;
+}
+
+/// The 28-byte WAV file whose one chunk claims 0xFFFFFFF8 bytes.
+std::string WrappingWav()
+{
+    const unsigned char bytes[] = {'R', 'I', 'F',  'F',  20,   0,    0, 0, 'W', 'A', 'V', 'E', 'j', 'u',
+                                   'n', 'k', 0xF8, 0xFF, 0xFF, 0xFF, 0, 0, 0,   0,   0,   0,   0,   0};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+} // namespace
+
+TEST(PlayCommand, BadContentAndBadArgumentsExitWithStatusTwoAndOneLine)
+{
+    spytest::TempContent data;
+    data.Write("blocker", "a file");
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> content; // empty: the search fixture
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"a number too large for a double in a scene file",
+         {{"scenes/Main.json", R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})"}},
+         {},
+         "Main.json: malformed JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+        {"a number too large for a double in a data asset",
+         {{"scenes/Main.json",
+           R"({"objects": [{"name": "M", "components": [{"type": "HiddenObjectManager", "clickData": "Data/Clicks"}]}]})"},
+          {"Data/Clicks.json", R"({"type": "ClickData", "availableClicks": 1e400})"}},
+         {},
+         "Clicks.json: malformed JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+        {"a scene name that leaves the content folder",
+         {{"scenes.json", R"({"scenes": ["../../outside_scene"]})"}},
+         {},
+         "scene name \"../../outside_scene\" leaves the content folder"},
+        {"a WAV file whose chunk size wraps a 32-bit walk",
+         {{"scenes/Main.json",
+           R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "clip": "sounds/bad.wav"}]}]})"},
+          {"sounds/bad.wav", WrappingWav()}},
+         {},
+         "bad.wav: a WAVE chunk runs past the end of the file"},
+        {"more frames than a long holds", {}, {"--frames", "99999999999999999999"}, "--frames takes a whole number"},
+        {"more frames than the documented most", {}, {"--frames", "1000000001"}, "from 1 to 1000000000"},
+        {"no frames", {}, {"--frames", "0"}, "--frames takes a whole number"},
+        {"a negative frame count", {}, {"--frames", "-5"}, "--frames takes a whole number"},
+        {"a frame count with a sign", {}, {"--frames", "+5"}, "--frames takes a whole number"},
+        {"a frame count after a space", {}, {"--frames", " 5"}, "--frames takes a whole number"},
+        {"a frame count in exponent form", {}, {"--frames", "1e3"}, "--frames takes a whole number"},
+        {"a data folder that is a regular file",
+         {},
+         {"--data-dir", (data.Root() / "blocker").string()},
+         "blocker is not a folder"},
+        {"a data folder below a regular file",
+         {},
+         {"--data-dir", (data.Root() / "blocker/store").string()},
+         "blocker is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spytest::TempContent content;
+        std::vector<std::string> args = c.args;
+        if (c.content.empty()) {
+            args.insert(args.end(), {"--content", kFixture.string(), "--scene", "Search"});
+        } else {
+            content.Write("scenes.json", R"({"scenes": ["Main"]})");
+            for (const auto& [path, text] : c.content) content.Write(path, text);
+            args.insert(args.end(), {"--content", content.Root().string()});
+        }
+        if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
+            args.insert(args.end(), {"--data-dir", (data.Root() / "store").string()});
+        if (std::find(args.begin(), args.end(), "--frames") == args.end()) args.insert(args.end(), {"--frames", "1"});
+        spytest::CommandResult r = spytest::RunCommand(Play(args), kOffscreen, std::chrono::seconds(60));
+        ASSERT_FALSE(r.timedOut) << "still running after a minute";
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(spytest::LineCount(r.err), 1u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(PlayCommand, TermAndInterruptSignalsEndTheRunCleanlyWithEverythingSaved)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        spytest::TempContent data;
+        const std::filesystem::path file = data.Root() / "preferences.db";
+        {
+            auto store = spy::PreferencesStore::Open(file);
+            ASSERT_TRUE(store) << store.Message();
+            store.Value()->SetInt("AvailableClicks", 7);
+            store.Value()->SetString("Note", "kept");
+            ASSERT_TRUE(store.Value()->Save());
+        }
+        spytest::Command play(
+            Play({"--content", kFixture.string(), "--scene", "Search", "--data-dir", data.Root().string()}),
+            kOffscreen);
+        // The run is under way once the store is open and its write-ahead log exists.
+        const auto start = std::chrono::steady_clock::now();
+        while (!std::filesystem::exists(data.Root() / "preferences.db-wal") &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(kill(play.Pid(), signal), 0);
+        spytest::CommandResult r = play.Wait(std::chrono::seconds(30));
+        ASSERT_FALSE(r.timedOut) << "the signal did not end the run";
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (const auto& entry : std::filesystem::directory_iterator(data.Root())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "preferences.db" || name == "analytics.jsonl")
+                << name << ": the store was closed (its log folded into the file) and nothing was moved aside";
+        }
+        auto reopened = spy::PreferencesStore::Open(file);
+        ASSERT_TRUE(reopened) << reopened.Message();
+        EXPECT_EQ(reopened.Value()->GetInt("AvailableClicks", -1), 7);
+        EXPECT_EQ(reopened.Value()->GetString("Note", ""), "kept");
+    }
+}
