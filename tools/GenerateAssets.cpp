@@ -316,6 +316,44 @@ int main(int argc, char** argv)
         return edge < 0.05 ? Rgba{0.3, 0.3, 0.35, 1} : Rgba{1.0, 0.98, 0.9, 0.97};
     });
 
+    // The house ad: a night sky over a lit window seen through a spyglass, with gold stars.
+    WritePng(out / "textures/house_ad.png", 512, 288, [](double u, double v) {
+        double x = (u - 0.5) * 16.0 / 9.0, y = v - 0.5;
+        double r = std::hypot(x + 0.25, y - 0.02);
+        Rgba sky{0.06 + 0.12 * v, 0.08 + 0.14 * v, 0.22 + 0.25 * v, 1};
+        if (Hash(static_cast<int>(u * 180), static_cast<int>(v * 100)) > 0.992) sky = Rgba{1, 0.95, 0.8, 1};
+        if (v < 0.18) sky = Rgba{0.16 + 0.05 * Noise(u * 30, v * 10), 0.13, 0.18, 1};
+        bool window = std::abs(x - 0.35) < 0.13 && std::abs(y + 0.05) < 0.18;
+        if (window)
+            sky = (std::abs(x - 0.35) < 0.012 || std::abs(y + 0.05) < 0.012) ? Rgba{0.2, 0.15, 0.1, 1}
+                                                                             : Rgba{1.0, 0.82, 0.4, 1};
+        if (r < 0.3) {
+            double k = 1.0 - r / 0.3;
+            sky = Rgba{sky.r * 0.6 + 0.35 * k, sky.g * 0.6 + 0.3 * k, sky.b * 0.6 + 0.15 * k, 1};
+        }
+        if (r > 0.3 && r < 0.34) sky = Rgba{0.95, 0.8, 0.35, 1};
+        double along = (x + 0.25) + (y - 0.02);
+        if (std::abs((x + 0.25) - (y - 0.02)) < 0.05 && along < -0.45 && along > -0.8) sky = Rgba{0.55, 0.36, 0.2, 1};
+        if (InStar(u * 5.0 - 3.6, v * 2.8 - 1.6, 0.48, 0.2)) sky = Rgba{1.0, 0.8, 0.15, 1};
+        return sky;
+    });
+    // The house banner: a deep blue strip with a gold edge and a row of small stars.
+    WritePng(out / "textures/banner.png", 364, 45, [](double u, double v) {
+        if (v < 0.06 || v > 0.94) return Rgba{0.95, 0.8, 0.35, 1};
+        // A star at each end, clear of the line of text in the middle; cells keep them square.
+        double cell = u * 364.0 / 45.0;
+        if ((cell < 1.0 && InStar(cell, v, 0.42, 0.17)) ||
+            (cell > 364.0 / 45.0 - 1.0 && InStar(cell - (364.0 / 45.0 - 1.0), v, 0.42, 0.17)))
+            return Rgba{1.0, 0.82, 0.2, 1};
+        return Rgba{0.1 + 0.08 * v, 0.16 + 0.1 * v, 0.42 + 0.2 * v, 1};
+    });
+    // A fingertip marker for the tutorial's gesture hints: a soft disc in a ring.
+    WritePng(out / "textures/touch.png", 64, 64, [](double u, double v) {
+        double r = std::hypot(u - 0.5, v - 0.5);
+        if (r < 0.26) return Rgba{1, 1, 1, 0.85};
+        if (r > 0.36 && r < 0.46) return Rgba{1, 1, 1, 0.6};
+        return Rgba{0, 0, 0, 0};
+    });
     // The daily reward: the menu's gift, the countdown's clock and the ticks of collected days.
     WritePng(out / "textures/gift.png", 64, 64, [](double u, double v) {
         bool box = u > 0.15 && u < 0.85 && v > 0.1 && v < 0.62;

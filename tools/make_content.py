@@ -9,8 +9,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import (assets, cover, daily_reward, demo, framework_tour, garden, kitchen, level_selector,  # noqa: E402
-                     meadow, menu, study, workshop)
+from content import (ads, assets, cover, daily_reward, demo, first_run, framework_tour, garden, kitchen,  # noqa: E402
+                     level_selector, meadow, menu, study, workshop)
 from content.common import write  # noqa: E402
 
 # (scene name, module function that builds it), in build-index order: the title scene first, the
@@ -28,12 +28,13 @@ SCENES = [
 ]
 
 # Scenarios shipped with the content.
-SCENARIOS = [demo.demo, daily_reward.daily_reward, framework_tour.framework_tour]
+SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, framework_tour.framework_tour]
 
 
 def main():
     assets.materials()
     assets.framework()
+    write("ads/HouseAd.json", ads.house_ad())
     for build in SCENARIOS:
         build()
     write("scenes.json", {"scenes": [name for name, _ in SCENES]})

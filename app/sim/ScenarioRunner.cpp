@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sim/ScenarioAds.h"
 #include "app/sim/ScenarioServices.h"
 #include "app/sim/ScenarioSteps.h"
 #include "app/sim/Utf8Json.h"
@@ -201,7 +202,7 @@ Result<HeadlessConfig> ReadConfig(const json& scenario, const std::filesystem::p
 {
     static const std::set<std::string> kKeys{
         "content", "scene", "dt",     "seed",  "prefs", "deviceUtc", "localOffsetMinutes",
-        "screen",  "steps", "report", "cloud", "http"};
+        "screen",  "steps", "report", "cloud", "http",  "ads"};
     if (!scenario.is_object()) return MakeError("a scenario is a JSON object");
     for (auto it = scenario.begin(); it != scenario.end(); ++it)
         if (!kKeys.count(it.key())) return MakeError(fmt::format("unknown scenario key \"{}\"", it.key()));
@@ -263,6 +264,8 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     World& world = *hw.world;
     if (auto configured = ConfigureScenarioServices(scenario, world, base); !configured) return configured.GetError();
 
+    if (auto it = scenario.find("ads"); it != scenario.end())
+        if (auto steered = SteerAds(*it, world); !steered) return steered.GetError();
     StepRunner steps(world, *hw.input, options);
     if (auto loaded = steps.Load(scenario.contains("scene") ? scenario["scene"] : json(0)); !loaded)
         return loaded.GetError();
@@ -281,6 +284,7 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     sceneJson["buildIndex"] = world.ActiveBuildIndex();
     report["scene"] = std::move(sceneJson);
     steps.AddToReport(report);
+    report["ads"] = AdsReport(world);
     report["prefs"] = PrefsJson(Prefs());
     report["statics"] = StaticsJson();
     json objects = json::object();

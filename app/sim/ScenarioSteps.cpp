@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sim/ScenarioAds.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/ContentLibrary.h"
@@ -112,6 +113,7 @@ Result<void> StepRunner::Call(const json& spec)
     scope.findObject = [this](std::string_view path) { return FindForScenario(m_world, std::string(path)); };
     scope.library = ContentLibrary::Current();
     scope.assetTargets = true;
+    scope.twoArguments = true;
     scope.instanceTargets = true;
     auto call = ResolveOperationCall(spec, scope);
     if (!call) return call.GetError();
@@ -336,6 +338,7 @@ Result<void> StepRunner::Run(const json& step)
     if (kind == "click") return Click(value);
     if (kind == "screenshot") return Screenshot(value);
     if (kind == "describe") return Describe(value);
+    if (kind == "ads") return SteerAds(value, m_world);
     if (auto ran = RunServiceStep(kind, value, m_world)) return std::move(*ran);
     return StepError(fmt::format("unknown step \"{}\"", kind));
 }

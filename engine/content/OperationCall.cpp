@@ -34,11 +34,10 @@ Result<Object*> ResolveObjectArg(const OperationInfo& op, const std::string& pat
     return static_cast<Object*>(o);
 }
 
-} // namespace
-
-Result<OpArg> DecodeOperationArg(const OperationInfo& op, const json& value, const CallScope& scope)
+/// An argument of the given kind for `op` (its first, or the second of an operation of two).
+Result<OpArg> DecodeArg(const OperationInfo& op, ArgKind kind, const json& value, const CallScope& scope)
 {
-    switch (op.arg) {
+    switch (kind) {
     case ArgKind::None:
         if (!value.is_null()) return MakeError(fmt::format("operation \"{}\" takes no argument", op.name));
         return OpArg{};
@@ -71,6 +70,13 @@ Result<OpArg> DecodeOperationArg(const OperationInfo& op, const json& value, con
     }
     }
     return MakeError("unsupported argument");
+}
+
+} // namespace
+
+Result<OpArg> DecodeOperationArg(const OperationInfo& op, const json& value, const CallScope& scope)
+{
+    return DecodeArg(op, op.arg, value, scope);
 }
 
 Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& scope)
@@ -134,7 +140,20 @@ Result<OperationCall> ResolveOperationCall(const json& spec, const CallScope& sc
     std::string opName = spec["operation"].get<std::string>();
     call.operation = type->FindOperation(opName);
     if (!call.operation) return MakeError(fmt::format("{} has no operation \"{}\"", type->name, opName));
-    if (auto a = spec.find("arg"); a != spec.end()) {
+    if (call.operation->invoke2) {
+        if (!scope.twoArguments)
+            return MakeError(
+                fmt::format("operation \"{}\" takes two arguments; a {} passes one at most", opName, scope.noun));
+        auto a = spec.find("arg");
+        if (a == spec.end() || !a->is_array() || a->size() != 2)
+            return MakeError(fmt::format("operation \"{}\" takes two arguments: \"arg\": [first, second]", opName));
+        auto first = DecodeArg(*call.operation, call.operation->arg, (*a)[0], scope);
+        if (!first) return first.GetError();
+        auto second = DecodeArg(*call.operation, call.operation->arg2, (*a)[1], scope);
+        if (!second) return second.GetError();
+        call.arg = std::move(first).Value();
+        call.arg2 = std::move(second).Value();
+    } else if (auto a = spec.find("arg"); a != spec.end()) {
         auto arg = DecodeOperationArg(*call.operation, *a, scope);
         if (!arg) return arg.GetError();
         call.arg = std::move(arg).Value();

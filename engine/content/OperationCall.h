@@ -22,11 +22,20 @@ struct OperationCall {
     const TypeInfo* instanceType = nullptr;
     const OperationInfo* operation = nullptr;
     OpArg arg;
+    /// The second argument of an operation of two.
+    OpArg arg2;
 
+    /// The object the call runs on now: the target, or the live single instance (nullptr while
+    /// there is none).
+    Object* Receiver() const { return instanceType ? instanceType->liveInstance() : target; }
     void Invoke() const
     {
-        Object* receiver = instanceType ? instanceType->liveInstance() : target;
-        if (receiver) operation->invoke(receiver, arg);
+        Object* receiver = Receiver();
+        if (!receiver) return;
+        if (operation->invoke2)
+            operation->invoke2(receiver, arg, arg2);
+        else
+            operation->invoke(receiver, arg);
     }
 };
 
@@ -46,6 +55,9 @@ struct CallScope {
     bool instanceTargets = false;
     /// What the raising event passes when "arg" is left out; ArgKind::None for a direct call.
     ArgKind eventArg = ArgKind::None;
+    /// Whether operations of two arguments may be called (`"arg": [first, second]`); content
+    /// listeners bind at most one.
+    bool twoArguments = false;
 };
 
 /// Reads the argument of `op` from its content form, as ResolveOperationCall does for "arg".
@@ -54,7 +66,8 @@ Result<OpArg> DecodeOperationArg(const OperationInfo& op, const nlohmann::json& 
 /// Resolves `{"object": PATH, "component": TYPE, "operation": NAME, "arg": VALUE}` (or, where
 /// the scope allows, `{"asset": PATH, "operation": NAME, "arg": VALUE}`): the first component
 /// of the type on the object, the operation on its class, and the argument as the operation
-/// takes it (a bool, an integer, a number, a string, or a path of an object or asset). Where the
+/// takes it (a bool, an integer, a number, a string, or a path of an object or asset; for an
+/// operation of two, where the scope allows, an array of both). Where the
 /// scope allows, `{"instance": TYPE, "operation": NAME, "arg": VALUE}` names the live single
 /// instance of a component type instead, looked up each time the call runs. The
 /// error names what is missing or wrong, without the file or step (callers add those).

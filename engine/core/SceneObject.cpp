@@ -1,6 +1,8 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
@@ -11,10 +13,63 @@ namespace spy {
 
 SPY_DEFINE_TYPE(SceneObject) {}
 
-SceneObject::SceneObject(std::string name) : m_name(std::move(name)) {}
+namespace {
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+/// Objects by name, so a look-up by name costs the same in a scene of ten objects or of ten
+/// thousand. Never freed: objects may outlive every other static.
+using NameIndex = std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>>;
+NameIndex& Names()
+{
+    static NameIndex* index = new NameIndex;
+    return *index;
+}
+
+} // namespace
+
+void SceneObject::AddToNameIndex()
+{
+    auto& list = Names()[m_name];
+    m_nameSlot = list.size();
+    list.push_back(this);
+}
+
+void SceneObject::RemoveFromNameIndex()
+{
+    auto it = Names().find(m_name);
+    auto& list = it->second;
+    // Swap-and-pop keeps removal constant-time; the list has no order to keep.
+    list[m_nameSlot] = list.back();
+    list[m_nameSlot]->m_nameSlot = m_nameSlot;
+    list.pop_back();
+    // A name's entry lives while some object has it, so a level's unique names go with the level.
+    if (list.empty()) Names().erase(it);
+}
+
+SceneObject::SceneObject(std::string name) : m_name(std::move(name)) { AddToNameIndex(); }
+
+void SceneObject::SetName(std::string name)
+{
+    if (name == m_name) return;
+    RemoveFromNameIndex();
+    m_name = std::move(name);
+    AddToNameIndex();
+}
+
+std::span<SceneObject* const> SceneObject::Named(std::string_view name)
+{
+    auto it = Names().find(name);
+    if (it == Names().end()) return {};
+    return it->second;
+}
 
 SceneObject::~SceneObject()
 {
+    RemoveFromNameIndex();
     // Children first, then components, so no component outlives the objects below it.
     m_children.clear();
     m_components.clear();

@@ -34,7 +34,11 @@ class SceneObject final : public Object {
     ~SceneObject() override;
 
     const std::string& Name() const { return m_name; }
-    void SetName(std::string name) { m_name = std::move(name); }
+    void SetName(std::string name);
+    /// Every object alive in the process with this name, in no particular order, whatever its
+    /// state or scene: the index behind World::FindObject. Valid until an object is created,
+    /// renamed or freed.
+    static std::span<SceneObject* const> Named(std::string_view name);
     /// Names from the scene root to this object, joined by "/".
     std::string Path() const;
 
@@ -169,10 +173,14 @@ private:
     friend class Component;
 
     explicit SceneObject(std::string name);
+    void AddToNameIndex();
+    void RemoveFromNameIndex();
     void InvalidateTransform();
     void UpdateWorldCache() const;
 
     std::string m_name;
+    /// Position in the name index's list for m_name.
+    std::size_t m_nameSlot = 0;
     SceneObject* m_parent = nullptr;
     Scene* m_scene = nullptr; // set on roots only
     std::vector<std::unique_ptr<SceneObject>> m_children;

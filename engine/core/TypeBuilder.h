@@ -146,6 +146,23 @@ struct MethodTraits<Method> {
     }
 };
 
+template <class C, class R, class A, class B, R (C::*Method)(A, B)>
+struct MethodTraits<Method> {
+    using Class = C;
+    using Arg = A;
+    using Arg2 = B;
+    static constexpr int kArity = 2;
+    static void Invoke2(Object* target, const OpArg& a, const OpArg& b)
+    {
+        C* self = static_cast<C*>(target);
+        if constexpr (std::is_void_v<R>)
+            (self->*Method)(ArgFrom<A>(a), ArgFrom<B>(b));
+        else
+            HandleResult(target, (self->*Method)(ArgFrom<A>(a), ArgFrom<B>(b)));
+    }
+    static void Invoke(Object* target, const OpArg& a) { Invoke2(target, a, OpArg{}); }
+};
+
 template <class C>
 Object* CreateInstance()
 {
@@ -207,16 +224,25 @@ public:
         return *this;
     }
 
-    /// A public operation content may bind: no argument, or one bool, int, float, string or object.
+    /// A public operation content may bind: no argument, or one bool, int, float, string or
+    /// object. One of two plain arguments (bool, int, float, string) is for scenario calls and
+    /// code; content listeners cannot bind it.
     template <auto Method>
     TypeBuilder& Operation(std::string_view name)
     {
         using Traits = detail::MethodTraits<Method>;
         OperationInfo op{name, ArgKind::None, nullptr, &Traits::Invoke};
-        if constexpr (Traits::kArity == 1) {
+        if constexpr (Traits::kArity >= 1) {
             op.arg = detail::ArgKindOf<typename Traits::Arg>();
             if constexpr (detail::ArgKindOf<typename Traits::Arg>() == ArgKind::Object)
                 op.argType = &TypeOf<std::remove_pointer_t<detail::Bare<typename Traits::Arg>>>();
+        }
+        if constexpr (Traits::kArity == 2) {
+            static_assert(detail::ArgKindOf<typename Traits::Arg>() != ArgKind::Object &&
+                              detail::ArgKindOf<typename Traits::Arg2>() != ArgKind::Object,
+                          "operations of two arguments take bools, ints, floats or strings");
+            op.arg2 = detail::ArgKindOf<typename Traits::Arg2>();
+            op.invoke2 = &Traits::Invoke2;
         }
         m_info.operations.push_back(op);
         return *this;

@@ -126,7 +126,12 @@ struct OperationInfo {
     ArgKind arg = ArgKind::None;
     /// For ArgKind::Object: the type the operation takes.
     const TypeInfo* argType = nullptr;
+    /// Calls the operation with one argument; an operation of two takes its default second one.
     void (*invoke)(Object* target, const OpArg& arg) = nullptr;
+    /// The second argument of an operation of two (bool, int, float or string); None otherwise.
+    ArgKind arg2 = ArgKind::None;
+    /// Calls an operation of two arguments; nullptr for the others.
+    void (*invoke2)(Object* target, const OpArg& arg, const OpArg& arg2) = nullptr;
 };
 
 /// Everything the engine knows of a class: its place in the type tree, its field table and

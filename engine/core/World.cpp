@@ -573,6 +573,32 @@ void VisitScenes(const Scene* active, const Scene* persistent, Visit visit)
 
 SceneObject* World::FindObject(std::string_view name) const
 {
+    // The name index answers at once when one live object has the name, as in a by-name check
+    // every frame; several live ones are put in scene order by the walk below.
+    SceneObject* only = nullptr;
+    for (SceneObject* o : SceneObject::Named(name)) {
+        if (!IsFindable(*o)) continue;
+        if (only) return FindObjectInSceneOrder(name);
+        only = o;
+    }
+    return only;
+}
+
+bool World::IsFindable(const SceneObject& object) const
+{
+    if (!object.IsActiveInHierarchy()) return false;
+    const SceneObject* root = &object;
+    for (;;) {
+        if (root->IsDestroying()) return false;
+        if (!root->Parent()) break;
+        root = root->Parent();
+    }
+    Scene* scene = root->GetScene();
+    return scene && (scene == m_active.get() || scene == m_persistent.get());
+}
+
+SceneObject* World::FindObjectInSceneOrder(std::string_view name) const
+{
     SceneObject* found = nullptr;
     VisitScenes(m_active.get(), m_persistent.get(), [&](SceneObject& o) {
         if (o.Name() != name) return false;

@@ -174,6 +174,9 @@ private:
         for (std::size_t i = 0; i < m_services.size(); ++i) f(*m_services[i]);
     }
 
+    /// Active in the hierarchy of one of this world's scenes, with nothing up to the root being destroyed.
+    bool IsFindable(const SceneObject& object) const;
+    SceneObject* FindObjectInSceneOrder(std::string_view name) const;
     void RunStarts();
     void RunActivationHooks(SceneObject& object);
     void RunDeactivationHooks(SceneObject& object);

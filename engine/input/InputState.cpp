@@ -17,8 +17,20 @@ float InputState::Axis(std::string_view name) const
     return 0.0f;
 }
 
+void InputState::Withhold()
+{
+    m_withheld = true;
+    m_frame.touchCount = 0;
+    m_down = {};
+    m_up = {};
+    m_held = {};
+    m_pointerDelta = Vec2(0.0f);
+    m_scroll = 0.0f;
+}
+
 void InputState::BeginFrame()
 {
+    m_withheld = false;
     Vec2 previous = m_pointerPosition;
     m_frame = InputFrame{};
     if (m_source) m_source->Poll(m_frame);

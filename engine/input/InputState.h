@@ -94,6 +94,14 @@ public:
     /// Reads the source for the new frame.
     void BeginFrame() override;
 
+    /// Hides the rest of this frame's input from everything that reads it afterwards (hooks,
+    /// routines, late hooks): no touches, buttons, movement or wheel. For a full-screen overlay
+    /// that has taken the input, such as an advert. The pointer keeps its position; the next
+    /// frame reads the source afresh.
+    void Withhold();
+    /// Whether Withhold() took this frame's input.
+    bool IsWithheld() const { return m_withheld; }
+
     /// The live world's input state; installed on first use.
     static InputState& Current();
 
@@ -111,6 +119,7 @@ private:
     int m_primaryTouchId = -1;
     bool m_havePosition = false;
     bool m_mouseDriven = false;
+    bool m_withheld = false;
 };
 
 } // namespace spy

@@ -11,6 +11,7 @@
 #include "engine/spatial/Ray.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
+#include "engine/ui/UIClip.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UIRect.h"
 
@@ -72,6 +73,9 @@ void Visit(SceneObject& object, bool raysAllowedAbove, Cast& cast)
                 cast.out.push_back(UIHit{&object, graphic, cast.canvas, cast.canvas->sortingOrder, order});
         }
     }
+    // What a clip hides takes no hits either.
+    if (ClipsChildren(object))
+        if (const UIRect* rect = object.GetComponent<UIRect>(); rect && !Contains(*rect, cast)) return;
     // Children are visited even below a group that lets rays through: a child group may ignore it.
     for (std::size_t i = 0; i < object.ChildCount(); ++i) Visit(*object.Child(i), allowed, cast);
 }

@@ -225,6 +225,18 @@ TEST_F(SceneLoadTest, ContentValuesOfEveryKindAndBoundListeners)
     EXPECT_EQ(p->calls, (std::vector<std::string>{"SetNumber 11", "Point Q", "Scale 2.000000"}));
 }
 
+TEST_F(SceneLoadTest, AListenerOnAnOperationOfTwoArgumentsIsAnError)
+{
+    content.Write("scenes/Other.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe",
+        "onPoke": [{"object": "A", "component": "Probe", "operation": "Pair", "arg": [1, 2]}]}]}]})");
+    auto r = world->LoadSceneNow("Other");
+    ASSERT_FALSE(r);
+    EXPECT_NE(
+        r.Message().find(R"(field "onPoke[0]": operation "Pair" takes two arguments; a listener passes one at most)"),
+        std::string::npos)
+        << r.Message();
+}
+
 TEST_F(SceneLoadTest, BadContentGivesOneErrorNamingFileObjectComponentAndFieldAndLeavesTheRunningScene)
 {
     content.Write("blueprints/Loop.json",

@@ -59,6 +59,7 @@ void SceneWorld::Call(const std::string& object, const std::string& component, c
     spy::CallScope scope;
     scope.findObject = [this](std::string_view path) { return Find(std::string(path)); };
     scope.library = spy::ContentLibrary::Current();
+    scope.twoArguments = true;
     auto call = spy::ResolveOperationCall(spec, scope);
     ASSERT_TRUE(call) << call.Message();
     call.Value().Invoke();

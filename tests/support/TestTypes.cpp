@@ -43,6 +43,7 @@ SPY_DEFINE_TYPE(Probe)
     t.Operation<&Probe::Say>("Say");
     t.Operation<&Probe::Toggle>("Toggle");
     t.Operation<&Probe::Point>("Point");
+    t.Operation<&Probe::Pair>("Pair");
 }
 
 spy::Handle<Solo> Solo::Instance;

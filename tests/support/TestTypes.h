@@ -56,6 +56,7 @@ class Probe : public spy::Component {
     void Say(std::string s) { calls.push_back("Say " + s); }
     void Toggle(bool b) { calls.push_back(b ? "Toggle on" : "Toggle off"); }
     void Point(spy::SceneObject* o) { calls.push_back(std::string("Point ") + (o ? o->Name() : "none")); }
+    void Pair(std::int32_t n, float f) { calls.push_back("Pair " + std::to_string(n) + " " + std::to_string(f)); }
 };
 
 /// A single-instance component that records which copies registered.

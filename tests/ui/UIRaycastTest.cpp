@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UIClip.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRaycaster.h"
@@ -178,3 +179,16 @@ TEST_F(FadeGroups, CombineUpTheHierarchyUntilOneIgnoresItsParents)
 }
 
 } // namespace
+
+TEST_F(UIRaycast, AClipTakesNoHitsForWhatItHides)
+{
+    Canvas& canvas = MakeCanvas();
+    UIImage& viewport = MakeImage("Viewport", canvas.Owner(), {0, 0}, {100, 100});
+    viewport.Owner().AddComponent<UIClip>();
+    MakeImage("Row", viewport.Owner(), {0, 0}, {300, 40});
+    // Screen centre (400, 300); the viewport spans 350..450.
+    EXPECT_EQ(HitNames(canvas, {400, 300}), (std::vector<std::string>{"Row", "Viewport"}));
+    EXPECT_EQ(HitNames(canvas, {520, 300}), std::vector<std::string>{}) << "the row outside the viewport is hidden";
+    viewport.Owner().GetComponent<UIClip>()->SetEnabled(false);
+    EXPECT_EQ(HitNames(canvas, {520, 300}), (std::vector<std::string>{"Row"}));
+}

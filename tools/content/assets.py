@@ -33,6 +33,27 @@ def materials():
         {"path": "", "property": "localScale", "keys": [[0, 1]]},
         {"path": "Check", "property": "active", "keys": [[0, True]]}]})
     write("Settings/Cloud.json", cloud_settings())
+    tutorial_hints()
+
+
+def tutorial_hints():
+    """The hint clips of the tutorial's panels: fingertip markers showing the gesture."""
+    def move(path, start, end):
+        return {"path": path, "property": "localPosition",
+                "keys": [[0, [start[0], start[1], 0]], [0.25, [start[0], start[1], 0]], [1.25, [end[0], end[1], 0]],
+                         [1.6, [end[0], end[1], 0]]]}
+
+    def fade(path):
+        return {"path": path, "property": "color.a", "keys": [[0, 0], [0.25, 0.9], [1.3, 0.9], [1.6, 0]]}
+
+    write("anim/tutorial/Pan.json", {"type": "AnimationClip", "name": "Pan", "curves": [
+        move("Hand", (-220, -40), (220, -40)), fade("Hand")]})
+    write("anim/tutorial/Orbit.json", {"type": "AnimationClip", "name": "Orbit", "curves": [
+        move("Hand", (-250, -10), (150, 50)), move("Hand2", (-150, -70), (250, -10)), fade("Hand"), fade("Hand2")]})
+    pulse = {"path": "Hand", "property": "localScale",
+             "keys": [[0, [1, 1, 1]], [0.25, [0.6, 0.6, 1]], [0.5, [1, 1, 1]], [0.75, [0.6, 0.6, 1]], [1.0, [1, 1, 1]]]}
+    write("anim/tutorial/Zoom.json", {"type": "AnimationClip", "name": "Zoom", "curves": [pulse]})
+
 
 def framework():
     """The level framework's settings asset, its target icon and its small animations."""

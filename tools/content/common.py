@@ -93,6 +93,11 @@ def instance_listener(type_name, op, arg=None):
     return l
 
 
+def stretch():
+    """A rectangle that fills its parent."""
+    return rect((0, 0), size=(0, 0), anchor_max=(1, 1))
+
+
 def panel(name, title, size, children, animated=True):
     extra = []
     if animated:
@@ -131,13 +136,20 @@ def level_canvas(kinds, level):
                       extra=[{"type": "Button", "onClick": [listener("Main Camera", "CameraView3D", "ToggleZoomButton")]}]))
     kids.append(image("FoundPanel", "textures/star_filled.png", size=(70, 70), target=False))
     kids.append(image("MissPanel", "textures/miss.png", size=(90, 90), target=False))
-    kids.append(panel("OutOfClicksPanel", "Клики закончились!", (520, 280), [
-        label("Message", "Сделайте паузу или посмотрите рекламу", pos=(0, 10), size=(460, 60), font=22, target=False),
-        button("OkButton", "Понятно", (0, -85), (200, 64),
+    from .ads import watch_ad_button
+    kids.append(panel("OutOfClicksPanel", "Клики закончились!", (560, 360), [
+        label("Message", "Сделайте паузу или посмотрите рекламу", pos=(0, 85), size=(500, 40), font=22, target=False),
+        {"name": "Clicks", "components": [rect(pos=(0, 40), size=(300, 40))],
+         "children": [label("Title", "Клики:", pos=(-40, 0), size=(120, 40), font=24, color=(0.95, 0.85, 0.55, 1),
+                            target=False),
+                      label("Value", "0", pos=(50, 0), size=(80, 40), font=28, target=False)]},
+        watch_ad_button("AdButton", (0, -20)),
+        button("OkButton", "Понятно", (0, -130), (200, 56),
                [listener("Canvas/OutOfClicksPanel", "UIPanelAnimation", "TogglePanel")])]))
-    kids.append(panel("RefillPanel", "Лупы закончились!", (520, 280), [
-        label("Message", "Новые лупы можно получить в награду", pos=(0, 10), size=(460, 60), font=22, target=False),
-        button("OkButton", "Понятно", (0, -85), (200, 64),
+    kids.append(panel("RefillPanel", "Лупы закончились!", (560, 360), [
+        label("Message", "Новые лупы можно получить в награду", pos=(0, 70), size=(500, 60), font=22, target=False),
+        watch_ad_button("AdButton", (0, -20)),
+        button("OkButton", "Понятно", (0, -130), (200, 56),
                [listener("Canvas/RefillPanel", "UIPanelAnimation", "TogglePanel")])]))
     stars = [image(f"Star{i + 1}", "textures/star_empty.png", pos=(-110 + i * 110, 20), size=(90, 90), target=False)
              for i in range(3)]
@@ -181,7 +193,9 @@ def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance):
              "timeThresholds": [60, 120, 180], "starSprites": ["textures/star_empty.png", "textures/star_filled.png"],
              "victorySound": "Canvas/FinishPanel"},
             {"type": "AudioSource"},
-            {"type": "SceneLoader"}]},
+            {"type": "SceneLoader"},
+            {"type": "ClickUIManager", "clickData": "Data/ClickData",
+             "clickCounterText": "Canvas/OutOfClicksPanel/Clicks/Value"}]},
         level_canvas(kinds, level),
     ]
 

@@ -38,8 +38,9 @@ def daily_reward():
     # countdown (device time) has run out, so the ready badge shows.
     steps += [{"deviceClock": {"days": 1}}] + open_panel(10) + [{"screenshot": "reward-device-day-ahead"}]
     steps += close_panel() + [{"frames": 3}]
+    # A player who has been through the first-run tutorial (the first-run scenario shows it).
     write("scenarios/daily-reward.json", {
-        "scene": "Cover", "seed": 1, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720],
+        "scene": "Cover", "seed": 1, "prefs": {"TutorialCompleted": 1}, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720],
         "http": {"replies": [{"url": "https://worldtimeapi.org/api/timezone/Etc/UTC",
                               "body": {"utc_datetime": "2026-12-23T10:00:00.083417+00:00", "unixtime": 1798020000}}]},
         "steps": steps,

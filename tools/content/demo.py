@@ -49,5 +49,6 @@ def level_steps(screenshots=True):
 def demo():
     steps = title_to_menu() + [{"frames": 5}, {"screenshot": "menu"}] + level_steps()
     write("scenarios/demo.json", {
-        "scene": "Cover", "seed": 1, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
+        # The demo plays the levels themselves; the first-run scenario shows the tutorial.
+        "scene": "Cover", "seed": 1, "prefs": {"TutorialCompleted": 1}, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
         "report": ["Canvas/FinishPanel/TimeText", "Manager", "Canvas/Clicks/ClicksText", "Canvas/MagnifierButton/Count"]})

@@ -1,5 +1,27 @@
-"""The level menu of the game's own play system, with the daily reward."""
+"""The level menu of the game's own play system: the level carousel, the daily reward, the
+leaderboard, the settings panel and the banner; as the first scene it carries the persistent services."""
+import json
+
+from .ads import banner
 from .common import *  # noqa: F401,F403
+
+GOLD = (0.95, 0.85, 0.55, 1)
+# Build indices of the levels the menu offers, in order.
+LEVELS = [1, 2, 3]
+ITEM_WIDTH = 280
+ITEM_STEP = 360
+# The width the level list may take; more levels than fit in it make the list a carousel.
+LIST_WIDTH = 760
+LEADERBOARD_ROWS = 10
+ROW_HEIGHT = 56
+PRESS = {"type": "ButtonPressEffect"}
+
+
+def pressed(b):
+    """A button with the press squash."""
+    b["components"].append(dict(PRESS))
+    return b
+
 
 # What each day of the streak pays, as the tiles tell it.
 DAY_REWARDS = ["2 лупы", "15 кликов", "6 луп", "30 кликов", "10 луп", "45 кликов"]
@@ -32,43 +54,132 @@ def daily_reward_panel():
     return panel("DailyRewardPanel", "Ежедневная награда", (960, 440), tiles + [
         label("StreakText", "Твой наградной день: 1", pos=(0, -110), size=(700, 44), font=26, target=False,
               color=(0.95, 0.85, 0.55, 1)),
-        button("CloseButton", "Закрыть", (0, -170), (220, 60),
-               [listener("Menu", "DailyRewardManager", "CloseDailyReward")])])
+        pressed(button("CloseButton", "Закрыть", (0, -170), (220, 60),
+                       [listener("Menu", "DailyRewardManager", "CloseDailyReward")]))])
+
+
+def level_button(index, x):
+    stars = []
+    for i in range(3):
+        stars.append(image(f"Empty{i + 1}", "textures/star_empty.png", pos=(-60 + i * 60, -50), size=(50, 50), target=False))
+        stars.append(image(f"Filled{i + 1}", "textures/star_filled.png", pos=(-60 + i * 60, -50), size=(50, 50),
+                           target=False, active=False))
+    lock = image("Lock", "textures/lock.png", size=(ITEM_WIDTH, 200), color=(1, 1, 1, 0.92),
+                 extra=[{"type": "Button", "interactable": False}])
+    name = f"Level{index}Button"
+    return image(name, "textures/button.png", pos=(x, 0), size=(ITEM_WIDTH, 200),
+                 children=[label("Label", f"Уровень {index}", pos=(0, 40), size=(260, 50), font=32, target=False)]
+                 + stars + [lock],
+                 extra=[{"type": "Button", "onClick": [listener("Menu", "SceneLoader", "LoadIndex", index)]},
+                        {"type": "LevelButton", "levelIndex": index,
+                         "emptyStars": [f"{{path}}/{name}/Empty{i + 1}" for i in range(3)],
+                         "filledStars": [f"{{path}}/{name}/Filled{i + 1}" for i in range(3)],
+                         "lockedOverlay": f"{{path}}/{name}/Lock"},
+                        dict(PRESS)])
+
+
+def with_path(node, path):
+    """Fills the "{path}" placeholders of a level button's references with where it sits."""
+    text = json.dumps(node).replace("{path}", path)
+    return json.loads(text)
+
+
+def level_list():
+    """The levels as a row of buttons, or as a snapping carousel when they do not fit side by side:
+    a drag moves the row, a release glides it to the next, previous or same level. The scroll view
+    under the carousel moves nothing itself (horizontal and vertical off, no elastic pull-back)."""
+    fits = len(LEVELS) * ITEM_STEP - (ITEM_STEP - ITEM_WIDTH) <= LIST_WIDTH
+    if fits:
+        first = -(len(LEVELS) - 1) * ITEM_STEP / 2
+        buttons = [with_path(level_button(i, first + n * ITEM_STEP), "Canvas/Levels") for n, i in enumerate(LEVELS)]
+        return {"name": "Levels", "components": [rect(size=(LIST_WIDTH, 220))], "children": buttons}, \
+            [f"Canvas/Levels/Level{i}Button" for i in LEVELS]
+    row_path = "Canvas/LevelCarousel/Row"
+    buttons = [with_path(level_button(i, n * ITEM_STEP), row_path) for n, i in enumerate(LEVELS)]
+    carousel = {"name": "LevelCarousel", "components": [
+        rect(pos=(0, -10), size=(LIST_WIDTH, 230)),
+        {"type": "UIImage", "color": [0, 0, 0, 0]},
+        {"type": "UIClip"},
+        {"type": "ScrollView", "content": "Canvas/LevelCarousel/Row", "horizontal": False, "vertical": False,
+         "movementType": "Unrestricted", "inertia": False},
+        {"type": "SnapScrollRect", "scrollRect": "Canvas/LevelCarousel", "content": "Canvas/LevelCarousel/Row",
+         "stepOffset": ITEM_STEP}],
+        "children": [{"name": "Row", "components": [rect(size=(ITEM_WIDTH, 200))], "children": buttons}]}
+    return carousel, [f"{row_path}/Level{i}Button" for i in LEVELS]
+
+
+def leaderboard_panel():
+    """The leaderboard: made-up ranks and names in a vertical list that stays inside its limits."""
+    view_height = 5 * ROW_HEIGHT + 20
+    list_height = LEADERBOARD_ROWS * ROW_HEIGHT
+    rows = []
+    for i in range(LEADERBOARD_ROWS):
+        shade = 0.22 if i % 2 == 0 else 0.17
+        rows.append(image(f"Row{i + 1}", None, (0.5, 1), (0, -ROW_HEIGHT / 2 - i * ROW_HEIGHT), (500, ROW_HEIGHT - 4),
+                          color=(shade, shade + 0.02, shade + 0.1, 1),
+                          children=[label("Rank", "#0000", pos=(-150, 0), size=(160, 40), font=26, target=False),
+                                    label("Name", "", pos=(70, 0), size=(260, 40), font=26, target=False,
+                                          align="MiddleLeft")]))
+    rows_path = "Canvas/LeaderboardPanel/List/Rows"
+    # The list is anchored at the viewport's bottom and starts lowered by its extra height, so its
+    # top row shows first; the clamped range lets it rise until its last row shows.
+    lst = {"name": "List", "components": [
+        rect(pos=(0, -10), size=(520, view_height)),
+        {"type": "UIImage", "color": [0.08, 0.09, 0.14, 1]},
+        {"type": "UIClip"},
+        {"type": "ScrollView", "content": rows_path, "horizontal": False, "vertical": True,
+         "movementType": "Unrestricted", "inertia": False},
+        {"type": "ClampedScrollRect", "scrollRect": "Canvas/LeaderboardPanel/List", "content": rows_path}],
+        "children": [{"name": "Rows", "components": [
+            rect((0.5, 0), (0, view_height - list_height), (520, list_height), (0.5, 0))], "children": rows}]}
+    p = panel("LeaderboardPanel", "Рейтинг игроков", (600, 520), [
+        lst,
+        pressed(button("CloseButton", "Закрыть", (0, -215), (200, 56),
+                       [listener("Canvas/LeaderboardPanel", "UIPanelAnimation", "TogglePanel")]))])
+    p["components"].append({
+        "type": "LeaderboardManager",
+        "rankTexts": [f"{rows_path}/Row{i + 1}/Rank" for i in range(LEADERBOARD_ROWS)],
+        "nameTexts": [f"{rows_path}/Row{i + 1}/Name" for i in range(LEADERBOARD_ROWS)]})
+    return p
+
+
+def settings_panel():
+    """The settings panel over its dimming background, opened and closed by SettingsMenu."""
+    window = image("Window", "textures/panel.png", size=(560, 360), children=[
+        label("Title", "Настройки", pos=(0, 130), size=(500, 50), font=34, target=False),
+        label("Game", "Spyglass", pos=(0, 60), size=(500, 44), font=30, color=GOLD, target=False),
+        label("Version", "Версия 1.0", pos=(0, 20), size=(500, 34), font=22, target=False),
+        label("About", "Игра сохраняет прогресс на этом устройстве", pos=(0, -30), size=(500, 34), font=20,
+              target=False),
+        pressed(button("CloseButton", "Закрыть", (0, -125), (200, 56), [listener("Menu", "SettingsMenu", "CloseSettings")]))])
+    return {"name": "SettingsPanel", "components": [stretch()], "children": [
+        {"name": "Background", "components": [stretch(), {"type": "UIImage", "color": [0, 0, 0, 0]}]},
+        window]}
 
 
 def menu():
-    def level_button(index, x):
-        stars = []
-        for i in range(3):
-            stars.append(image(f"Empty{i + 1}", "textures/star_empty.png", pos=(-60 + i * 60, -50), size=(50, 50), target=False))
-            stars.append(image(f"Filled{i + 1}", "textures/star_filled.png", pos=(-60 + i * 60, -50), size=(50, 50),
-                               target=False, active=False))
-        lock = image("Lock", "textures/lock.png", size=(280, 200), color=(1, 1, 1, 0.92),
-                     extra=[{"type": "Button", "interactable": False}])
-        name = f"Level{index}Button"
-        b = image(name, "textures/button.png", pos=(x, 0), size=(280, 200),
-                  children=[label("Label", f"Уровень {index}", pos=(0, 40), size=(260, 50), font=32, target=False)] + stars + [lock],
-                  extra=[{"type": "Button", "onClick": [listener("Menu", "SceneLoader", "LoadIndex", index)]},
-                         {"type": "LevelButton", "levelIndex": index,
-                          "emptyStars": [f"Canvas/{name}/Empty{i + 1}" for i in range(3)],
-                          "filledStars": [f"Canvas/{name}/Filled{i + 1}" for i in range(3)],
-                          "lockedOverlay": f"Canvas/{name}/Lock"}])
-        return b
+    levels, level_paths = level_list()
     canvas = {"name": "Canvas", "components": [
         {"type": "Canvas"}, {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
                              "matchWidthOrHeight": 0.5}, {"type": "UIRaycaster"},
-        {"type": "LevelMenuManager", "levelButtons": ["Canvas/Level1Button", "Canvas/Level2Button"]}],
-        "children": [label("Title", "Spyglass", pos=(0, 230), size=(800, 100), font=72, color=(0.95, 0.85, 0.55, 1)),
-                     label("Subtitle", "Найдите все спрятанные предметы", pos=(0, 160), size=(800, 50), font=28),
-                     level_button(1, -180), level_button(2, 180),
-                     button("TitleButton", "На титул", (130, -50), (220, 60),
-                            [listener("Menu", "SceneLoader", "Load", "Cover")], anchor=(0, 1)),
+        {"type": "LevelMenuManager", "levelButtons": level_paths}],
+        "children": [label("Title", "Spyglass", pos=(0, 250), size=(800, 100), font=72, color=GOLD),
+                     label("Subtitle", "Найдите все спрятанные предметы", pos=(0, 180), size=(800, 50), font=28),
+                     levels,
+                     pressed(button("TitleButton", "На титул", (130, 50), (220, 60),
+                                    [listener("Menu", "SceneLoader", "Load", "Cover")], anchor=(0, 0))),
                      {"name": "Stock", "components": [rect((0.5, 0), (0, 60), (700, 50))],
-                      "children": [label("ClicksTitle", "Клики:", pos=(-240, 0), size=(140, 44), font=24, color=(0.95, 0.85, 0.55, 1)),
+                      "children": [label("ClicksTitle", "Клики:", pos=(-240, 0), size=(140, 44), font=24, color=GOLD),
                                    label("Clicks", "10", pos=(-140, 0), size=(80, 44), font=28),
-                                   label("MagnifiersTitle", "Лупы:", pos=(80, 0), size=(140, 44), font=24, color=(0.95, 0.85, 0.55, 1)),
+                                   label("MagnifiersTitle", "Лупы:", pos=(80, 0), size=(140, 44), font=24, color=GOLD),
                                    label("Magnifiers", "5", pos=(170, 0), size=(80, 44), font=28)]},
-                     daily_reward_button(), daily_reward_panel()]}
+                     pressed(button("SettingsButton", "Настройки", (130, -50), (220, 60),
+                                    [listener("Menu", "SettingsMenu", "OpenSettings")], anchor=(0, 1))),
+                     pressed(button("LeaderboardButton", "Рейтинг", (370, -50), (220, 60),
+                                    [listener("Canvas/LeaderboardPanel", "UIPanelAnimation", "OpenPanel")], anchor=(0, 1))),
+                     pressed(daily_reward_button()), daily_reward_panel(),
+                     leaderboard_panel(),
+                     settings_panel()]}
     return {"objects": [
         {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "backgroundColor": [0.1, 0.12, 0.2, 1]}]},
         {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},
@@ -76,6 +187,10 @@ def menu():
                                         {"type": "ClickUIManager", "clickData": "Data/ClickData", "clickCounterText": "Canvas/Stock/Clicks"},
                                         {"type": "MagnifierUIManager", "magnifierData": "Data/MagnifierData",
                                          "magnifierCounterText": "Canvas/Stock/Magnifiers"},
+                                        {"type": "SettingsMenu", "settingsPanel": "Canvas/SettingsPanel",
+                                         "backgroundImage": "Canvas/SettingsPanel/Background",
+                                         "fadeDuration": 0.5, "targetAlpha": 0.6},
+                                        {"type": "BannerUIAdjuster", "uiElements": ["Canvas/Stock"]},
                                         {"type": "DailyRewardManager", "clickData": "Data/ClickData",
                                          "magnifierData": "Data/MagnifierData", "dailyRewardCanvas": "Canvas/DailyRewardPanel",
                                          "rewardText": "Canvas/DailyRewardPanel/StreakText",
@@ -83,4 +198,6 @@ def menu():
                                          "rewardReadyIcon": "Canvas/DailyRewardButton/ReadyBadge",
                                          "timerIcon": "Canvas/DailyRewardButton/TimerBadge",
                                          "dayRewardAnimations": [f"Canvas/DailyRewardPanel/Day{d}" for d in range(1, 7)]}]},
-        canvas]}
+        canvas,
+        banner()]}
+

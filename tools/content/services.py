@@ -12,11 +12,12 @@ LOCAL_API_KEY = "spyglass-local-development-key-00000000"
 
 
 def persistent_services():
+    from .ads import rewarded_ad_components
     return {"name": "Services", "components": [
         {"type": "GameAnalytics"},
         {"type": "FirebaseTimeManager", "ApiKey": LOCAL_API_KEY, "ProjectId": LOCAL_PROJECT_ID,
          "DatabaseUrl": LOCAL_DATABASE_URL},
-        {"type": "WorldTimeAPI"}]}
+        {"type": "WorldTimeAPI"}] + rewarded_ad_components("Services")}
 
 
 def cloud_settings():

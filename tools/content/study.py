@@ -1,5 +1,6 @@
 """Level 1: the study, a 3D room."""
 from .common import *  # noqa: F401,F403
+from .tutorial import tutorial
 
 
 def study():
@@ -26,4 +27,5 @@ def study():
         findable("Candle 2", "Candle", [-2.0, 2.23, 4.5]),
         findable("Candle 3", "Candle", [4.6, 0.18, -0.8]),
     ]
-    return {"objects": level_common(kinds, 1, [0, 1.0, 1.2], 28, 0, 10.5) + scenery + objects}
+    # The tutorial comes after the level's canvas, so the level's own canvas stays the first one.
+    return {"objects": level_common(kinds, 1, [0, 1.0, 1.2], 28, 0, 10.5) + scenery + objects + [tutorial()]}

@@ -17,6 +17,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
+#include "engine/services/AdService.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
@@ -62,6 +63,9 @@ void InstallStandardServices(World& world)
     AudioSystem::Current();
     UILayout::Current();
     UIInput::Current();
+    // After the UI input, so an advert's own controls get their clicks first, and before the
+    // pointer hooks over colliders, which must not see input the advert took.
+    AdService::Current();
     PhysicsWorld::Current();
     PointerHooks::Current();
     RenderWorld::Current();

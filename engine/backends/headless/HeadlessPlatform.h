@@ -50,7 +50,7 @@ Result<const CloudSettings*> LoadCloudSettings(ContentLibrary& content);
 void ApplyCloudSettings(CloudBackend& backend, const CloudSettings* settings);
 
 /// Installs the standard services every world has (screen, input, clock, random, physics, UI,
-/// pointer hooks, audio) into `world`, in their fixed order. Services already there stay.
+/// ads, pointer hooks, audio) into `world`, in their fixed order. Services already there stay.
 void InstallStandardServices(World& world);
 
 } // namespace spy

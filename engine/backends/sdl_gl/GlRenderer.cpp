@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UIClip.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIRect.h"
@@ -205,6 +207,13 @@ struct GlRenderer::State {
     std::vector<std::pair<Canvas*, std::size_t>> canvases;
     bool warnedStrip = false;
 
+    // The pixel size of the target the UI is drawn into, and the scissor box of the clips
+    // (x0, y0, x1, y1) while one is in force.
+    int targetWidth = 1;
+    int targetHeight = 1;
+    bool clipping = false;
+    glm::ivec4 clipBox{0};
+
     // Per-draw state already set, so repeated values cost no GL call.
     int boundMode = -1;
     GLuint boundTexture = 0;
@@ -218,6 +227,8 @@ struct GlRenderer::State {
     void DrawScene(const DrawView& view);
     void DrawCanvas(const Canvas& canvas, const Mat4& viewProjection, bool snapToPixels);
     void DrawUITree(const SceneObject& object, const Mat4& viewProjection, float scaleFactor, bool snapToPixels);
+    /// A rectangle's bounds in pixels of the current target, clamped to it.
+    glm::ivec4 ScreenBox(const UIRect& rect, const Mat4& viewProjection) const;
     void DrawImage(const UIImage& image, const Mat4& viewProjection, float alpha);
     void DrawLabel(const TextLabel& label, const Mat4& viewProjection, float scaleFactor, bool snapToPixels,
                    float alpha);
@@ -563,11 +574,54 @@ void GlRenderer::State::DrawUITree(const SceneObject& object, const Mat4& viewPr
         else
             DrawLabel(*static_cast<const TextLabel*>(c), viewProjection, scaleFactor, snapToPixels, alpha);
     }
+    const bool wasClipping = clipping;
+    const glm::ivec4 outerBox = clipBox;
+    if (const UIRect* rect = ClipsChildren(object) ? object.GetComponent<UIRect>() : nullptr) {
+        glm::ivec4 box = ScreenBox(*rect, viewProjection);
+        if (clipping)
+            box = glm::ivec4(std::max(box.x, clipBox.x), std::max(box.y, clipBox.y), std::min(box.z, clipBox.z),
+                             std::min(box.w, clipBox.w));
+        box.z = std::max(box.z, box.x);
+        box.w = std::max(box.w, box.y);
+        clipping = true;
+        clipBox = box;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x, box.y, box.z - box.x, box.w - box.y);
+    }
     for (std::size_t i = 0; i < object.ChildCount(); ++i) {
         const SceneObject* child = object.Child(i);
         if (child->IsActiveInHierarchy() && !child->IsDestroying())
             DrawUITree(*child, viewProjection, scaleFactor, snapToPixels);
     }
+    if (clipping != wasClipping || clipBox != outerBox) {
+        clipping = wasClipping;
+        clipBox = outerBox;
+        if (clipping)
+            glScissor(clipBox.x, clipBox.y, clipBox.z - clipBox.x, clipBox.w - clipBox.y);
+        else
+            glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+glm::ivec4 GlRenderer::State::ScreenBox(const UIRect& rect, const Mat4& viewProjection) const
+{
+    UIRect::Rect r = rect.LocalRect();
+    const Mat4 toClip = viewProjection * rect.Owner().LocalToWorld();
+    Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (Vec2 corner : {r.min, r.max, Vec2(r.min.x, r.max.y), Vec2(r.max.x, r.min.y)}) {
+        Vec4 c = toClip * Vec4(corner, 0.0f, 1.0f);
+        // A corner behind the camera cannot be placed; the whole target then stays visible.
+        if (c.w <= 0.0f) return glm::ivec4(0, 0, targetWidth, targetHeight);
+        Vec2 pixel =
+            (Vec2(c) / c.w * 0.5f + 0.5f) * Vec2(static_cast<float>(targetWidth), static_cast<float>(targetHeight));
+        lo = glm::min(lo, pixel);
+        hi = glm::max(hi, pixel);
+    }
+    auto toPixel = [](float v, int limit) {
+        return static_cast<int>(std::clamp(std::round(v), 0.0f, static_cast<float>(limit)));
+    };
+    return glm::ivec4(toPixel(lo.x, targetWidth), toPixel(lo.y, targetHeight), toPixel(hi.x, targetWidth),
+                      toPixel(hi.y, targetHeight));
 }
 
 void GlRenderer::State::DrawImage(const UIImage& image, const Mat4& viewProjection, float alpha)
@@ -764,6 +818,8 @@ void GlRenderer::Render(World& world, int width, int height)
     if (renderWorld) renderers = renderWorld->Renderers();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    s.targetWidth = sceneWidth;
+    s.targetHeight = sceneHeight;
     for (Camera* camera : s.cameras) {
         ++s.stats.cameras;
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -791,6 +847,8 @@ void GlRenderer::Render(World& world, int width, int height)
     const float screenHeight = screen ? static_cast<float>(screen->Height()) : static_cast<float>(height);
     const Mat4 pixels = glm::orthoLH_NO(0.0f, screenWidth, 0.0f, screenHeight, -100000.0f, 100000.0f);
     const bool snap = screenWidth == static_cast<float>(width) && screenHeight == static_cast<float>(height);
+    s.targetWidth = width;
+    s.targetHeight = height;
     for (const auto& [canvas, order] : s.canvases)
         if (!canvas->EventCamera()) s.DrawCanvas(*canvas, pixels, snap);
 

@@ -42,8 +42,12 @@ Image Screenshot(const json& steps)
     spy::sim::Options options;
     options.screenshots = dir;
     options.makeCapture = &spy::MakeOffscreenCapture;
-    json scenario = {
-        {"content", SPYGLASS_BUILT_CONTENT}, {"scene", "Level1"}, {"screen", {1280, 720}}, {"steps", steps}};
+    // A returning player: the first-run tutorial is behind them.
+    json scenario = {{"content", SPYGLASS_BUILT_CONTENT},
+                     {"scene", "Level1"},
+                     {"screen", {1280, 720}},
+                     {"prefs", {{"TutorialCompleted", 1}}},
+                     {"steps", steps}};
     spy::sim::Outcome out = spy::sim::RunScenario(scenario, SPYGLASS_BUILT_CONTENT, options);
     EXPECT_EQ(out.exitCode, 0) << out.error;
     Image image;
@@ -105,4 +109,58 @@ TEST(ShippedLevelScreenshot, TheFinishPanelCoversTheCentreWithThreeFilledStars)
     spy::Vec3 border = shot.At(640 - 316, 360);
     EXPECT_GT(border.x, 0.8f);
     EXPECT_GT(border.y, 0.7f);
+}
+
+namespace {
+
+Image Load(const std::filesystem::path& png)
+{
+    Image image;
+    auto pixels = spy::Texture::DecodeFile(png.string(), image.width, image.height);
+    EXPECT_TRUE(pixels) << (pixels ? "" : pixels.Message());
+    if (pixels) image.rgba = std::move(pixels).Value();
+    return image;
+}
+
+/// Pixels in a box whose colour is within `tolerance` of `colour`.
+int Matching(const Image& image, int x0, int y0, int x1, int y1, spy::Vec3 colour, float tolerance)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += glm::distance(image.At(x, y), colour) < tolerance;
+    return n;
+}
+
+} // namespace
+
+TEST(ShippedLevelScreenshot, TheFirstRunShowsTheTutorialTheAdTheLeaderboardAndTheSettings)
+{
+    auto dir = std::filesystem::path(testing::TempDir()) / "shipped-shots-first-run";
+    std::filesystem::remove_all(dir);
+    spy::sim::Options options;
+    options.screenshots = dir;
+    options.makeCapture = &spy::MakeOffscreenCapture;
+    spy::sim::Outcome out =
+        spy::sim::RunScenarioFile(std::filesystem::path(SPYGLASS_BUILT_CONTENT) / "scenarios/first-run.json", options);
+    ASSERT_EQ(out.exitCode, 0) << out.error;
+    for (const char* shot : {"menu", "tutorial-pan", "out-of-clicks", "ad", "after-reward", "level-finish", "carousel",
+                             "leaderboard", "settings"})
+        EXPECT_TRUE(std::filesystem::exists(dir / (std::string(shot) + ".png"))) << shot;
+
+    // The tutorial's text box at the top centre, its dark blue over the room.
+    Image tutorial = Load(dir / "tutorial-pan.png");
+    EXPECT_GT(Matching(tutorial, 340, 460, 940, 470, spy::Vec3(0.1f, 0.11f, 0.2f), 0.12f), 3000);
+    // The ad covers the whole screen: its backdrop in the corners, its gold spyglass ring inside.
+    Image ad = Load(dir / "ad.png");
+    EXPECT_GT(Matching(ad, 0, 0, 200, 60, spy::Vec3(0.02f, 0.02f, 0.05f), 0.05f), 11000) << "no level shows through";
+    EXPECT_GT(Matching(ad, 240, 105, 1040, 555, spy::Vec3(0.95f, 0.8f, 0.35f), 0.1f), 2000);
+    // The leaderboard's own row: green "You" text, red rank.
+    Image board = Load(dir / "leaderboard.png");
+    EXPECT_GT(Matching(board, 575, 455, 650, 485, spy::Vec3(0.0f, 1.0f, 0.0f), 0.35f), 40);
+    EXPECT_GT(Matching(board, 440, 455, 540, 485, spy::Vec3(1.0f, 0.0f, 0.0f), 0.35f), 40);
+    // Settings dim the menu behind them: its background goes from navy towards black.
+    Image menu = Load(dir / "menu.png");
+    Image settings = Load(dir / "settings.png");
+    EXPECT_LT(settings.At(1200, 400).z, menu.At(1200, 400).z * 0.6f);
+    EXPECT_GT(settings.Bright(540, 475, 740, 505, 0.85f), 100) << "the panel's title \"Настройки\"";
 }

@@ -24,6 +24,7 @@
 #include "engine/render/Screen.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/PreferencesStore.h"
+#include "engine/services/RewardedAd.h"
 #include "engine/spatial/Camera.h"
 #include "game/play/HiddenObject.h"
 #include "tests/support/ScopedEnv.h"
@@ -244,6 +245,148 @@ TEST_F(WindowTest, ResolutionTheGameRequestsResizesTheWindow)
 }
 
 TEST_F(WindowTest, MouseTapReachesTheGame) { TapCupThenVase(); }
+
+namespace {
+
+/// Where a UI element's pivot shows in the window, in SDL window coordinates.
+Vec2 WindowPointOfUI(SceneObject& element, const SdlWindow& window)
+{
+    Vec3 pixel = element.Position();
+    float sx = static_cast<float>(window.Width()) / static_cast<float>(window.DrawableWidth());
+    float sy = static_cast<float>(window.Height()) / static_cast<float>(window.DrawableHeight());
+    return Vec2(pixel.x * sx, (static_cast<float>(window.DrawableHeight()) - pixel.y) * sy);
+}
+
+bool AdReady(World& world)
+{
+    SceneObject* ads = world.FindObject("Services");
+    RewardedAd* ad = ads ? ads->GetComponent<RewardedAd>() : nullptr;
+    return ad && ad->IsReady();
+}
+
+} // namespace
+
+TEST_F(WindowTest, RunningOutOfClicksAndWatchingTheAdBringsPlayBack)
+{
+    // A returning player with one click left, in the shipped game from its first scene.
+    {
+        auto store = PreferencesStore::Open(data.Root() / "preferences.db");
+        ASSERT_TRUE(store) << store.Message();
+        store.Value()->SetInt("TutorialCompleted", 1);
+        store.Value()->SetInt("AvailableClicks", 1);
+        ASSERT_TRUE(store.Value()->Save());
+    }
+    WindowedOptions options;
+    options.content = SPYGLASS_BUILT_CONTENT;
+    options.dataFolder = data.Root();
+    options.quitAfterSeconds = 30.0;
+    // A small window draws quickly in software; the canvases scale to it.
+    options.width = 640;
+    options.height = 360;
+    enum class Step { Title, Select, Menu, Miss, Panel, Watching, Rewarded, Closing, Find, Done } step = Step::Title;
+    std::uint64_t pressFrame = 0, waitUntil = 0;
+    Vec2 pressAt{-1.0f};
+    int clicksAfterAd = -1;
+    bool found = false;
+    std::vector<std::string> trail;
+    options.onFrame = [&](World& world, SdlWindow& window) {
+        const std::uint64_t frame = world.Time().FrameCount();
+        auto press = [&](Vec2 at) {
+            pressAt = at;
+            pressFrame = frame;
+            SDL_Event down = MouseEvent(SDL_MOUSEBUTTONDOWN, window, at);
+            SDL_PushEvent(&down);
+        };
+        if (pressFrame && frame == pressFrame + 1) {
+            SDL_Event up = MouseEvent(SDL_MOUSEBUTTONUP, window, pressAt);
+            SDL_PushEvent(&up);
+            pressFrame = 0;
+            return;
+        }
+        if (pressFrame || frame < waitUntil) return;
+        auto ui = [&](const char* path) -> SceneObject* {
+            SceneObject* o = world.FindPath(path);
+            return o && o->IsActiveInHierarchy() ? o : nullptr;
+        };
+        const std::string scene = world.ActiveScene() ? world.ActiveScene()->Name() : "";
+        switch (step) {
+        // The first scene is the title; its play button leads to the level select, whose last
+        // button opens the game's own level menu.
+        case Step::Title:
+            if (SceneObject* play = ui("Canvas/PlayButton"); play && scene == "Cover" && frame > 5) {
+                press(WindowPointOfUI(*play, window));
+                step = Step::Select;
+            }
+            break;
+        case Step::Select:
+            if (SceneObject* classic = ui("Canvas/ClassicButton"); classic && scene == "LevelSelector") {
+                press(WindowPointOfUI(*classic, window));
+                step = Step::Menu;
+            }
+            break;
+        case Step::Menu:
+            if (SceneObject* level = ui("Canvas/LevelCarousel/Row/Level1Button"); level && scene == "Menu") {
+                press(WindowPointOfUI(*level, window));
+                step = Step::Miss;
+            }
+            break;
+        case Step::Miss:
+            if (scene == "Level1" && frame > 3) {
+                press(WindowPointOf("Wall Back", window));
+                step = Step::Panel;
+                waitUntil = frame + 40; // the panel's opening
+            }
+            break;
+        case Step::Panel:
+            // The ad loads a second after the game starts; a player who came this far has waited longer.
+            if (SceneObject* watch = ui("Canvas/OutOfClicksPanel/AdButton"); watch && AdReady(world)) {
+                trail.push_back("out of clicks: " + std::to_string(Prefs().GetInt("AvailableClicks", -1)));
+                press(WindowPointOfUI(*watch, window));
+                step = Step::Watching;
+            }
+            break;
+        case Step::Watching:
+            // The ad shows for five seconds; its close button comes when they are over.
+            if (SceneObject* close = ui("House Ad/CloseButton")) {
+                press(WindowPointOfUI(*close, window));
+                step = Step::Rewarded;
+            }
+            break;
+        case Step::Rewarded:
+            if (!ui("House Ad")) {
+                clicksAfterAd = Prefs().GetInt("AvailableClicks", -1);
+                if (SceneObject* ok = ui("Canvas/OutOfClicksPanel/OkButton")) press(WindowPointOfUI(*ok, window));
+                step = Step::Closing;
+                waitUntil = frame + 40;
+            }
+            break;
+        case Step::Closing:
+            press(WindowPointOf("Cup 1", window));
+            step = Step::Find;
+            waitUntil = frame + 60;
+            break;
+        case Step::Find: {
+            SceneObject* cup = world.FindPath("Cup 1");
+            HiddenObject* hidden = cup ? cup->GetComponent<HiddenObject>() : nullptr;
+            found = hidden && hidden->IsFound();
+            step = Step::Done;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            break;
+        }
+        case Step::Done: break;
+        }
+    };
+    LogCapture log;
+    EXPECT_EQ(RunWindowed(options), 0);
+    std::string lines;
+    for (const LogLine& l : log.Lines()) lines += l.text + "\n";
+    EXPECT_EQ(step, Step::Done) << "the run ended before the ad was watched\n" << lines;
+    EXPECT_EQ(trail, (std::vector<std::string>{"out of clicks: 0"}));
+    EXPECT_EQ(clicksAfterAd, 5);
+    EXPECT_TRUE(found) << "with clicks again, a tap on Cup 1 finds it";
+}
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRunWithZero)
 {

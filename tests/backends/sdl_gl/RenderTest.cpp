@@ -28,6 +28,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UIClip.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
 
@@ -447,6 +448,31 @@ TEST_F(RenderTest, UIDrawsInHierarchyOrderAndCanvasesBySortingOrder)
     EXPECT_TRUE(Near(f.Pixel(170, 120), kGreen)) << "a child over its parent";
     EXPECT_TRUE(Near(f.Pixel(190, 120), Vec4(1, 1, 0, 1))) << "a later sibling over an earlier one's child";
     EXPECT_TRUE(Near(f.Pixel(40, 40), kBlue)) << "a canvas of higher sortingOrder on top, though made first";
+}
+
+TEST_F(RenderTest, AClipShowsWhatIsBelowItOnlyInsideItsRectangleAndClipsNest)
+{
+    Canvas& canvas = MakeCanvas();
+    // A 100 × 100 viewport at the centre (110..210, 70..170) over a 300 × 40 row across it.
+    UIImage& viewport = MakeImage("Viewport", canvas.Owner(), {0, 0}, {100, 100}, kBlue);
+    viewport.Owner().AddComponent<UIClip>();
+    UIImage& row = MakeImage("Row", viewport.Owner(), {0, 0}, {300, 40}, kRed);
+    // An inner clip that overhangs the viewport's right edge: only the overlap shows its child.
+    SceneObject& inner = MakeElement("Inner", row.Owner(), {60, 0}, {60, 40});
+    inner.AddComponent<UIClip>();
+    MakeImage("Tip", inner, {0, 0}, {200, 20}, kGreen);
+    FrameImage f = Frame();
+    EXPECT_TRUE(Near(f.Pixel(150, 120), kRed)) << Show(f.Pixel(150, 120));
+    EXPECT_TRUE(Near(f.Pixel(60, 120), kBlack)) << "the row beyond the viewport is cut" << Show(f.Pixel(60, 120));
+    EXPECT_TRUE(Near(f.Pixel(260, 120), kBlack)) << Show(f.Pixel(260, 120));
+    EXPECT_TRUE(Near(f.Pixel(200, 120), kGreen)) << "inside both clips" << Show(f.Pixel(200, 120));
+    EXPECT_TRUE(Near(f.Pixel(185, 120), kRed)) << "left of the inner clip" << Show(f.Pixel(185, 120));
+    EXPECT_TRUE(Near(f.Pixel(215, 120), kBlack)) << "inside the inner clip, outside the viewport";
+    EXPECT_TRUE(Near(f.Pixel(150, 160), kBlue)) << "the clipping element itself draws as ever";
+    viewport.Owner().GetComponent<UIClip>()->SetEnabled(false);
+    inner.GetComponent<UIClip>()->SetEnabled(false);
+    f = Frame();
+    EXPECT_TRUE(Near(f.Pixel(60, 120), kRed)) << "without the clips the row shows whole";
 }
 
 TEST_F(RenderTest, TheTextureOffsetAndScaleMoveTheImage)

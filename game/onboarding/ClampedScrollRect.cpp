@@ -1,0 +1,48 @@
+#include "game/onboarding/ClampedScrollRect.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeBuilder.h"
+
+SPY_DEFINE_TYPE(ClampedScrollRect)
+{
+    t.Field<&ClampedScrollRect::scrollRect>("scrollRect");
+    t.Field<&ClampedScrollRect::content>("content");
+    t.State<&ClampedScrollRect::minY>("minY");
+    t.State<&ClampedScrollRect::maxY>("maxY");
+    t.Operation<&ClampedScrollRect::SetLimits>("SetLimits");
+    t.Operation<&ClampedScrollRect::ClampContentPosition>("ClampContentPosition");
+}
+
+void ClampedScrollRect::OnStart()
+{
+    spy::ScrollView* view = scrollRect.Get();
+    if (minY == 0.0f && maxY == 0.0f) {
+        spy::UIRect* list = content.Get();
+        spy::UIRect* viewport = view ? view->viewport.Get() : nullptr;
+        if (view && !viewport) viewport = view->GetComponent<spy::UIRect>();
+        if (list && viewport) minY = std::min(0.0f, viewport->Size().y - list->Size().y);
+        maxY = 0.0f;
+    }
+    if (view) view->inertia = false;
+}
+
+void ClampedScrollRect::OnUIDragEnd(const spy::PointerEvent& event) { ClampContentPosition(); }
+
+void ClampedScrollRect::ClampContentPosition()
+{
+    spy::UIRect* list = content.Get();
+    if (!list) return;
+    // Limits given the wrong way round are taken in order rather than handed to std::clamp.
+    const float lo = std::min(minY, maxY), hi = std::max(minY, maxY);
+    const float y = std::clamp(list->anchoredPosition.y, lo, hi);
+    if (y != list->anchoredPosition.y) list->SetAnchoredPosition(spy::Vec2(list->anchoredPosition.x, y));
+}
+
+void ClampedScrollRect::SetLimits(float newMinY, float newMaxY)
+{
+    minY = newMinY;
+    maxY = newMaxY;
+    ClampContentPosition();
+}

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/sim/ScenarioRunner.h"
+
+using nlohmann::json;
+
+namespace {
+
+const std::filesystem::path kContent = SPYGLASS_BUILT_CONTENT;
+
+std::size_t Count(const json& report, const std::string& level, const std::string& text)
+{
+    std::size_t n = 0;
+    for (const json& line : report["log"]) n += line["level"] == level && line["text"] == text;
+    return n;
+}
+
+json Component(const json& report, const std::string& object, const std::string& type)
+{
+    return report["objects"][object]["components"][type];
+}
+
+} // namespace
+
+TEST(ShippedScenario, TheFirstRunPlaysTheTutorialRunsOutOfClicksAndTheAdBringsPlayBack)
+{
+    spy::sim::Outcome out = spy::sim::RunScenarioFile(kContent / "scenarios/first-run.json");
+    ASSERT_EQ(out.exitCode, 0) << out.error;
+    const json& r = out.report;
+    const json& prefs = r["prefs"];
+    EXPECT_EQ(prefs["TutorialCompleted"], 1) << "completed by its gestures and the play button";
+    EXPECT_EQ(Count(r, "info", "Клики закончились!"), 1u) << "ten misses spent the new player's budget";
+    EXPECT_EQ(Count(r, "info", "Player rewarded with 5 clicks and 2 magnifiers."), 1u);
+    EXPECT_EQ(Count(r, "warning", "Rewarded ad failed to show: Closed early"), 1u) << "the skipped ad";
+    EXPECT_EQ(Count(r, "warning", "Rewarded ad failed to show: Network timeout"), 1u) << "the steered failure";
+    for (const json& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+    EXPECT_EQ(prefs["MagnifierUses"], 7) << "5 to start with, 2 from the one ad watched to its end";
+    // The ad's 5 clicks found every object (hits cost nothing), and the combo paid 1 + 2 back.
+    EXPECT_EQ(prefs["AvailableClicks"], 8);
+    EXPECT_EQ(prefs["Level_1_Stars"], 3);
+    const json& ads = r["ads"];
+    EXPECT_EQ(ads["presents"], 3);
+    EXPECT_EQ(ads["rewards"], 1);
+    EXPECT_EQ(ads["failures"], 2);
+    EXPECT_GE(ads["requests"], 3);
+    EXPECT_EQ(ads["banners"], 2) << "the menu's banner, once per visit";
+    // Each ad on the screen is an impression for analytics: both rewarded ads shown, both banners.
+    std::vector<std::string> impressions;
+    for (const json& e : r["analytics"])
+        if (e["name"] == "ad_impression") impressions.push_back(e["parameters"]["Ad_Type"]);
+    EXPECT_EQ(impressions, (std::vector<std::string>{"Banner_Ad", "Rewarded_Ad", "Rewarded_Ad", "Banner_Ad"}));
+
+    // Back in the menu: the carousel on its second level, the leaderboard's own row, the banner shift.
+    EXPECT_EQ(r["scene"]["name"], "Menu");
+    EXPECT_EQ(Component(r, "Canvas/LevelCarousel", "SnapScrollRect")["currentIndex"], 1);
+    EXPECT_EQ(r["objects"]["Canvas/LeaderboardPanel/List/Rows/Row3/Name"]["text"], "You");
+    std::string rank = r["objects"]["Canvas/LeaderboardPanel/List/Rows/Row1/Rank"]["text"];
+    EXPECT_EQ(rank.size(), 5u);
+    EXPECT_EQ(rank[0], '#');
+    // The list starts at its top, 260 below its lowest place, and the drag of 122 pixels moved it
+    // 109.8: its first step (12.2) only reached the drag threshold.
+    EXPECT_NEAR(Component(r, "Canvas/LeaderboardPanel/List/Rows", "UIRect")["anchoredPosition"][1].get<double>(),
+                -260.0 + 109.8, 0.01);
+    EXPECT_EQ(Component(r, "Canvas/LeaderboardPanel/List", "ClampedScrollRect")["minY"], -260.0);
+    EXPECT_EQ(r["objects"]["Canvas/SettingsPanel"]["active"], false) << "closed again at the end";
+    EXPECT_EQ(r["objects"]["Canvas/Stock"]["position"][1], 188.0) << "60 up, and 128 above the banner at 1280 wide";
+    EXPECT_EQ(r["objects"]["Canvas/Stock/Clicks"]["text"], "8");
+}
