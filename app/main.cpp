@@ -24,7 +24,6 @@
 #ifdef SPYGLASS_WITH_FRONTEND
 #include "app/window/OffscreenFrameCapture.h"
 #include "app/window/WindowedRun.h"
-#include "engine/backends/sdl_gl/GltfLoader.h"
 #endif
 
 namespace {
@@ -396,9 +395,6 @@ int Demo(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-#ifdef SPYGLASS_WITH_FRONTEND
-    spy::RegisterGltfLoader();
-#endif
     if (argc >= 2 &&
         (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0)) {
         std::fputs(kUsage, stdout);

@@ -378,6 +378,32 @@ int main(int argc, char** argv)
         return shortLeg || longLeg ? Rgba{0.3, 0.95, 0.4, 1} : Rgba{0, 0, 0, 0};
     });
     // The 2D picture level: a garden with a path, flowers and a pond, wider than the screen.
+    // Water and clouds repeat seamlessly, so a scrolling offset never shows a seam.
+    WritePng(out / "textures/water.png", 128, 128, [](double u, double v) {
+        double w = 0.5 + 0.25 * std::sin(2 * kPi * (3 * u + 2 * v)) + 0.25 * std::sin(2 * kPi * (5 * v - u));
+        return Rgba{0.12 + 0.12 * w, 0.35 + 0.2 * w, 0.6 + 0.25 * w, 1};
+    });
+    WritePng(out / "textures/clouds.png", 128, 128, [](double u, double v) {
+        double c = 0.5 + 0.3 * std::sin(2 * kPi * (2 * u + std::sin(2 * kPi * v) * 0.3)) * std::sin(2 * kPi * v);
+        c = std::clamp((c - 0.45) * 2.5, 0.0, 1.0);
+        return Rgba{0.55 + 0.45 * c, 0.7 + 0.3 * c, 0.95, 1};
+    });
+    WritePng(out / "textures/asphalt.png", 128, 128, [](double u, double v) {
+        double n = 0.06 * Hash(static_cast<int>(u * 128), static_cast<int>(v * 128));
+        return Rgba{0.2 + n, 0.2 + n, 0.22 + n, 1};
+    });
+    // Four shop signs in one vertical strip of square layers, layer 0 at the top.
+    WritePng(out / "textures/signs.png", 64, 256, [](double u, double v) {
+        const int layer = 3 - std::min(3, static_cast<int>(v * 4.0));
+        const double y = std::fmod(v * 4.0, 1.0);
+        static const Rgba kColours[] = {
+            {0.85, 0.2, 0.2, 1}, {0.2, 0.6, 0.3, 1}, {0.2, 0.35, 0.8, 1}, {0.9, 0.7, 0.1, 1}};
+        const bool border = u < 0.08 || u > 0.92 || y < 0.08 || y > 0.92;
+        // A bar per layer number, so the layers also differ in shape.
+        const bool mark = y > 0.4 && y < 0.6 && std::fmod(u * (layer + 1) * 2.0, 2.0) < 1.0 && u > 0.2 && u < 0.8;
+        if (border) return Rgba{0.95, 0.95, 0.9, 1};
+        return mark ? Rgba{1, 1, 1, 1} : kColours[layer];
+    });
     WritePng(out / "textures/garden.png", 2048, 1024, [](double u, double v) {
         double n = Noise(u * 60, v * 30);
         Rgba grass{0.25 + 0.1 * n, 0.55 + 0.15 * n, 0.2, 1};

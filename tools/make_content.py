@@ -3,14 +3,15 @@
 
 Each scene has its own module in tools/content/; the scene list below gives the build order
 (the position of a name is its build index). Run this after changing a module and commit the
-output. Sounds and textures are made at build time by GenerateAssets.cpp."""
+output. Sounds and textures are made at build time by GenerateAssets.cpp; the street's glTF models
+are small and written here (content/models/)."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from content import (ads, assets, cover, daily_reward, demo, first_run, framework_tour, garden, kitchen,  # noqa: E402
-                     level_selector, meadow, menu, study, workshop)
+                     level_selector, meadow, menu, models, street, study, workshop)
 from content.common import write  # noqa: E402
 
 # (scene name, module function that builds it), in build-index order: the title scene first, the
@@ -21,6 +22,7 @@ SCENES = [
     ("Level1", study.study),
     ("Level2", kitchen.kitchen),
     ("Garden", garden.garden),
+    ("Street", street.street),
     ("Menu", menu.menu),
     ("LevelSelector", level_selector.level_selector),
     ("Workshop", workshop.workshop),
@@ -28,12 +30,13 @@ SCENES = [
 ]
 
 # Scenarios shipped with the content.
-SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, framework_tour.framework_tour]
+SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, street.scenario, framework_tour.framework_tour]
 
 
 def main():
     assets.materials()
     assets.framework()
+    models.models()
     write("ads/HouseAd.json", ads.house_ad())
     for build in SCENARIOS:
         build()

@@ -25,6 +25,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticRecord.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/PreferencesStore.h"
@@ -135,6 +136,23 @@ json StaticsJson()
     json out = json::object();
     for (const TypeInfo* record : StaticRecords::All()) out[std::string(record->name)] = EncodeFields(*record, nullptr);
     return out;
+}
+
+/// The display as the run left it: the resolution the game asked for (null when it asked for
+/// none), the full-screen flag, the resolution scaling factor and the target frame rate (-1 when
+/// none was set), with the display's native size and the screen's size beside them.
+json DisplayJson(World& world)
+{
+    const Screen& screen = Screen::Current();
+    json display = json::object();
+    display["requestedResolution"] =
+        screen.HasRequest() ? json::array({screen.RequestedWidth(), screen.RequestedHeight()}) : json(nullptr);
+    display["fullScreen"] = screen.FullScreen();
+    display["resolutionScale"] = FloatJson(screen.ResolutionScalingFixedDpiFactor());
+    display["targetFrameRate"] = world.Time().TargetFrameRate();
+    display["nativeResolution"] = json::array({screen.NativeWidth(), screen.NativeHeight()});
+    display["screen"] = json::array({screen.Width(), screen.Height()});
+    return display;
 }
 
 } // namespace
@@ -283,6 +301,7 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     sceneJson["name"] = world.ActiveScene() ? world.ActiveScene()->Name() : "";
     sceneJson["buildIndex"] = world.ActiveBuildIndex();
     report["scene"] = std::move(sceneJson);
+    report["display"] = DisplayJson(world);
     steps.AddToReport(report);
     report["ads"] = AdsReport(world);
     report["prefs"] = PrefsJson(Prefs());

@@ -12,6 +12,7 @@
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/sdl_audio/SdlMixerBackend.h"
 #include "engine/backends/sdl_gl/GlRenderer.h"
+#include "engine/backends/sdl_gl/ScaledOutput.h"
 #include "engine/backends/sdl_gl/SdlInput.h"
 #include "engine/backends/sdl_gl/SdlWindow.h"
 #include "engine/content/ContentLibrary.h"
@@ -80,9 +81,12 @@ int Fail(int code, const std::string& message)
     return code;
 }
 
-void SyncViewport(SdlWindow& window, SdlInput& input)
+void SyncViewport(SdlWindow& window, SdlInput& input, const Screen& screen)
 {
     input.SetViewport(window.Width(), window.Height(), window.DrawableWidth(), window.DrawableHeight());
+    input.SetTargetArea(
+        ScaledOutput::FitArea(screen.Width(), screen.Height(), window.DrawableWidth(), window.DrawableHeight()),
+        screen.Width(), screen.Height());
 }
 
 } // namespace
@@ -102,6 +106,10 @@ int RunWindowed(const WindowedOptions& options)
     auto world = std::make_unique<World>();
     world->Time().SetMode(StepMode::RealTime);
     Screen& screen = world->Install(std::make_unique<Screen>(window.DrawableWidth(), window.DrawableHeight()));
+    // Read once: display tuning scales from the desktop, never from the window it has sized.
+    int desktopWidth = 0, desktopHeight = 0;
+    window.DesktopSize(desktopWidth, desktopHeight);
+    screen.SetNativeResolution(desktopWidth, desktopHeight);
     SdlInput& input = world->Install(std::make_unique<SdlInputHolder>()).source;
     InputState::Current().SetSource(&input);
     InputState::Current().SetMouseDriven(!SdlInput::HasTouchDevice());
@@ -149,6 +157,7 @@ int RunWindowed(const WindowedOptions& options)
     // Uses the window's context, which stays current for the whole run, its destruction included.
     auto renderer = GlRenderer::Create();
     if (!renderer) return Fail(1, renderer.Message());
+    ScaledOutput output;
 
     auto loaded = options.scene.empty() ? world->LoadSceneNow(0) : world->LoadSceneNow(options.scene);
     if (!loaded) return Fail(2, loaded.Message());
@@ -170,13 +179,14 @@ int RunWindowed(const WindowedOptions& options)
             quitPushed = true;
         }
 
-        SyncViewport(window, input);
+        window.UpdateScreen(screen);
+        SyncViewport(window, input, screen);
         bool quit = false;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) quit = true;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                SyncViewport(window, input);
+                SyncViewport(window, input, screen);
             input.Feed(event);
         }
         // Everything the game keeps is written as it changes, so closing needs no saving.
@@ -186,7 +196,8 @@ int RunWindowed(const WindowedOptions& options)
         double now = Seconds();
         world->Step(static_cast<float>(now - last));
         last = now;
-        renderer.Value()->Render(*world, window.DrawableWidth(), window.DrawableHeight());
+        output.Present(*renderer.Value(), *world, screen.Width(), screen.Height(), window.DrawableWidth(),
+                       window.DrawableHeight());
         window.Swap();
         if (options.frameLimit && ++frames >= *options.frameLimit) break;
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/content/Blueprint.h"
+#include "engine/content/GltfBlueprint.h"
 #include "engine/content/detail/ContentBuilder.h"
 #include "engine/content/detail/ContentJson.h"
 #include "engine/core/Log.h"
@@ -26,6 +27,20 @@ std::map<std::string, FileAssetLoader, std::less<>>& FileLoaders()
 {
     static std::map<std::string, FileAssetLoader, std::less<>> loaders;
     return loaders;
+}
+
+std::map<std::string, FileBlueprintLoader, std::less<>>& BlueprintLoaders()
+{
+    static std::map<std::string, FileBlueprintLoader, std::less<>> loaders;
+    return loaders;
+}
+
+std::string LowerExtension(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return ext;
 }
 
 std::map<std::string, Asset*, std::less<>>& Builtins()
@@ -69,6 +84,11 @@ void ContentLibrary::LogError(const std::string& message) { Log::Error(message);
 void ContentLibrary::RegisterFileLoader(std::string extension, FileAssetLoader loader)
 {
     FileLoaders()[std::move(extension)] = loader;
+}
+
+void ContentLibrary::RegisterBlueprintLoader(std::string extension, FileBlueprintLoader loader)
+{
+    BlueprintLoaders()[std::move(extension)] = loader;
 }
 
 void ContentLibrary::RegisterBuiltin(std::string name, Asset* asset) { Builtins()["builtin/" + name] = asset; }
@@ -142,6 +162,17 @@ Result<std::vector<std::unique_ptr<SceneObject>>> ContentLibrary::BuildScene(std
 Result<std::unique_ptr<SceneObject>> ContentLibrary::BuildBlueprint(const Blueprint& blueprint)
 {
     LoadScope load(*this);
+    if (const auto* model = dynamic_cast<const GltfBlueprint*>(&blueprint)) {
+        detail::Site site{blueprint.File(), "", "", ""};
+        if (m_nesting + model->Depth() > kMaxNesting)
+            return site.Fail(
+                fmt::format("objects nested deeper than {} levels (blueprint copies included)", kMaxNesting));
+        m_objectsThisLoad += model->CopyObjectCount();
+        if (m_objectsThisLoad > kMaxObjectsPerLoad)
+            return site.Fail(
+                fmt::format("more than {} objects in one load (blueprint copies included)", kMaxObjectsPerLoad));
+        return model->BuildCopy();
+    }
     ContentBuilder builder(*this, blueprint.File());
     auto built = builder.BuildNode(blueprint.Tree(), "");
     if (!built) return built.GetError();
@@ -175,6 +206,11 @@ Result<Asset*> ContentLibrary::LoadAsset(std::string_view pathView, const TypeIn
     if (!IsContentRelative(path)) return MakeError(fmt::format("asset path \"{}\" leaves the content folder", path));
     std::filesystem::path rel(path);
 
+    if (rel.has_extension() && expected && expected->IsA(Blueprint::StaticType())) {
+        auto loader = BlueprintLoaders().find(LowerExtension(rel));
+        if (loader != BlueprintLoaders().end()) return LoadFileBlueprint(path, loader->second);
+    }
+
     std::string key = path;
     bool spriteOfImage = expected == &Sprite::StaticType() && IsImageExtension(rel.extension().string());
     if (spriteOfImage) key += "#sprite";
@@ -199,9 +235,7 @@ Result<Asset*> ContentLibrary::LoadAsset(std::string_view pathView, const TypeIn
 Result<Asset*> ContentLibrary::LoadFileAsset(const std::string& path, const TypeInfo* expected)
 {
     std::filesystem::path rel(path);
-    std::string ext = rel.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const std::string ext = LowerExtension(rel);
     FileAssetLoader loader = nullptr;
     if (auto it = FileLoaders().find(ext); it != FileLoaders().end())
         loader = it->second;
@@ -218,6 +252,23 @@ Result<Asset*> ContentLibrary::LoadFileAsset(const std::string& path, const Type
     asset->SetPath(path);
     Asset* raw = asset.get();
     m_assets.emplace(path, std::move(asset));
+    return raw;
+}
+
+Result<Asset*> ContentLibrary::LoadFileBlueprint(const std::string& path, FileBlueprintLoader loader)
+{
+    // The file's own asset (a glTF file's mesh) keeps the plain path.
+    const std::string key = path + "#blueprint";
+    if (auto it = m_assets.find(key); it != m_assets.end()) return it->second.get();
+    std::filesystem::path file = m_root / std::filesystem::path(path);
+    if (!std::filesystem::exists(file)) return MakeError(fmt::format("{}: no such file", file.string()));
+    auto made = loader(file, path);
+    if (!made) return made.GetError();
+    std::unique_ptr<Blueprint> blueprint = std::move(made).Value();
+    blueprint->SetPath(path);
+    if (blueprint->File().empty()) blueprint->SetFile(file.string());
+    Asset* raw = blueprint.get();
+    m_assets.emplace(key, std::move(blueprint));
     return raw;
 }
 

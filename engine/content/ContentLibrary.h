@@ -28,11 +28,17 @@ bool IsContentRelative(const std::string& path);
 /// Reads an asset stored in a file of its own kind (an image, a sound), given the file and
 /// its content path. Registered per file extension.
 using FileAssetLoader = Result<std::unique_ptr<Asset>> (*)(const std::filesystem::path& file, std::string_view path);
+/// Reads a file of its own kind as a blueprint (a glTF file's scene), given the file and its
+/// content path. Registered per file extension, beside the extension's FileAssetLoader.
+using FileBlueprintLoader = Result<std::unique_ptr<Blueprint>> (*)(const std::filesystem::path& file,
+                                                                   std::string_view path);
 
 /// The game's content: the scene list, scene files, blueprints, shared data assets and other
 /// resources, all addressed by paths relative to the content folder. A path without an
 /// extension names a JSON file ("Data/ClickData" is Data/ClickData.json); one with an extension
-/// names a file of that kind ("sounds/find.wav"). "builtin/..." names engine-made assets.
+/// names a file of that kind ("sounds/find.wav"); a file with a blueprint loader (a glTF model)
+/// asked for as a Blueprint is its blueprint, asked for as anything else the extension's asset.
+/// "builtin/..." names engine-made assets.
 ///
 /// Assets load once per run, on first reference, and live until the world ends; a data asset
 /// gets its OnEnable when it has loaded. See docs/content-format.md.
@@ -74,6 +80,7 @@ public:
     Result<std::unique_ptr<SceneObject>> BuildObject(const nlohmann::json& node, std::string_view file);
 
     static void RegisterFileLoader(std::string extension, FileAssetLoader loader);
+    static void RegisterBlueprintLoader(std::string extension, FileBlueprintLoader loader);
     /// Makes an engine asset reachable as "builtin/<name>". The asset must outlive every world.
     static void RegisterBuiltin(std::string name, Asset* asset);
 
@@ -94,6 +101,7 @@ private:
     static void LogError(const std::string& message);
     Result<Asset*> LoadJsonAsset(const std::string& path, const TypeInfo* expected);
     Result<Asset*> LoadFileAsset(const std::string& path, const TypeInfo* expected);
+    Result<Asset*> LoadFileBlueprint(const std::string& path, FileBlueprintLoader loader);
     /// Objects a tree of object entries builds, blueprint copies included, loading the
     /// blueprints it names; counting stops past kMaxObjectsPerLoad. `file` names it in errors.
     Result<std::size_t> CountObjects(const nlohmann::json& node, const std::string& file);

@@ -235,7 +235,7 @@ public:
         if constexpr (Traits::kArity >= 1) {
             op.arg = detail::ArgKindOf<typename Traits::Arg>();
             if constexpr (detail::ArgKindOf<typename Traits::Arg>() == ArgKind::Object)
-                op.argType = &TypeOf<std::remove_pointer_t<detail::Bare<typename Traits::Arg>>>();
+                op.argType = &TypeOf<std::remove_pointer_t<detail::Bare<typename Traits::Arg>>>;
         }
         if constexpr (Traits::kArity == 2) {
             static_assert(detail::ArgKindOf<typename Traits::Arg>() != ArgKind::Object &&
@@ -320,7 +320,7 @@ struct FieldTypeFor<Handle<T>> {
     {
         static const FieldType type{
             .kind = FieldKind::Reference,
-            .type = &TypeOf<T>(),
+            .type = &TypeOf<T>,
             .getReference = [](const void* f) -> Object* { return static_cast<const Handle<T>*>(f)->Get(); },
             .setReference = [](void* f,
                                Object* target) { *static_cast<Handle<T>*>(f) = Handle<T>(static_cast<T*>(target)); },
@@ -362,7 +362,7 @@ template <class R>
 struct FieldTypeFor<R, std::enable_if_t<detail::Record<R>>> {
     static const FieldType& Get()
     {
-        static const FieldType type{.kind = FieldKind::Struct, .type = &TypeOf<R>()};
+        static const FieldType type{.kind = FieldKind::Struct, .type = &TypeOf<R>};
         return type;
     }
 };

@@ -87,10 +87,26 @@ struct CustomCodec {
     void (*encode)(const void* field, nlohmann::json& out) = nullptr;
 };
 
+/// A type named in another type's table, looked up when used rather than when the table is
+/// built, so a class may name itself (a reference to another object of its own class) without
+/// its type info being needed while it is still being made. Reads like a `const TypeInfo*`.
+class TypeRef {
+public:
+    constexpr TypeRef() = default;
+    constexpr TypeRef(const TypeInfo& (*get)()) : m_get(get) {}
+    const TypeInfo* Get() const { return m_get ? &m_get() : nullptr; }
+    operator const TypeInfo*() const { return Get(); }
+    const TypeInfo* operator->() const { return Get(); }
+    const TypeInfo& operator*() const { return *Get(); }
+
+private:
+    const TypeInfo& (*m_get)() = nullptr;
+};
+
 struct FieldType {
     FieldKind kind = FieldKind::Int;
     /// Reference: the target's type; Struct: the record's type.
-    const TypeInfo* type = nullptr;
+    TypeRef type;
     /// Array: the element type.
     const FieldType* element = nullptr;
     std::size_t (*arraySize)(const void* field) = nullptr;
@@ -125,7 +141,7 @@ struct OperationInfo {
     std::string_view name;
     ArgKind arg = ArgKind::None;
     /// For ArgKind::Object: the type the operation takes.
-    const TypeInfo* argType = nullptr;
+    TypeRef argType;
     /// Calls the operation with one argument; an operation of two takes its default second one.
     void (*invoke)(Object* target, const OpArg& arg) = nullptr;
     /// The second argument of an operation of two (bool, int, float or string); None otherwise.

@@ -11,7 +11,8 @@ namespace spy {
 
 /// Triangle geometry in an object's local space. Every three entries of `indices` make one
 /// triangle, wound clockwise seen from its front (left-handed): for corners a, b, c the front
-/// normal is cross(b - a, c - a). `normals` and `uvs`, when present, have one entry per position.
+/// normal is cross(b - a, c - a). `normals`, `uvs` and `colors`, when present, have one entry per
+/// position.
 class Mesh : public Asset {
     SPY_TYPE(Mesh, Asset)
 
@@ -20,6 +21,8 @@ class Mesh : public Asset {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
+    /// Vertex colours (RGBA 0..1), multiplied with the material's colour; none draws white.
+    std::vector<Vec4> colors;
     std::vector<std::uint32_t> indices;
     /// Local box around `positions`, as of the last RecalculateBounds().
     Vec3 boundsMin{0.0f};

@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "engine/core/TypeBuilder.h"
@@ -47,6 +49,21 @@ Result<std::vector<std::uint8_t>> Texture::DecodeFile(const std::string& path, i
     stbi_set_flip_vertically_on_load_thread(1);
     stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
     if (!data) return MakeError(fmt::format("{}: cannot read image: {}", path, stbi_failure_reason()));
+    std::vector<std::uint8_t> pixels(data,
+                                     data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    stbi_image_free(data);
+    return pixels;
+}
+
+Result<std::vector<std::uint8_t>> Texture::DecodeMemory(const std::uint8_t* bytes, std::size_t size, int& width,
+                                                        int& height)
+{
+    if (!bytes || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return MakeError("no image data");
+    int channels = 0;
+    stbi_set_flip_vertically_on_load_thread(1);
+    stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
+    if (!data) return MakeError(fmt::format("cannot read image: {}", stbi_failure_reason()));
     std::vector<std::uint8_t> pixels(data,
                                      data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
     stbi_image_free(data);

@@ -32,6 +32,9 @@ class Texture : public Asset {
 
     /// Reads a PNG (or any format stb_image knows) file.
     static Result<std::vector<std::uint8_t>> DecodeFile(const std::string& path, int& width, int& height);
+    /// Reads a PNG or JPEG held in memory; the error says why it cannot be read.
+    static Result<std::vector<std::uint8_t>> DecodeMemory(const std::uint8_t* bytes, std::size_t size, int& width,
+                                                          int& height);
 
 private:
     int m_width = 0;

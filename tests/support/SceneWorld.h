@@ -44,6 +44,8 @@ public:
         m_content.Write("scenes/" + name + ".json", scene.dump());
         m_extra.push_back(name);
     }
+    /// The content folder, for files of other kinds.
+    const std::filesystem::path& ContentRoot() const { return m_content.Root(); }
 
     /// Builds the world and loads `scene` as the scene at `buildIndex` (earlier indices are empty scenes).
     void Start(const nlohmann::json& scene, int buildIndex = 0, std::unique_ptr<spy::PreferencesStore> prefs = nullptr);

@@ -14,6 +14,14 @@ def materials():
     # Every findable object wears this; the magnifier's blink puts it back afterwards.
     write("materials/Findable.json", {"type": "Material", "color": [0.95, 0.78, 0.35, 1]})
     write("materials/Highlight.json", {"type": "Material", "color": [1.0, 1.0, 0.3, 1], "transparent": True})
+    write("materials/Grass.json", {"type": "Material", "color": [0.35, 0.55, 0.28, 1]})
+    write("materials/Lawn.json", {"type": "Material", "color": [0.3, 0.62, 0.3, 1]})
+    write("materials/Leaves.json", {"type": "Material", "color": [0.2, 0.5, 0.22, 1]})
+    write("materials/Asphalt.json", {"type": "Material", "mainTexture": "textures/asphalt.png", "mainTextureScale": [8, 2]})
+    write("materials/Crossing.json", {"type": "Material", "color": [0.92, 0.92, 0.88, 1]})
+    # The water and the signs are shared: scrolls take their own copies, signs pick layers.
+    write("materials/Water.json", {"type": "Material", "mainTexture": "textures/water.png", "mainTextureScale": [8, 1]})
+    write("materials/Signs.json", {"type": "Material", "shader": "Unlit", "mainTexture": "textures/signs.png"})
     write("Data/ClickData.json", {"type": "ClickData"})
     write("Data/MagnifierData.json", {"type": "MagnifierData"})
     write("anim/OpenClose.json", {"type": "AnimationClip", "name": "OpenClose", "curves": [

@@ -223,3 +223,15 @@ def table(name, center, width, depth, height, material="materials/Wood"):
         parts.append(box(f"{name} Leg {i + 1}", [x + dx * (width / 2 - 0.1), height / 2, z + dz * (depth / 2 - 0.1)],
                          [0.12, height, 0.12], material))
     return parts
+
+
+def display_tuning(render_scale=1.0):
+    """The display tuning every scene carries: its render scale and the 60 frames per second."""
+    return {"name": "Display", "components": [{"type": "RenderScaleAdjuster", "renderScale": render_scale},
+                                              {"type": "Framerate"}]}
+
+
+def scene_light(direction, color, ambient):
+    """The light of a 3D level's lit materials: the way it travels, its colour and the ambient term."""
+    return {"name": "Light", "components": [{"type": "SceneLight", "direction": list(direction), "color": list(color),
+                                             "ambient": list(ambient)}]}

@@ -31,4 +31,5 @@ def garden():
                         "components": [{"type": "SpriteRenderer", "sprite": "textures/key.png", "sortingOrder": 1},
                                        {"type": "BoxCollider", "size": [0.64, 0.32, 0.1]},
                                        {"type": "HiddenObject", "objectType": "Key", "uiElementName": "KeyCounter"}]})
+    objects.append(display_tuning())
     return {"objects": objects}

@@ -7,7 +7,8 @@ from .common import *  # noqa: F401,F403
 
 GOLD = (0.95, 0.85, 0.55, 1)
 # Build indices of the levels the menu offers, in order.
-LEVELS = [1, 2, 3]
+# The game's own levels by build index; the street is the fourth.
+LEVELS = [1, 2, 3, 4]
 ITEM_WIDTH = 280
 ITEM_STEP = 360
 # The width the level list may take; more levels than fit in it make the list a carousel.
@@ -181,6 +182,7 @@ def menu():
                      leaderboard_panel(),
                      settings_panel()]}
     return {"objects": [
+        display_tuning(),
         {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "backgroundColor": [0.1, 0.12, 0.2, 1]}]},
         {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},
         {"name": "Menu", "components": [{"type": "SceneLoader"},

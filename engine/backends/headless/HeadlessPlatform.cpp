@@ -9,6 +9,7 @@
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/Blueprint.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/GltfLoader.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/Asset.h"
 #include "engine/core/TypeBuilder.h"
@@ -48,6 +49,7 @@ void RegisterEngineContent()
     RegisterBuiltinMeshes();
     ContentLibrary::RegisterFileLoader(".wav", &LoadAudioFile);
     ContentLibrary::RegisterFileLoader(".ogg", &LoadAudioFile);
+    RegisterGltfLoader();
 }
 
 void InstallStandardServices(World& world)

@@ -28,7 +28,7 @@ struct HeadlessConfig {
     std::unique_ptr<PreferencesStore> prefs;
 };
 
-/// Makes the engine's built-in meshes and its file loaders (sounds) known to the content
+/// Makes the engine's built-in meshes and its file loaders (sounds, glTF models) known to the content
 /// library (once; later calls do nothing). Types register themselves.
 void RegisterEngineContent();
 

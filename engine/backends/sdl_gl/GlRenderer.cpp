@@ -20,6 +20,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SceneLight.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/spatial/Camera.h"
@@ -39,6 +40,7 @@ constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModelViewProjection;
 uniform mat3 uNormalMatrix;
 uniform int uQuad;
@@ -47,6 +49,7 @@ uniform vec4 uQuadUv;
 uniform vec4 uTextureTransform;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 void main()
 {
     vec3 position = aPosition;
@@ -57,6 +60,7 @@ void main()
     }
     vNormal = uNormalMatrix * aNormal;
     vUv = uv;
+    vColor = aColor;
     gl_Position = uModelViewProjection * vec4(position, 1.0);
 }
 )";
@@ -64,7 +68,9 @@ void main()
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 uniform vec4 uColor;
+uniform float uAlphaCutoff;
 uniform int uTextureMode;
 uniform sampler2D uTexture;
 uniform sampler2DArray uTextureArray;
@@ -76,9 +82,10 @@ uniform vec3 uAmbient;
 out vec4 fragColor;
 void main()
 {
-    vec4 color = uColor;
+    vec4 color = uColor * vColor;
     if (uTextureMode == 1) color *= texture(uTexture, vUv);
     else if (uTextureMode == 2) color *= texture(uTextureArray, vec3(vUv, uLayer));
+    if (color.a < uAlphaCutoff) discard;
     if (uLit == 1) {
         vec3 n = normalize(vNormal);
         color.rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
@@ -176,7 +183,7 @@ struct GlRenderer::State {
     GLuint program = 0;
     struct {
         GLint modelViewProjection, normalMatrix, quad, quadRect, quadUv, textureTransform, color, textureMode, texture,
-            textureArray, layer, lit, toLight, lightColor, ambient;
+            textureArray, layer, lit, toLight, lightColor, ambient, alphaCutoff;
     } u{};
     GLuint quadVao = 0;
     GLuint quadVbo = 0;
@@ -307,6 +314,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create()
     s.u.toLight = at("uToLight");
     s.u.lightColor = at("uLightColor");
     s.u.ambient = at("uAmbient");
+    s.u.alphaCutoff = at("uAlphaCutoff");
     glUseProgram(s.program);
     glUniform1i(s.u.texture, 0);
     glUniform1i(s.u.textureArray, 1);
@@ -321,6 +329,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create()
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glVertexAttrib3f(1, 0.0f, 0.0f, -1.0f);
     glVertexAttrib2f(2, 0.0f, 0.0f);
+    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
     glBindVertexArray(0);
 
     glGenSamplers(1, &s.repeatSampler);
@@ -384,14 +393,21 @@ const GpuMesh* GlRenderer::State::MeshFor(const Mesh& mesh)
             normalScratch[c] += face;
         }
     }
-    vertexScratch.resize(n * 8);
+    // Vertex colours, when the mesh has them, follow the other attributes in each vertex.
+    const bool hasColors = mesh.colors.size() == n;
+    const std::size_t floats = hasColors ? 12 : 8;
+    vertexScratch.resize(n * floats);
     for (std::size_t i = 0; i < n; ++i) {
-        float* v = &vertexScratch[i * 8];
+        float* v = &vertexScratch[i * floats];
         Vec3 p = mesh.positions[i];
         Vec3 normal = hasNormals ? mesh.normals[i] : normalScratch[i];
         if (!hasNormals && glm::dot(normal, normal) > 0.0f) normal = glm::normalize(normal);
         Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f);
         v[0] = p.x, v[1] = p.y, v[2] = p.z, v[3] = normal.x, v[4] = normal.y, v[5] = normal.z, v[6] = uv.x, v[7] = uv.y;
+        if (hasColors) {
+            const Vec4& c = mesh.colors[i];
+            v[8] = c.x, v[9] = c.y, v[10] = c.z, v[11] = c.w;
+        }
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -400,13 +416,20 @@ const GpuMesh* GlRenderer::State::MeshFor(const Mesh& mesh)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    const auto stride = static_cast<GLsizei>(floats * sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    if (hasColors) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+    } else {
+        // Without an array the attribute reads the constant white set at creation.
+        glDisableVertexAttribArray(3);
+    }
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
     g.version = mesh.Version();
@@ -522,6 +545,7 @@ void GlRenderer::State::DrawScene(const DrawView& view)
             glUniform4fv(u.textureTransform, 1, glm::value_ptr(item.textureTransform));
             glUniform4fv(u.color, 1, glm::value_ptr(item.color));
             glUniform1i(u.lit, item.lit ? 1 : 0);
+            glUniform1f(u.alphaCutoff, item.alphaCutoff);
             Bind(binding, repeatSampler);
             glBindVertexArray(g->vao);
             glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -541,6 +565,7 @@ void GlRenderer::State::DrawQuad(const Mat4& modelViewProjection, Vec4 rect, Vec
 {
     glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
     glUniform1i(u.quad, 1);
+    glUniform1f(u.alphaCutoff, 0.0f);
     glUniform4fv(u.quadRect, 1, glm::value_ptr(rect));
     glUniform4fv(u.quadUv, 1, glm::value_ptr(uv));
     glUniform4fv(u.color, 1, glm::value_ptr(color));
@@ -775,6 +800,14 @@ void GlRenderer::Render(World& world, int width, int height)
     const bool scaled = sceneWidth != width || sceneHeight != height;
 
     glUseProgram(s.program);
+    // The scene's own light, if it has one, stands in for the renderer's for this frame.
+    LightSettings light = s.light;
+    if (const SceneLight* sceneLight = SceneLight::Current()) {
+        if (glm::dot(sceneLight->direction, sceneLight->direction) > 0.0f) light.direction = sceneLight->direction;
+        light.color = sceneLight->color;
+        light.ambient = sceneLight->ambient;
+    }
+    s.Apply(light);
     s.boundMode = -1;
     s.frontFace = GL_CW;
     glFrontFace(GL_CW);

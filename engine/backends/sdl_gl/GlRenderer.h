@@ -50,10 +50,12 @@ struct RenderStats {
 /// TextLabel before its children, later siblings on top. FadeGroup alpha multiplies every UI
 /// colour's alpha; at zero nothing is drawn.
 ///
-/// Materials: "Standard" (and unknown shaders) are lit by LightSettings; "Unlit", "Sprite"
-/// and "UI" are not. Base colour × main texture, whose coordinates are uv × mainTextureScale +
+/// Materials: "Standard" (and unknown shaders) are lit by the scene's SceneLight, or by
+/// LightSettings when it has none; "Unlit", "Sprite" and "UI" are not. Base colour × main
+/// texture × the mesh's vertex colours, with texture coordinates uv × mainTextureScale +
 /// mainTextureOffset (repeating). A blended material, or a base colour with alpha below 1,
-/// draws alpha blended. Property blocks override "_BaseColor", "_MainTex" and "_LayerIndex".
+/// draws alpha blended; a "_Cutoff" float above 0 leaves out fragments whose alpha is below it.
+/// Property blocks override "_BaseColor", "_MainTex", "_LayerIndex" and "_Cutoff".
 ///
 /// Layered textures: when a mesh draw has a "_LayerIndex" float (from its property block or its
 /// material) and its main texture is a vertical strip of N square layers (height = N × width,
@@ -82,9 +84,9 @@ public:
     /// width × height pixels; the framebuffer binding is left as it was.
     void Render(World& world, int width, int height);
 
-    /// The light of lit materials.
+    /// The light of lit materials in frames whose scene has no enabled SceneLight.
     const LightSettings& Light() const;
-    /// Replaces the light; a zero direction keeps the previous one.
+    /// Replaces that light; a zero direction keeps the previous one.
     void SetLight(const LightSettings& light);
 
     /// Counts of the last Render().

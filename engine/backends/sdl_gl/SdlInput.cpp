@@ -29,16 +29,28 @@ void SdlInput::SetViewport(int windowWidth, int windowHeight, int drawableWidth,
     m_drawableHeight = std::max(1, drawableHeight);
 }
 
+void SdlInput::SetTargetArea(Vec4 area, int targetWidth, int targetHeight)
+{
+    m_targetArea = area;
+    m_targetSize = Vec2(static_cast<float>(std::max(1, targetWidth)), static_cast<float>(std::max(1, targetHeight)));
+}
+
+Vec2 SdlInput::ToTarget(Vec2 drawable) const
+{
+    if (m_targetArea.z <= 0.0f || m_targetArea.w <= 0.0f) return drawable;
+    return (drawable - Vec2(m_targetArea.x, m_targetArea.y)) * m_targetSize / Vec2(m_targetArea.z, m_targetArea.w);
+}
+
 Vec2 SdlInput::WindowToPixels(float x, float y) const
 {
     float sx = static_cast<float>(m_drawableWidth) / static_cast<float>(m_windowWidth);
     float sy = static_cast<float>(m_drawableHeight) / static_cast<float>(m_windowHeight);
-    return Vec2(x * sx, static_cast<float>(m_drawableHeight) - y * sy);
+    return ToTarget(Vec2(x * sx, static_cast<float>(m_drawableHeight) - y * sy));
 }
 
 Vec2 SdlInput::NormalizedToPixels(float x, float y) const
 {
-    return Vec2(x * static_cast<float>(m_drawableWidth), (1.0f - y) * static_cast<float>(m_drawableHeight));
+    return ToTarget(Vec2(x * static_cast<float>(m_drawableWidth), (1.0f - y) * static_cast<float>(m_drawableHeight)));
 }
 
 SdlInput::Finger* SdlInput::FindFinger(std::int64_t device, std::int64_t finger)

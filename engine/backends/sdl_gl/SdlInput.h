@@ -19,6 +19,10 @@ public:
     /// The window's size in SDL window coordinates and its drawable size in pixels; on a
     /// high-DPI display the two differ. Events fed afterwards are mapped with these sizes.
     void SetViewport(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+    /// Where the game's frame of targetWidth × targetHeight pixels is shown inside the drawable:
+    /// `area` is x, y, width, height in drawable pixels from the bottom-left. Positions are then
+    /// reported in the frame's pixels. An empty area (the default) is the whole drawable.
+    void SetTargetArea(Vec4 area, int targetWidth, int targetHeight);
 
     /// Takes one SDL event; other kinds than mouse, wheel, finger and focus loss are ignored.
     void Feed(const SDL_Event& event);
@@ -44,6 +48,8 @@ private:
 
     Vec2 WindowToPixels(float x, float y) const;
     Vec2 NormalizedToPixels(float x, float y) const;
+    /// A drawable pixel in the game frame's pixels.
+    Vec2 ToTarget(Vec2 drawable) const;
     Finger* FindFinger(std::int64_t device, std::int64_t finger);
     int FreeFingerId() const;
     void SetButton(std::size_t index, bool down);
@@ -53,6 +59,8 @@ private:
     int m_windowHeight = 1;
     int m_drawableWidth = 1;
     int m_drawableHeight = 1;
+    Vec4 m_targetArea{0.0f};
+    Vec2 m_targetSize{0.0f};
 
     Vec2 m_mousePosition{0.0f};
     std::array<bool, 3> m_held{};

@@ -90,6 +90,22 @@ bool SdlWindow::IsHidden() const
     return (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
+void SdlWindow::DesktopSize(int& width, int& height) const
+{
+    width = height = 0;
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(m_window);
+    if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+    }
+    // Some drivers (offscreen, dummy) know no desktop: the window is all there is.
+    if (width <= 0 || height <= 0) {
+        width = DrawableWidth();
+        height = DrawableHeight();
+    }
+}
+
 std::uint32_t SdlWindow::Id() const { return SDL_GetWindowID(m_window); }
 
 void SdlWindow::UpdateScreen(Screen& screen)
@@ -98,17 +114,12 @@ void SdlWindow::UpdateScreen(Screen& screen)
     SDL_GetWindowSize(m_window, &ww, &wh);
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
 
-    int rw = screen.RequestedWidth(), rh = screen.RequestedHeight();
-    if (rw > 0 && rh > 0 && (rw != m_appliedRequestWidth || rh != m_appliedRequestHeight)) {
-        m_appliedRequestWidth = rw;
-        m_appliedRequestHeight = rh;
-        // The request is in pixels; the window is sized in window coordinates.
-        double sx = ww > 0 && dw > 0 ? static_cast<double>(dw) / ww : 1.0;
-        double sy = wh > 0 && dh > 0 ? static_cast<double>(dh) / wh : 1.0;
-        SDL_SetWindowSize(m_window, static_cast<int>(std::lround(rw / sx)), static_cast<int>(std::lround(rh / sy)));
-        SDL_GL_GetDrawableSize(m_window, &dw, &dh);
-    }
-    screen.SetSize(dw, dh);
+    // A requested resolution is the size the game draws at; the window keeps its own size and
+    // shows the frame scaled (ScaledOutput).
+    if (screen.HasRequest())
+        screen.SetSize(screen.RequestedWidth(), screen.RequestedHeight());
+    else
+        screen.SetSize(dw, dh);
 
     float ddpi = 0.0f;
     int display = SDL_GetWindowDisplayIndex(m_window);

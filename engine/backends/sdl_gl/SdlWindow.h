@@ -40,9 +40,12 @@ public:
     /// Whether the window is minimised or hidden, so swaps do not pace the frame.
     bool IsHidden() const;
 
-    /// Keeps `screen` at the drawable size and display density, and resizes the window to a
-    /// resolution the game requested since the last call.
+    /// Keeps `screen` at the drawable size, or at the resolution the game requested once it
+    /// asked for one (the window keeps its size), and at the display's density.
     void UpdateScreen(Screen& screen);
+    /// The desktop's size in pixels on the window's display; the drawable size where the video
+    /// driver knows no desktop.
+    void DesktopSize(int& width, int& height) const;
 
     /// Presents the frame drawn into the default framebuffer.
     void Swap();
@@ -57,8 +60,6 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_vsync = false;
-    int m_appliedRequestWidth = 0;
-    int m_appliedRequestHeight = 0;
 };
 
 } // namespace spy

@@ -17,6 +17,7 @@
 #include <SDL2/SDL.h>
 
 #include "app/window/WindowedRun.h"
+#include "engine/backends/sdl_gl/ScaledOutput.h"
 #include "engine/backends/sdl_gl/SdlWindow.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -121,22 +122,32 @@ SDL_Event MouseEvent(Uint32 type, const SdlWindow& window, Vec2 at)
     return e;
 }
 
+/// A screen pixel of the game's frame in SDL window coordinates: the frame may be drawn at a
+/// requested size and fitted into the window.
+Vec2 ScreenToWindow(Vec2 pixel, const SdlWindow& window)
+{
+    const Screen& screen = Screen::Current();
+    Vec4 area = ScaledOutput::FitArea(screen.Width(), screen.Height(), window.DrawableWidth(), window.DrawableHeight());
+    Vec2 drawable = Vec2(area.x, area.y) + Vec2(pixel) * Vec2(area.z / static_cast<float>(screen.Width()),
+                                                              area.w / static_cast<float>(screen.Height()));
+    float sx = static_cast<float>(window.Width()) / static_cast<float>(window.DrawableWidth());
+    float sy = static_cast<float>(window.Height()) / static_cast<float>(window.DrawableHeight());
+    return Vec2(drawable.x * sx, (static_cast<float>(window.DrawableHeight()) - drawable.y) * sy);
+}
+
 /// Where a scene object shows in the window, in SDL window coordinates (top-left origin).
 Vec2 WindowPointOf(const std::string& object, const SdlWindow& window)
 {
     SceneObject* target = World::Current().FindObject(object);
     Camera* camera = Camera::Main();
     if (!target || !camera) return Vec2(-1.0f);
-    Vec3 pixel = camera->WorldToScreenPoint(target->Position());
-    float sx = static_cast<float>(window.Width()) / static_cast<float>(window.DrawableWidth());
-    float sy = static_cast<float>(window.Height()) / static_cast<float>(window.DrawableHeight());
-    return Vec2(pixel.x * sx, (static_cast<float>(window.DrawableHeight()) - pixel.y) * sy);
+    return ScreenToWindow(Vec2(camera->WorldToScreenPoint(target->Position())), window);
 }
 
 /// Runs the search fixture in a window and taps with the mouse, through SDL's event queue,
 /// first on Cup 1 (a hidden object, below the middle of the screen, so a wrong vertical flip
 /// misses it) and then on the Vase (a miss, which costs a click).
-void TapCupThenVase()
+void TapCupThenVase(std::optional<Vec2> request = std::nullopt)
 {
     spytest::TempContent data;
     WindowedOptions options;
@@ -160,6 +171,8 @@ void TapCupThenVase()
     options.onFrame = [&](World& world, SdlWindow& window) {
         // A few frames first, so the window's own first events have come and gone.
         std::uint64_t frame = world.Time().FrameCount();
+        if (frame == 2 && request)
+            Screen::Current().RequestResolution(static_cast<int>(request->x), static_cast<int>(request->y), false);
         if (frame == 9) {
             clicksBefore = Prefs().GetInt("AvailableClicks", 10);
             cupFoundBefore = cupFound(world);
@@ -230,31 +243,40 @@ TEST_F(WindowTest, ScreenFollowsTheWindowSizeEveryFrame)
     EXPECT_EQ(seen.back().screenHeight, 600);
 }
 
-TEST_F(WindowTest, ResolutionTheGameRequestsResizesTheWindow)
+TEST_F(WindowTest, AResolutionTheGameRequestsSizesItsFrameAndTheWindowKeepsItsSize)
 {
-    int width = 0, height = 0;
+    int width = 0, height = 0, windowWidth = 0, windowHeight = 0, nativeWidth = 0, nativeHeight = 0;
     WindowedOptions options = Search(4);
-    options.onFrame = [&](World& world, SdlWindow&) {
-        if (world.Time().FrameCount() == 1) Screen::Current().RequestResolution(960, 540);
+    options.onFrame = [&](World& world, SdlWindow& window) {
+        if (world.Time().FrameCount() == 1) {
+            nativeWidth = Screen::Current().NativeWidth();
+            nativeHeight = Screen::Current().NativeHeight();
+            Screen::Current().RequestResolution(960, 540, false);
+        }
         width = Screen::Current().Width();
         height = Screen::Current().Height();
+        windowWidth = window.DrawableWidth();
+        windowHeight = window.DrawableHeight();
     };
     EXPECT_EQ(RunWindowed(options), 0);
     EXPECT_EQ(width, 960);
     EXPECT_EQ(height, 540);
+    EXPECT_EQ(windowWidth, 1280);
+    EXPECT_EQ(windowHeight, 720);
+    EXPECT_GT(nativeWidth, 0);
+    EXPECT_GT(nativeHeight, 0);
 }
 
 TEST_F(WindowTest, MouseTapReachesTheGame) { TapCupThenVase(); }
+
+TEST_F(WindowTest, MouseTapReachesTheGameDrawnAtARequestedSizeOfAnotherShape) { TapCupThenVase(Vec2(640, 480)); }
 
 namespace {
 
 /// Where a UI element's pivot shows in the window, in SDL window coordinates.
 Vec2 WindowPointOfUI(SceneObject& element, const SdlWindow& window)
 {
-    Vec3 pixel = element.Position();
-    float sx = static_cast<float>(window.Width()) / static_cast<float>(window.DrawableWidth());
-    float sy = static_cast<float>(window.Height()) / static_cast<float>(window.DrawableHeight());
-    return Vec2(pixel.x * sx, (static_cast<float>(window.DrawableHeight()) - pixel.y) * sy);
+    return ScreenToWindow(Vec2(element.Position()), window);
 }
 
 bool AdReady(World& world)
@@ -284,7 +306,7 @@ TEST_F(WindowTest, RunningOutOfClicksAndWatchingTheAdBringsPlayBack)
     options.width = 640;
     options.height = 360;
     enum class Step { Title, Select, Menu, Miss, Panel, Watching, Rewarded, Closing, Find, Done } step = Step::Title;
-    std::uint64_t pressFrame = 0, waitUntil = 0;
+    std::uint64_t pressFrame = 0, waitUntil = 0, menuSince = 0;
     Vec2 pressAt{-1.0f};
     int clicksAfterAd = -1;
     bool found = false;
@@ -325,7 +347,10 @@ TEST_F(WindowTest, RunningOutOfClicksAndWatchingTheAdBringsPlayBack)
             }
             break;
         case Step::Menu:
-            if (SceneObject* level = ui("Canvas/LevelCarousel/Row/Level1Button"); level && scene == "Menu") {
+            // The menu's first frames lay out and settle its level carousel.
+            if (scene == "Menu" && !menuSince) menuSince = frame;
+            if (SceneObject* level = ui("Canvas/LevelCarousel/Row/Level1Button");
+                level && menuSince && frame > menuSince + 5) {
                 press(WindowPointOfUI(*level, window));
                 step = Step::Miss;
             }

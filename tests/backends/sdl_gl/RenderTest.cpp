@@ -14,13 +14,14 @@
 #include "app/sim/ScenarioRunner.h"
 #include "app/window/OffscreenFrameCapture.h"
 #include "engine/backends/sdl_gl/GlRenderer.h"
-#include "engine/backends/sdl_gl/GltfLoader.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
+#include "engine/content/GltfLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SceneLight.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -240,6 +241,52 @@ TEST_F(RenderTest, LitMaterialsTakeTheLightAndTheAmbient)
         EXPECT_TRUE(Near(centre, Vec4(Vec3(c.expected), 1.0f), 0.02f)) << Show(centre);
     }
     s_capture->Renderer().SetLight(before);
+}
+
+TEST_F(RenderTest, ASceneLightStandsInForTheRenderersLight)
+{
+    Camera* camera = MakeCamera();
+    Material white;
+    MakeMesh("Quad", "Quad", &white, {0, 0, 0}, Vec3(3.0f));
+    auto* light = SceneObject::Create("Light")->AddComponent<SceneLight>();
+    // The quad faces the camera (-Z): a light travelling towards +Z lights it fully.
+    light->direction = {0, 0, 1};
+    light->color = {0.5f, 0.25f, 0.0f};
+    light->ambient = {0.1f, 0.1f, 0.1f};
+    Vec4 lit = At(Frame(), PixelOf(*camera, {0, 0, 0}));
+    EXPECT_TRUE(Near(lit, Vec4(0.6f, 0.35f, 0.1f, 1.0f), 0.02f)) << Show(lit);
+    light->direction = {0, 0, -1};
+    Vec4 back = At(Frame(), PixelOf(*camera, {0, 0, 0}));
+    EXPECT_TRUE(Near(back, Vec4(0.1f, 0.1f, 0.1f, 1.0f), 0.02f)) << "from behind, the ambient only: " << Show(back);
+    light->SetEnabled(false);
+    Vec4 builtin = At(Frame(), PixelOf(*camera, {0, 0, 0}));
+    EXPECT_TRUE(Near(builtin, Vec4(Vec3(0.35f + 0.75f * 0.498f), 1.0f), 0.02f))
+        << "the renderer's own: " << Show(builtin);
+}
+
+TEST_F(RenderTest, VertexColoursTintTheMeshAndACutOffLeavesOutWhatIsBelowIt)
+{
+    Camera* camera = MakeCamera();
+    Mesh quad;
+    quad.positions = BuiltinMesh("Quad")->positions;
+    quad.normals = BuiltinMesh("Quad")->normals;
+    quad.indices = BuiltinMesh("Quad")->indices;
+    quad.RecalculateBounds();
+    // Left corners red, right corners blue, alpha 0.2 on the left and 1 on the right.
+    for (const Vec3& p : quad.positions) quad.colors.push_back(p.x < 0 ? Vec4(1, 0, 0, 0.2f) : Vec4(0, 0, 1, 1));
+    auto material = Unlit(Vec4(1.0f));
+    MeshRenderer* r = MakeMesh("Quad", "Quad", material.get(), {0, 0, 0}, Vec3(4.0f));
+    r->mesh = &quad;
+    FrameImage f = Frame();
+    Vec4 left = At(f, PixelOf(*camera, {-1.9f, 0, 0})), right = At(f, PixelOf(*camera, {1.9f, 0, 0}));
+    EXPECT_GT(left.x, 0.8f) << Show(left);
+    EXPECT_GT(right.z, 0.8f) << Show(right);
+    material->SetFloat("_Cutoff", 0.6f);
+    f = Frame();
+    left = At(f, PixelOf(*camera, {-1.9f, 0, 0}));
+    right = At(f, PixelOf(*camera, {1.9f, 0, 0}));
+    EXPECT_TRUE(Near(left, kNavy)) << "alpha 0.2 is below the cut-off: " << Show(left);
+    EXPECT_GT(right.z, 0.8f) << Show(right);
 }
 
 TEST_F(RenderTest, TexturesAndMeshesGoToTheGpuOncePerVersion)

@@ -124,6 +124,9 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
         if (std::isnan(layer) && material && !material->floats.empty())
             layer = material->GetFloat("_LayerIndex", kNoLayer);
         if (!std::isnan(layer)) item.layerIndex = layer < 0.0f ? 0.0f : layer;
+        item.alphaCutoff = 0.0f;
+        if (material && !material->floats.empty()) item.alphaCutoff = material->GetFloat("_Cutoff", 0.0f);
+        if (hasBlock) item.alphaCutoff = block.GetFloat("_Cutoff", item.alphaCutoff);
         item.transparent = (material && material->IsTransparent()) || color.w < 1.0f;
         item.lit =
             !material || (material->shader != "Unlit" && material->shader != "Sprite" && material->shader != "UI");

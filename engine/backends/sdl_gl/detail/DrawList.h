@@ -57,6 +57,9 @@ struct DrawItem {
     Vec4 textureTransform{1.0f, 1.0f, 0.0f, 0.0f};
     /// The layer of a layered main texture (see GlRenderer), or -1 when the draw is not layered.
     float layerIndex = -1.0f;
+    /// Fragments whose alpha (colour × texture × vertex colour) is below this are not drawn
+    /// ("_Cutoff"); 0 draws them all.
+    float alphaCutoff = 0.0f;
     /// Sprites: the rectangle in local XY (min x, min y, max x, max y), flips included.
     Vec4 quadRect{0.0f};
     /// Sprites: texture coordinates at quadRect's min and max corners (swapped by flips).

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "engine/backends/headless/HeadlessPlatform.h"
-#include "engine/backends/sdl_gl/GltfLoader.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/GltfLoader.h"
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
 
@@ -17,7 +17,7 @@ const std::filesystem::path kFixture =
 
 } // namespace
 
-TEST(RenderGltf, TheFirstMeshIsReadMirroredIntoTheEngineSpace)
+TEST(GltfMesh, TheFirstMeshIsReadMirroredIntoTheEngineSpace)
 {
     for (const char* file : {"models/tile.gltf", "models/tile.glb"}) {
         SCOPED_TRACE(file);
@@ -43,7 +43,7 @@ TEST(RenderGltf, TheFirstMeshIsReadMirroredIntoTheEngineSpace)
     }
 }
 
-TEST(RenderGltf, FilesThatCannotGiveAMeshFailNamingTheFile)
+TEST(GltfMesh, FilesThatCannotGiveAMeshFailNamingTheFile)
 {
     struct Case {
         const char* file;
@@ -62,7 +62,7 @@ TEST(RenderGltf, FilesThatCannotGiveAMeshFailNamingTheFile)
     }
 }
 
-TEST(RenderGltf, ContentNamesGltfFilesAsMeshes)
+TEST(GltfMesh, ContentNamesGltfFilesAsMeshes)
 {
     Log::SetEcho(false);
     RegisterGltfLoader();

@@ -1,0 +1,79 @@
+#include "engine/backends/sdl_gl/ScaledOutput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <epoxy/gl.h>
+
+#include "engine/backends/sdl_gl/GlRenderer.h"
+
+namespace spy {
+
+ScaledOutput::~ScaledOutput()
+{
+    if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
+    if (m_color) glDeleteRenderbuffers(1, &m_color);
+    if (m_depth) glDeleteRenderbuffers(1, &m_depth);
+}
+
+Vec4 ScaledOutput::FitArea(int width, int height, int drawableWidth, int drawableHeight)
+{
+    const float w = static_cast<float>(std::max(1, width)), h = static_cast<float>(std::max(1, height));
+    const float dw = static_cast<float>(std::max(1, drawableWidth)),
+                dh = static_cast<float>(std::max(1, drawableHeight));
+    const float scale = std::min(dw / w, dh / h);
+    const float fw = std::round(w * scale), fh = std::round(h * scale);
+    return Vec4(std::floor((dw - fw) * 0.5f), std::floor((dh - fh) * 0.5f), fw, fh);
+}
+
+void ScaledOutput::Present(GlRenderer& renderer, World& world, int width, int height, int drawableWidth,
+                           int drawableHeight)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    // A request beyond what the GPU can hold draws at the largest size of the same shape.
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &most);
+    if (most > 0 && (width > most || height > most)) {
+        const double shrink = static_cast<double>(most) / std::max(width, height);
+        width = std::max(1, static_cast<int>(width * shrink));
+        height = std::max(1, static_cast<int>(height * shrink));
+    }
+    if (width == drawableWidth && height == drawableHeight) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        renderer.Render(world, width, height);
+        return;
+    }
+    if (!m_fbo || m_width != width || m_height != height) {
+        if (!m_fbo) {
+            glGenFramebuffers(1, &m_fbo);
+            glGenRenderbuffers(1, &m_color);
+            glGenRenderbuffers(1, &m_depth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, m_color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        m_width = width;
+        m_height = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    renderer.Render(world, width, height);
+
+    const Vec4 area = FitArea(width, height, drawableWidth, drawableHeight);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    const auto x = static_cast<GLint>(area.x), y = static_cast<GLint>(area.y);
+    glBlitFramebuffer(0, 0, width, height, x, y, x + static_cast<GLint>(area.z), y + static_cast<GLint>(area.w),
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace spy

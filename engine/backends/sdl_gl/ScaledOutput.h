@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace spy {
+
+class GlRenderer;
+class World;
+
+/// Shows frames drawn at the screen's size in a window of another size: the frame is drawn into
+/// a framebuffer of its own and scaled to fit the window, keeping its shape (bars fill the rest).
+/// When the sizes match it draws straight into the window. Needs the window's GL context current
+/// for every call, its destruction included.
+class ScaledOutput {
+public:
+    ScaledOutput() = default;
+    ~ScaledOutput();
+    ScaledOutput(const ScaledOutput&) = delete;
+    ScaledOutput& operator=(const ScaledOutput&) = delete;
+
+    /// Where a frame of width × height lands in a drawable of drawableWidth × drawableHeight:
+    /// x, y, width, height in drawable pixels from the bottom-left, centred, as large as fits.
+    static Vec4 FitArea(int width, int height, int drawableWidth, int drawableHeight);
+
+    /// Draws the world at width × height (shrunk, keeping its shape, to what the GPU allows) and
+    /// shows it in the window's default framebuffer of drawableWidth × drawableHeight.
+    void Present(GlRenderer& renderer, World& world, int width, int height, int drawableWidth, int drawableHeight);
+
+private:
+    unsigned m_fbo = 0;
+    unsigned m_color = 0;
+    unsigned m_depth = 0;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+} // namespace spy
