@@ -60,10 +60,11 @@ const char* kUsage = R"(Usage:
       --screenshots DIR   write the PNG screenshots the scenario asks for into DIR
   spyglass demo [--headless] [--report FILE] [--screenshots DIR]
       With a display (DISPLAY or WAYLAND_DISPLAY set) and without --headless, opens the game
-      window on the first scene. Otherwise plays the shipped demo scenario headless (the menu,
-      level 1 with a miss, a combo, a zoom and a magnifier hint, then level 2), renders its
-      screenshots offscreen into DIR (default: spyglass-demo-screenshots), writes the report
-      to FILE (default: spyglass-demo-report.json) and prints a short summary.
+      window on the first scene. Otherwise plays the shipped demo scenario headless (from the
+      title to the level menu, level 1 with a miss, a combo, a zoom and a magnifier hint, then
+      level 2 and the garden), renders its screenshots offscreen into DIR (default:
+      spyglass-demo-screenshots), writes the report to FILE (default:
+      spyglass-demo-report.json) and prints a short summary.
   spyglass --help
       Shows this text.
 

@@ -117,6 +117,41 @@ bool InStar(double u, double v, double outer, double inner)
     return r < edge;
 }
 
+/// Inside the ellipse with centre (cx, cy) and radii (rx, ry).
+bool InEllipse(double u, double v, double cx, double cy, double rx, double ry)
+{
+    double x = (u - cx) / rx, y = (v - cy) / ry;
+    return x * x + y * y <= 1.0;
+}
+
+/// Within `width` of the segment from (x0, y0) to (x1, y1).
+bool NearSegment(double u, double v, double x0, double y0, double x1, double y1, double width)
+{
+    double dx = x1 - x0, dy = y1 - y0;
+    double t = std::clamp(((u - x0) * dx + (v - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(u - (x0 + t * dx), v - (y0 + t * dy)) < width;
+}
+
+/// A slow arpeggio over four chords, made to loop: every note has died away by the end.
+std::vector<double> Music()
+{
+    const double chords[4][3] = {
+        {261.6, 329.6, 392.0}, {220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7}};
+    std::vector<double> s(static_cast<std::size_t>(8.0 * kRate), 0.0);
+    for (int bar = 0; bar < 4; ++bar)
+        for (int step = 0; step < 4; ++step) {
+            double start = bar * 2.0 + step * 0.5;
+            double freq = chords[bar][step % 3] * (step == 3 ? 2.0 : 1.0);
+            for (std::size_t i = static_cast<std::size_t>(start * kRate); i < s.size(); ++i) {
+                double t = static_cast<double>(i) / kRate - start;
+                if (t > 1.2) break;
+                double envelope = std::min(1.0, t * 80.0) * std::exp(-3.0 * t);
+                s[i] += 0.18 * envelope * (std::sin(2 * kPi * freq * t) + 0.2 * std::sin(6 * kPi * freq * t));
+            }
+        }
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,6 +171,8 @@ int main(int argc, char** argv)
         Tones(1.4,
               {{0.0, 523.3, 0.5, 0.3}, {0.15, 659.3, 0.5, 0.3}, {0.3, 784.0, 0.5, 0.3}, {0.45, 1046.5, 0.9, 0.35}}));
     WriteWav(out / "sounds/click.wav", Tones(0.08, {{0.0, 1800, 0.05, 0.3}}));
+    WriteWav(out / "sounds/music.wav", Music());
+    WriteWav(out / "sounds/pick.wav", Tones(0.25, {{0.0, 660, 0.2, 0.35}, {0.05, 990, 0.2, 0.25}}));
 
     WritePng(out / "textures/wood.png", 128, 128, [](double u, double v) {
         double grain = std::sin((u * 40.0 + Noise(u * 6, v * 30) * 4.0) * 1.0) * 0.5 + 0.5;
@@ -193,6 +230,92 @@ int main(int argc, char** argv)
         bool bit = u > 0.78 && u < 0.9 && v > 0.2 && v < 0.5;
         return bow || shaft || bit ? Rgba{0.85, 0.7, 0.2, 1} : Rgba{0, 0, 0, 0};
     });
+    // Target icons of the level framework's room, one per kind of object in it.
+    const Rgba gold{0.95, 0.78, 0.35, 1}, none{0, 0, 0, 0};
+    WritePng(out / "textures/icon_cup.png", 64, 64, [&](double u, double v) {
+        double half = 0.2 + 0.06 * (v - 0.2) / 0.5;
+        bool body = v > 0.2 && v < 0.7 && std::abs(u - 0.45) < half;
+        double r = std::hypot(u - 0.7, v - 0.45);
+        bool handle = u > 0.66 && r > 0.08 && r < 0.14;
+        return body || handle ? gold : none;
+    });
+    WritePng(out / "textures/icon_book.png", 64, 64, [&](double u, double v) {
+        if (!(u > 0.18 && u < 0.82 && v > 0.15 && v < 0.85)) return none;
+        if (u < 0.27) return Rgba{0.7, 0.5, 0.2, 1};
+        return std::abs(v - 0.5) < 0.03 && u > 0.4 && u < 0.7 ? Rgba{0.5, 0.35, 0.1, 1} : gold;
+    });
+    WritePng(out / "textures/icon_ball.png", 64, 64, [&](double u, double v) {
+        if (!InEllipse(u, v, 0.5, 0.5, 0.36, 0.36)) return none;
+        return std::abs(v - 0.5 - 0.15 * std::sin(u * 6.0)) < 0.06 ? Rgba{0.9, 0.35, 0.25, 1} : gold;
+    });
+    WritePng(out / "textures/icon_candle.png", 64, 64, [&](double u, double v) {
+        if (u > 0.4 && u < 0.6 && v > 0.12 && v < 0.62) return gold;
+        if (InEllipse(u, v, 0.5, 0.74, 0.07, 0.12)) return Rgba{1.0, 0.55, 0.1, 1};
+        return none;
+    });
+    WritePng(out / "textures/icon_apple.png", 64, 64, [&](double u, double v) {
+        if (InEllipse(u, v, 0.4, 0.45, 0.2, 0.26) || InEllipse(u, v, 0.6, 0.45, 0.2, 0.26)) return gold;
+        if (NearSegment(u, v, 0.5, 0.68, 0.54, 0.84, 0.025)) return Rgba{0.45, 0.3, 0.15, 1};
+        if (InEllipse(u, v, 0.64, 0.8, 0.1, 0.05)) return Rgba{0.3, 0.7, 0.3, 1};
+        return none;
+    });
+    // Things hidden in the meadow picture.
+    WritePng(out / "textures/shell.png", 64, 64, [](double u, double v) {
+        double x = u - 0.5, y = v - 0.2;
+        double r = std::hypot(x, y), a = std::atan2(y, x);
+        if (r > 0.62 || a < 0.35 || a > kPi - 0.35) return Rgba{0, 0, 0, 0};
+        double rib = 0.5 + 0.5 * std::cos(a * 18.0);
+        return Rgba{0.98, 0.82 - 0.15 * rib, 0.72 - 0.2 * rib, 1};
+    });
+    WritePng(out / "textures/flower.png", 64, 64, [](double u, double v) {
+        double x = u - 0.5, y = v - 0.5;
+        double r = std::hypot(x, y), a = std::atan2(y, x);
+        if (r < 0.12) return Rgba{1.0, 0.85, 0.2, 1};
+        return r < 0.3 + 0.14 * std::cos(a * 5.0) ? Rgba{0.95, 0.35, 0.6, 1} : Rgba{0, 0, 0, 0};
+    });
+    WritePng(out / "textures/mushroom.png", 64, 64, [](double u, double v) {
+        if (v > 0.5 && InEllipse(u, v, 0.5, 0.5, 0.4, 0.36)) {
+            bool spot = InEllipse(u, v, 0.36, 0.66, 0.06, 0.05) || InEllipse(u, v, 0.62, 0.72, 0.07, 0.05);
+            return spot ? Rgba{1, 1, 1, 1} : Rgba{0.85, 0.15, 0.12, 1};
+        }
+        return u > 0.4 && u < 0.6 && v > 0.1 && v <= 0.5 ? Rgba{0.95, 0.92, 0.82, 1} : Rgba{0, 0, 0, 0};
+    });
+    WritePng(out / "textures/coin.png", 64, 64, [](double u, double v) {
+        double r = std::hypot(u - 0.5, v - 0.5);
+        if (r > 0.42) return Rgba{0, 0, 0, 0};
+        return r > 0.33 || r < 0.12 ? Rgba{0.85, 0.65, 0.1, 1} : Rgba{1.0, 0.82, 0.25, 1};
+    });
+    WritePng(out / "textures/feather.png", 64, 64, [](double u, double v) {
+        // Along the diagonal from bottom-left to top-right.
+        double along = (u + v) / std::sqrt(2.0), across = (v - u) / std::sqrt(2.0);
+        if (NearSegment(u, v, 0.15, 0.15, 0.85, 0.85, 0.015)) return Rgba{0.3, 0.25, 0.2, 1};
+        double width = 0.16 * std::sin(std::clamp((along - 0.3) / 0.95, 0.0, 1.0) * kPi);
+        return along > 0.3 && std::abs(across) < width ? Rgba{0.45, 0.6, 0.95, 1} : Rgba{0, 0, 0, 0};
+    });
+    WritePng(out / "textures/acorn.png", 64, 64, [](double u, double v) {
+        if (v > 0.55 && InEllipse(u, v, 0.5, 0.58, 0.3, 0.2)) return Rgba{0.45, 0.3, 0.15, 1};
+        if (NearSegment(u, v, 0.5, 0.75, 0.52, 0.88, 0.03)) return Rgba{0.4, 0.28, 0.12, 1};
+        return InEllipse(u, v, 0.5, 0.4, 0.24, 0.3) && v <= 0.6 ? Rgba{0.8, 0.55, 0.25, 1} : Rgba{0, 0, 0, 0};
+    });
+    // The two languages' flags, for the settings panel.
+    WritePng(out / "textures/flag_en.png", 96, 64, [](double u, double v) {
+        const Rgba blue{0.0, 0.14, 0.49, 1}, red{0.78, 0.06, 0.18, 1}, white{1, 1, 1, 1};
+        double x = (u - 0.5) * 1.5, y = v - 0.5;
+        if (std::abs(x) < 0.06 || std::abs(y) < 0.06) return red;
+        if (std::abs(x) < 0.12 || std::abs(y) < 0.12) return white;
+        double d1 = std::abs(x - y) / std::sqrt(2.0), d2 = std::abs(x + y) / std::sqrt(2.0);
+        if (std::min(d1, d2) < 0.035) return red;
+        return std::min(d1, d2) < 0.08 ? white : blue;
+    });
+    WritePng(out / "textures/flag_ru.png", 96, 64, [](double, double v) {
+        if (v > 2.0 / 3.0) return Rgba{1, 1, 1, 1};
+        return v > 1.0 / 3.0 ? Rgba{0.0, 0.22, 0.65, 1} : Rgba{0.84, 0.17, 0.12, 1};
+    });
+    WritePng(out / "textures/bubble.png", 64, 64, [](double u, double v) {
+        double edge = std::min({u, v, 1 - u, 1 - v});
+        return edge < 0.05 ? Rgba{0.3, 0.3, 0.35, 1} : Rgba{1.0, 0.98, 0.9, 0.97};
+    });
+
     // The house ad: a night sky over a lit window seen through a spyglass, with gold stars.
     WritePng(out / "textures/house_ad.png", 512, 288, [](double u, double v) {
         double x = (u - 0.5) * 16.0 / 9.0, y = v - 0.5;

@@ -10,24 +10,32 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import ads, assets, daily_reward, demo, first_run, garden, kitchen, menu, models, street, study  # noqa: E402
+from content import (ads, assets, cover, daily_reward, demo, first_run, framework_tour, garden, kitchen,  # noqa: E402
+                     level_selector, meadow, menu, models, street, study, workshop)
 from content.common import write  # noqa: E402
 
-# (scene name, module function that builds it), in build-index order.
+# (scene name, module function that builds it), in build-index order: the title scene first, the
+# game's own levels from build index 1 on (each level's next is the one after it), then the game's
+# level menu and the level framework's level select and levels, which are loaded by name.
 SCENES = [
-    ("Menu", menu.menu),
+    ("Cover", cover.cover),
     ("Level1", study.study),
     ("Level2", kitchen.kitchen),
     ("Garden", garden.garden),
     ("Street", street.street),
+    ("Menu", menu.menu),
+    ("LevelSelector", level_selector.level_selector),
+    ("Workshop", workshop.workshop),
+    ("Meadow", meadow.meadow),
 ]
 
 # Scenarios shipped with the content.
-SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, street.scenario]
+SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, street.scenario, framework_tour.framework_tour]
 
 
 def main():
     assets.materials()
+    assets.framework()
     models.models()
     write("ads/HouseAd.json", ads.house_ad())
     for build in SCENARIOS:

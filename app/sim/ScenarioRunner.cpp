@@ -23,6 +23,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StaticRecord.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Clock.h"
@@ -128,6 +129,14 @@ json PrefsJson(PreferencesStore& store)
 }
 
 json Vec3Json(Vec3 v) { return json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
+
+/// The app-run static records as the run leaves them: per record's type name, its fields.
+json StaticsJson()
+{
+    json out = json::object();
+    for (const TypeInfo* record : StaticRecords::All()) out[std::string(record->name)] = EncodeFields(*record, nullptr);
+    return out;
+}
 
 /// The display as the run left it: the resolution the game asked for (null when it asked for
 /// none), the full-screen flag, the resolution scaling factor and the target frame rate (-1 when
@@ -296,6 +305,7 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     steps.AddToReport(report);
     report["ads"] = AdsReport(world);
     report["prefs"] = PrefsJson(Prefs());
+    report["statics"] = StaticsJson();
     json objects = json::object();
     if (auto it = scenario.find("report"); it != scenario.end()) {
         if (!it->is_array()) return MakeError("\"report\" must be an array of object names or paths");

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/headless/ScriptedInput.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/FieldJson.h"
 #include "engine/content/OperationCall.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
@@ -298,6 +299,22 @@ Result<void> StepRunner::Screenshot(const json& name)
     return {};
 }
 
+Result<void> StepRunner::Describe(const json& names)
+{
+    json list = names.is_string() ? json::array({names}) : names;
+    if (!list.is_array() || list.empty())
+        return StepError("\"describe\" takes an object name or path, or a list of them");
+    for (const json& name : list) {
+        if (!name.is_string()) return StepError("\"describe\" takes object names or paths");
+        SceneObject* o = FindForScenario(m_world, name.get<std::string>());
+        m_described.push_back(json{{"frame", m_world.Time().FrameCount()},
+                                   {"scene", m_world.ActiveScene() ? m_world.ActiveScene()->Name() : ""},
+                                   {"name", name},
+                                   {"object", o ? DescribeObject(*o) : json(nullptr)}});
+    }
+    return {};
+}
+
 Result<void> StepRunner::Run(const json& step)
 {
     if (!step.is_object() || step.empty()) return StepError("a step is an object such as {\"frames\": 10}");
@@ -320,6 +337,7 @@ Result<void> StepRunner::Run(const json& step)
     if (kind == "wheel") return Wheel(value);
     if (kind == "click") return Click(value);
     if (kind == "screenshot") return Screenshot(value);
+    if (kind == "describe") return Describe(value);
     if (kind == "ads") return SteerAds(value, m_world);
     if (auto ran = RunServiceStep(kind, value, m_world)) return std::move(*ran);
     return StepError(fmt::format("unknown step \"{}\"", kind));
@@ -329,9 +347,13 @@ void StepRunner::AddToReport(json& report)
 {
     json sounds = json::array();
     for (const PlayedSound& played : AudioSystem::Current().Played())
-        sounds.push_back(json{
-            {"frame", played.frame}, {"source", played.source}, {"clip", played.clip}, {"oneShot", played.oneShot}});
+        sounds.push_back(json{{"frame", played.frame},
+                              {"source", played.source},
+                              {"clip", played.clip},
+                              {"oneShot", played.oneShot},
+                              {"volume", FloatJson(played.volume)}});
     report["sounds"] = std::move(sounds);
+    report["described"] = m_described;
     if (m_options.screenshots) report["screenshots"] = m_screenshots;
     AddServicesToReport(m_world, report);
 }

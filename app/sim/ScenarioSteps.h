@@ -51,6 +51,7 @@ private:
     Result<void> Wheel(const nlohmann::json& value);
     Result<void> Click(const nlohmann::json& name);
     Result<void> Screenshot(const nlohmann::json& name);
+    Result<void> Describe(const nlohmann::json& names);
     /// Queues one scripted input frame and runs it.
     Result<void> RunInput(const InputFrame& frame);
 
@@ -61,6 +62,7 @@ private:
     std::map<int, Vec2> m_touchPositions;
     std::unique_ptr<FrameCapture> m_capture;
     std::vector<std::string> m_screenshots;
+    nlohmann::json m_described = nlohmann::json::array();
 };
 
 } // namespace spy::sim

@@ -199,6 +199,11 @@ Animator::StateInfo Animator::CurrentStateInfo(int layer) const
 void Animator::OnEnable()
 {
     Refresh();
+    // A state played before the first enable is kept; after the object was inactive for a
+    // while, its animation begins again.
+    const std::uint32_t activation = Owner().ActivationCount();
+    if (m_activation != 0 && activation != m_activation) m_current = -1;
+    m_activation = activation;
     if (m_current >= 0) {
         Apply();
         return;

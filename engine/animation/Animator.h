@@ -29,6 +29,8 @@ struct AnimatorState {
 /// below it, and moves to a state's `next` when it ends. Advances in LateEveryFrame (after
 /// every EveryFrame hook and routine) by the scaled frame time × the state's speed. Disabling
 /// the component pauses it; enabling it starts the default state, or continues the current one.
+/// An object that is activated again starts over: its animator enters the default state from
+/// the beginning when it is next enabled.
 /// A state's clip events run after the pose of the frame in which the playhead reaches them.
 class Animator : public Component {
     SPY_TYPE(Animator, Component)
@@ -119,6 +121,8 @@ private:
     /// The next advance runs events at the time it starts from too (a play starts there).
     bool m_eventsFromStart = false;
     mutable bool m_warnedLayer = false;
+    /// The owner's activation count at the last enable; 0 before the first.
+    std::uint32_t m_activation = 0;
 };
 
 } // namespace spy

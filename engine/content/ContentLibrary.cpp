@@ -314,12 +314,15 @@ Result<Asset*> ContentLibrary::LoadJsonAsset(const std::string& path, const Type
             if (built) bp->SetObjectCount(count.Value());
             // Build one copy now so that bad content is reported here and copies never fail.
             if (built) {
-                // The trial copy is thrown away, so it does not count against the load that
-                // asked for the blueprint.
+                // The trial copy stays out of every scene, as the pattern later copies are made
+                // from, so it does not count against the load that asked for the blueprint.
                 std::size_t outer = std::exchange(m_objectsThisLoad, 0);
                 auto trial = BuildBlueprint(*bp);
                 m_objectsThisLoad = outer;
-                if (!trial) built = trial.GetError();
+                if (!trial)
+                    built = trial.GetError();
+                else
+                    bp->SetPattern(std::move(trial).Value());
             }
             if (!built) {
                 r = built;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,15 @@ public:
             }
         }
         return false;
+    }
+
+    /// Removes every entry for which `match(entry)` holds; a raise under way still walks them all.
+    template <class Pred>
+    void RemoveIf(Pred match)
+    {
+        if (!m_entries || std::none_of(m_entries->begin(), m_entries->end(), match)) return;
+        Own();
+        std::erase_if(*m_entries, match);
     }
 
     /// Drops entries for which `dead(entry)` holds, unless a raise is walking the list.

@@ -302,6 +302,12 @@ Component* SceneObject::AddComponent(const TypeInfo& type)
     return raw;
 }
 
+void SceneObject::Reserve(std::size_t components, std::size_t children)
+{
+    m_components.reserve(components);
+    m_children.reserve(children);
+}
+
 Component* SceneObject::GetComponent(const TypeInfo& type) const
 {
     for (const auto& c : m_components)

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -49,6 +50,8 @@ class SceneObject final : public Object {
     void SetActive(bool active);
     /// True from Destroy() until destruction takes effect at the end of the frame.
     bool IsDestroying() const { return m_destroying; }
+    /// How many times the object has become active in the hierarchy; 0 before the first time.
+    std::uint32_t ActivationCount() const { return m_activationCount; }
 
     /// Collision layer 0..31.
     int Layer() const { return m_layer; }
@@ -112,13 +115,27 @@ class SceneObject final : public Object {
         return static_cast<T*>(AddComponent(T::StaticType()));
     }
     Component* AddComponent(const TypeInfo& type);
+    /// Room for components and children about to be added; for builders.
+    void Reserve(std::size_t components, std::size_t children);
 
     /// First component of type T on this object, or nullptr (components being destroyed count).
     template <class T>
     T* GetComponent() const
     {
-        for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        // A class with a type table is told by it: a walk up a short chain of pointers, where
+        // a dynamic_cast would search the class hierarchy by name.
+        if constexpr (requires { T::StaticType(); }) {
+            // Component is complete where this is instantiated, not where it is written.
+            using Complete = std::conditional_t<sizeof(T) != 0, Component, void>;
+            const TypeInfo& wanted = T::StaticType();
+            for (const auto& c : m_components) {
+                const Complete* component = c.get();
+                if (component->GetType().IsA(wanted)) return static_cast<T*>(c.get());
+            }
+        } else {
+            for (const auto& c : m_components)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     Component* GetComponent(const TypeInfo& type) const;
@@ -180,6 +197,7 @@ private:
     std::uint32_t m_transformListeners = 0;
 
     int m_layer = 0;
+    std::uint32_t m_activationCount = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_destroying = false;

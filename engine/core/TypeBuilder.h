@@ -87,6 +87,13 @@ void* FieldAddress(void* owner)
     return &(static_cast<C*>(ObjectFieldBase<C>(owner))->*Member);
 }
 
+/// A static member lives in one place, whatever the owner.
+template <auto* Variable>
+void* StaticAddress(void*)
+{
+    return const_cast<void*>(static_cast<const void*>(Variable));
+}
+
 /// What a bound operation's return value does: a returned frame routine runs on the target.
 template <class R>
 void HandleResult(Object* target, R&& result)
@@ -184,6 +191,15 @@ public:
     {
         Field<Member>(name);
         m_info.fields.back().state = true;
+        return *this;
+    }
+
+    /// A static member of a static record (see StaticRecord.h), named as the report shows it.
+    template <auto* Variable>
+    TypeBuilder& StaticField(std::string_view name)
+    {
+        using Value = std::remove_cv_t<std::remove_pointer_t<decltype(Variable)>>;
+        m_info.fields.push_back(FieldInfo{name, &FieldTypeFor<Value>::Get(), &detail::StaticAddress<Variable>});
         return *this;
     }
 

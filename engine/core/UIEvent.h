@@ -33,6 +33,12 @@ public:
         m_list.RemoveLast(Entry{IdOf(receiver), &Thunk<Method, Receiver>, nullptr, {}, nullptr});
     }
 
+    /// Removes every listener that code added; the listeners bound in the content stay.
+    void RemoveAllListeners()
+    {
+        m_list.RemoveIf([](const Entry& e) { return e.thunk != nullptr; });
+    }
+
     /// A listener on a bound operation; used by the content loader.
     void AddBoundListener(ObjectId target, const OperationInfo* operation, OpArg bound)
     {

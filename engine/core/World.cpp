@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/StaticRecord.h"
 
 namespace spy {
 namespace {
@@ -24,6 +25,8 @@ World::World() : m_routines(m_time)
 {
     SPY_ASSERT_MSG(!g_world, "one world at a time");
     g_world = this;
+    // Every run starts from the app's initial state, however many worlds came before.
+    StaticRecords::ResetAll();
     m_persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
 }
 
@@ -110,6 +113,7 @@ void World::HierarchyChanged(SceneObject& object)
         bool now = o.m_activeSelf && parentActive && !o.m_destroying;
         if (now == o.m_activeInHierarchy) return;
         o.m_activeInHierarchy = now;
+        if (now) ++o.m_activationCount;
         changed.push_back(&o);
         for (auto& child : o.m_children) self(self, *child);
     };
@@ -318,8 +322,17 @@ void World::ProcessDestroys()
 
 void World::Teardown(std::unique_ptr<SceneObject> root)
 {
-    std::vector<SceneObject*> all;
+    // Hooks may tear down more in the middle of this (a scene load from a destroy hook), so each
+    // nesting depth has a list of its own; steady destruction then allocates nothing here.
+    if (m_teardownScratch.size() <= m_teardownDepth) m_teardownScratch.emplace_back();
+    std::vector<SceneObject*>& all = m_teardownScratch[m_teardownDepth];
+    all.clear();
     CollectPreOrder(*root, all);
+    ++m_teardownDepth;
+    struct Leave {
+        std::size_t& depth;
+        ~Leave() { --depth; }
+    } leave{m_teardownDepth};
     for (SceneObject* o : all) {
         o->m_destroying = true;
         o->m_activeInHierarchy = false;
@@ -398,6 +411,15 @@ int World::BuildIndexOf(std::string_view name) const
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i] == name) return static_cast<int>(i);
     return -1;
+}
+
+void World::Retire(SceneObject& detachedRoot)
+{
+    SPY_ASSERT_MSG(!detachedRoot.m_parent && !detachedRoot.m_scene, "only a detached tree can be retired");
+    std::vector<SceneObject*> all;
+    CollectPreOrder(detachedRoot, all);
+    for (SceneObject* o : all)
+        for (auto& c : o->m_components) Unregister(*c);
 }
 
 void World::AttachRoot(std::unique_ptr<SceneObject> root, Scene* scene)

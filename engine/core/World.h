@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,7 @@ public:
 ///   8. services present the frame (EndFrame)
 class World {
 public:
+    /// Becomes the live world and resets the app-run static records (see StaticRecord.h).
     World();
     ~World();
     World(const World&) = delete;
@@ -141,6 +143,9 @@ public:
     void RequestDestroy(SceneObject& object);
     void RequestDestroy(Component& component);
     void KeepAcrossSceneLoads(SceneObject& object);
+    /// Takes a detached object tree that is never to be attached (a blueprint's pattern) out of
+    /// the frame's bookkeeping: its components count for no hook's users.
+    void Retire(SceneObject& detachedRoot);
     /// Adopts a detached root into the active scene (or persistent scene) and runs its hooks.
     void AttachRoot(std::unique_ptr<SceneObject> root, Scene* scene = nullptr);
     void HierarchyChanged(SceneObject& object);
@@ -206,6 +211,9 @@ private:
     bool m_hooksSuspended = false;
     std::vector<std::vector<SceneObject*>> m_activationScratch;
     std::size_t m_activationDepth = 0;
+    // A deque, so a nested teardown's new list never moves the lists of the ones under way.
+    std::deque<std::vector<SceneObject*>> m_teardownScratch;
+    std::size_t m_teardownDepth = 0;
 };
 
 /// The live world's clock.

@@ -19,6 +19,8 @@ SPY_DEFINE_TYPE(Slider)
     t.Field<&Slider::value>("value");
     t.Field<&Slider::interactable>("interactable");
     t.Field<&Slider::onValueChanged>("onValueChanged");
+    t.Field<&Slider::fillRect>("fillRect");
+    t.Field<&Slider::handleRect>("handleRect");
     t.Operation<&Slider::SetValue>("SetValue");
     t.Operation<&Slider::SetNormalizedValue>("SetNormalizedValue");
 }
@@ -32,15 +34,30 @@ float Slider::Clean(float v) const
     return wholeNumbers ? std::round(v) : v;
 }
 
-void Slider::SetValueWithoutNotify(float newValue) { value = Clean(newValue); }
+void Slider::SetValueWithoutNotify(float newValue)
+{
+    value = Clean(newValue);
+    ShowValue();
+}
 
 void Slider::SetValue(float newValue)
 {
     float v = Clean(newValue);
     if (v == value) return;
     value = v;
+    ShowValue();
     onValueChanged.Invoke(value);
 }
+
+void Slider::ShowValue()
+{
+    float at = NormalizedValue();
+    if (UIRect* fill = fillRect.Get()) fill->SetAnchors(Vec2(0.0f, fill->anchorMin.y), Vec2(at, fill->anchorMax.y));
+    if (UIRect* handle = handleRect.Get())
+        handle->SetAnchors(Vec2(at, handle->anchorMin.y), Vec2(at, handle->anchorMax.y));
+}
+
+void Slider::OnEnable() { ShowValue(); }
 
 float Slider::NormalizedValue() const
 {

@@ -2,11 +2,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/UIEvent.h"
+#include "engine/ui/UIRect.h"
 
 namespace spy {
 
 /// A value between a minimum and a maximum, set by clicking or dragging across the slider's
 /// rectangle (left to right) and by code. onValueChanged reports every change with the new value.
+/// The fill and the handle, when set, show the value: the fill's right anchor and both of the
+/// handle's horizontal anchors sit at the value's fraction of the range.
 class Slider : public Component {
     SPY_TYPE(Slider, Component)
 
@@ -18,6 +21,10 @@ class Slider : public Component {
     float value = 0.0f;
     bool interactable = true;
     UIEvent<float> onValueChanged;
+    /// Stretched from the left edge to the value; default none.
+    Handle<UIRect> fillRect;
+    /// Anchored at the value; default none.
+    Handle<UIRect> handleRect;
 
     /// Sets the value (clamped and rounded as configured) and reports it if it changed.
     void SetValue(float newValue);
@@ -28,12 +35,14 @@ class Slider : public Component {
     void SetNormalizedValue(float normalized);
 
 protected:
+    void OnEnable() override;
     void OnUIClick(const PointerEvent& event) override;
     void OnUIDragBegin(const PointerEvent& event) override;
     void OnUIDrag(const PointerEvent& event) override;
 
 private:
     float Clean(float v) const;
+    void ShowValue();
     void SetFromPointer(const PointerEvent& event);
 };
 

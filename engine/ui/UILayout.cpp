@@ -7,6 +7,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/StackLayout.h"
 #include "engine/ui/UIRect.h"
 
 namespace spy {
@@ -44,18 +45,37 @@ UILayout* UILayout::Find()
     return world ? world->Find<UILayout>() : nullptr;
 }
 
-void UILayout::Add(UIRect& rect) { AddOnce(m_rects, rect); }
-void UILayout::Remove(UIRect& rect) { RemoveUnordered(m_rects, rect); }
+// Rectangles come and go by the hundred when lists are rebuilt: each keeps its place in the list.
+void UILayout::Add(UIRect& rect)
+{
+    if (rect.m_layoutIndex < m_rects.size() && m_rects[rect.m_layoutIndex] == &rect) return;
+    rect.m_layoutIndex = static_cast<std::uint32_t>(m_rects.size());
+    m_rects.push_back(&rect);
+}
+
+void UILayout::Remove(UIRect& rect)
+{
+    const std::uint32_t i = rect.m_layoutIndex;
+    if (i >= m_rects.size() || m_rects[i] != &rect) return;
+    m_rects[i] = m_rects.back();
+    m_rects[i]->m_layoutIndex = i;
+    m_rects.pop_back();
+    rect.m_layoutIndex = 0xffffffffu;
+}
 void UILayout::Add(Canvas& canvas) { AddOnce(m_canvases, canvas); }
 void UILayout::Remove(Canvas& canvas) { RemoveUnordered(m_canvases, canvas); }
 void UILayout::Add(CanvasScaler& scaler) { AddOnce(m_scalers, scaler); }
 void UILayout::Remove(CanvasScaler& scaler) { RemoveUnordered(m_scalers, scaler); }
+void UILayout::Add(StackLayout& stack) { AddOnce(m_stacks, stack); }
+void UILayout::Remove(StackLayout& stack) { RemoveUnordered(m_stacks, stack); }
 
 void UILayout::Update()
 {
-    // Scale factors first, then canvas sizes, then the elements, whose sizes derive from both.
+    // Scale factors first, then canvas sizes, then the elements, whose sizes derive from both;
+    // stacks set their children's fields before those are applied.
     for (std::size_t i = 0; i < m_scalers.size(); ++i) m_scalers[i]->Apply();
     for (std::size_t i = 0; i < m_canvases.size(); ++i) m_canvases[i]->Place();
+    for (std::size_t i = 0; i < m_stacks.size(); ++i) m_stacks[i]->Arrange();
     for (std::size_t i = 0; i < m_rects.size(); ++i) m_rects[i]->ApplyLocalPosition();
 }
 

@@ -8,11 +8,13 @@ namespace spy {
 
 class Canvas;
 class CanvasScaler;
+class StackLayout;
 class UIRect;
 
 /// The UI layout pass. At the start of every frame (before start hooks and the pointer phase)
-/// it applies the canvas scalers, places every root canvas for the current screen, and brings
-/// every enabled UIRect's local position up to date with its fields and its parent's size.
+/// it applies the canvas scalers, places every root canvas for the current screen, lines up the
+/// children of every stack layout, and brings every enabled UIRect's local position up to date
+/// with its fields and its parent's size.
 /// Components register themselves while enabled. Allocates nothing once the UI is built.
 class UILayout : public WorldService {
 public:
@@ -36,6 +38,10 @@ public:
     void Add(CanvasScaler& scaler);
     /// As for rectangles.
     void Remove(CanvasScaler& scaler);
+    /// As for rectangles.
+    void Add(StackLayout& stack);
+    /// As for rectangles.
+    void Remove(StackLayout& stack);
 
     /// The enabled canvases, nested ones included, in no particular order.
     const std::vector<Canvas*>& Canvases() const { return m_canvases; }
@@ -50,6 +56,7 @@ private:
     std::vector<UIRect*> m_rects;
     std::vector<Canvas*> m_canvases;
     std::vector<CanvasScaler*> m_scalers;
+    std::vector<StackLayout*> m_stacks;
 };
 
 } // namespace spy

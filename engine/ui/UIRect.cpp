@@ -33,6 +33,8 @@ Canvas* UIRect::GetCanvas() const { return FindCanvas(Owner()); }
 
 Vec2 UIRect::Size() const
 {
+    // Anchors at one point span nothing of the parent, whose size need not be asked for.
+    if (anchorMin == anchorMax) return sizeDelta;
     Vec2 parentSize(0.0f);
     if (const UIRect* parent = ParentRect()) parentSize = parent->Size();
     return (anchorMax - anchorMin) * parentSize + sizeDelta;

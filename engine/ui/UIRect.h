@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -92,6 +94,7 @@ protected:
 
 private:
     friend class Canvas;
+    friend class StackLayout;
     friend class UILayout;
 
     /// Recomputes this element's local position only; true if it moved.
@@ -106,6 +109,8 @@ private:
     bool RefuseDriven(const char* setter) const;
 
     bool m_drivenByCanvas = false;
+    /// Position in the layout pass's list while registered, for removal in constant time.
+    std::uint32_t m_layoutIndex = 0xffffffffu;
     /// The local x, y the layout last put the element at.
     Vec2 m_laidOut{0.0f};
     /// While the layout itself writes a local position (one thread of game logic).

@@ -160,14 +160,35 @@ TEST_F(AnimatorTest, ADisabledAnimatorDoesNotAdvanceAndContinuesWhenEnabled)
     Steps(4);
     EXPECT_FLOAT_EQ(a.CurrentStateInfo().normalizedTime, 0.25f);
     EXPECT_FLOAT_EQ(Position(a).x, 2.0f);
-    a.Owner().SetActive(false);
     a.SetEnabled(true);
-    Steps(2);
-    EXPECT_FLOAT_EQ(a.CurrentStateInfo().normalizedTime, 0.25f) << "nor does one on an inactive object";
-    a.Owner().SetActive(true);
     EXPECT_EQ(a.CurrentStateInfo().name, "Open") << "enabling again continues the current state";
     Steps(1);
     EXPECT_FLOAT_EQ(a.CurrentStateInfo().normalizedTime, 0.375f);
+}
+
+TEST_F(AnimatorTest, AnObjectActivatedAgainStartsItsDefaultStateFromTheBeginning)
+{
+    struct Row {
+        const char* name;
+        bool disableWhileInactive;
+    } rows[] = {{"the animator stays enabled", false}, {"the animator is enabled after the activation", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Animator& a = MakeRig("", std::string("Rig ") + row.name);
+        Steps(10); // Open ended after 8 steps; Idle has run for 2
+        ASSERT_EQ(a.CurrentStateInfo().name, "Idle");
+        a.Owner().SetActive(false);
+        if (row.disableWhileInactive) a.SetEnabled(false);
+        Steps(2);
+        EXPECT_EQ(a.CurrentStateInfo().name, "Idle") << "an inactive object's animator holds where it was";
+        a.Owner().SetActive(true);
+        if (row.disableWhileInactive) a.SetEnabled(true);
+        EXPECT_EQ(a.CurrentStateInfo().name, "Open");
+        EXPECT_FLOAT_EQ(a.CurrentStateInfo().normalizedTime, 0.0f);
+        EXPECT_FLOAT_EQ(Position(a).x, 0.0f) << "the first pose shows at once";
+        Steps(1);
+        EXPECT_FLOAT_EQ(a.CurrentStateInfo().normalizedTime, 0.125f);
+    }
 }
 
 TEST_F(AnimatorTest, StatesComeFromContentAndPlayIsABoundOperation)

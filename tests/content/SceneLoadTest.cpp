@@ -137,6 +137,66 @@ TEST_F(SceneLoadTest, BlueprintCopiesResolveTheirOwnReferencesAndRunTheirHooks)
     EXPECT_EQ(spytest::TraceComponent::Trace(), (std::vector<std::string>{"Tip:OnCreate", "Tip:OnEnable"}));
 }
 
+TEST_F(SceneLoadTest, CopiesMadeByCodeCarryEveryValueOfTheBlueprintAndPointIntoThemselves)
+{
+    content.Write("blueprints/Full.json", R"({"type": "Blueprint", "object": {"name": "Full", "layer": 3,
+        "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2,
+        "components": [{"type": "Probe", "flag": true, "number": -5, "ratio": 2, "text": "Привет",
+          "offset": [0.5, 0, -1], "mood": "Busy", "target": "Full/Inner", "trace": "Full/Inner", "data": "Data/Probe",
+          "weights": [1, 2.5], "route": [{"label": "a"}, {"label": "b", "wait": 3}],
+          "onPoke": [{"object": "Full/Inner", "component": "Probe", "operation": "Point", "arg": "Full"}],
+          "onAmount": [{"object": "Full", "component": "Probe", "operation": "Scale"},
+                       {"instance": "Solo", "operation": "Ping", "arg": 2}]}],
+        "children": [{"name": "Inner", "active": false,
+                      "components": [{"type": "TraceComponent", "enabled": false}, {"type": "Probe"}]}]}})");
+    ASSERT_TRUE(world->LoadSceneNow("Level"));
+    const std::size_t everyFrame = world->HookUsers(HookBit::EveryFrame);
+    auto bp = library->LoadAsset("blueprints/Full", &Blueprint::StaticType());
+    ASSERT_TRUE(bp);
+    const auto* blueprint = static_cast<Blueprint*>(bp.Value());
+    ASSERT_NE(blueprint->Pattern(), nullptr) << "the copy built at load is kept as the pattern";
+    EXPECT_EQ(world->HookUsers(HookBit::EveryFrame), everyFrame) << "its trace component counts for no hook";
+
+    SceneObject* holder = world->FindObject("Holder");
+    SceneObject* a = Instantiate(blueprint, holder);
+    SceneObject* b = Instantiate(blueprint, holder);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Probe* p = a->GetComponent<Probe>();
+    SceneObject* inner = a->FindChild("Inner");
+    EXPECT_EQ(a->Layer(), 3);
+    EXPECT_EQ(a->LocalPosition(), Vec3(1, 2, 3));
+    EXPECT_NEAR(a->LocalEulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_EQ(a->LocalScale(), Vec3(2.0f));
+    EXPECT_FALSE(inner->IsActiveSelf());
+    EXPECT_FALSE(inner->GetComponent<spytest::TraceComponent>()->IsEnabled());
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->number, -5);
+    EXPECT_EQ(p->text, "Привет");
+    EXPECT_EQ(p->offset, Vec3(0.5f, 0.0f, -1.0f));
+    EXPECT_EQ(p->mood, spytest::Mood::Busy);
+    EXPECT_EQ(p->weights, (std::vector<float>{1.0f, 2.5f}));
+    ASSERT_EQ(p->route.size(), 2u);
+    EXPECT_EQ(p->route[1].label, "b");
+    EXPECT_FLOAT_EQ(p->route[1].wait, 3.0f);
+    EXPECT_EQ(p->target.Get(), inner) << "references into the blueprint point into this copy";
+    EXPECT_EQ(p->trace.Get(), inner->GetComponent<spytest::TraceComponent>());
+    EXPECT_EQ(p->data.Get(), library->Load<ProbeData>("Data/Probe")) << "assets are shared";
+    EXPECT_EQ(b->GetComponent<Probe>()->target.Get(), b->FindChild("Inner"));
+
+    p->onPoke.Invoke();
+    EXPECT_EQ(inner->GetComponent<Probe>()->calls, (std::vector<std::string>{"Point Full"}))
+        << "a listener's target and argument are the copy's own";
+    EXPECT_TRUE(b->FindChild("Inner")->GetComponent<Probe>()->calls.empty());
+    Solo* solo = world->FindObject("Keeper")->GetComponent<Solo>();
+    const int pings = solo->pings;
+    p->onAmount.Invoke(4.0f);
+    EXPECT_EQ(p->calls, (std::vector<std::string>{"Scale 4.000000"}));
+    EXPECT_EQ(solo->pings, pings + 2) << "a listener on a single instance reaches the live one";
+    p->number = 1;
+    EXPECT_EQ(Instantiate(blueprint, holder)->GetComponent<Probe>()->number, -5) << "copies do not share values";
+}
+
 TEST_F(SceneLoadTest, ContentValuesOfEveryKindAndBoundListeners)
 {
     content.Write("scenes/Other.json", R"({"objects": [

@@ -31,6 +31,12 @@ class Listener : public Component {
         out->push_back(name + "-");
         list->Unsubscribe<&Listener::Hear>(this);
     }
+    UIEvent<>* event = nullptr;
+    void ClearEvent()
+    {
+        out->push_back(name + "x");
+        event->RemoveAllListeners();
+    }
 };
 SPY_DEFINE_TYPE(Listener) {}
 
@@ -115,4 +121,33 @@ TEST_F(NotificationTest, UIEventsFollowTheSameRulesForCodeAndContentListeners)
     EXPECT_EQ(probe->calls, (std::vector<std::string>{"Scale 4.000000", "Say hi"}));
     event.RemoveListener<&Listener::HearFloat>(a);
     EXPECT_EQ(event.ListenerCount(), 3u);
+}
+
+TEST_F(NotificationTest, RemovingAllListenersOfAUIEventKeepsTheOnesBoundInTheContent)
+{
+    auto* probe = SceneObject::Create("P")->AddComponent<spytest::Probe>();
+    Listener* a = Make("a");
+    Listener* b = Make("b");
+    UIEvent<float> event;
+    event.AddListener<&Listener::HearFloat>(a);
+    event.AddBoundListener(probe->Id(), spytest::Probe::StaticType().FindOperation("Scale"), OpArg{});
+    event.AddListener<&Listener::HearFloat>(b);
+    event.RemoveAllListeners();
+    event.Invoke(3.0f);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"Scale 3.000000"}));
+    EXPECT_EQ(event.ListenerCount(), 1u);
+
+    // Removed while the event is raised: the raise under way still calls everyone it began with.
+    heard.clear();
+    UIEvent<> raised;
+    Listener* clearer = Make("clearer");
+    clearer->event = &raised;
+    raised.AddListener<&Listener::ClearEvent>(clearer);
+    raised.AddListener<&Listener::Hear>(a);
+    raised.Invoke();
+    EXPECT_EQ(heard, (std::vector<std::string>{"clearerx", "a"}));
+    heard.clear();
+    raised.Invoke();
+    EXPECT_TRUE(heard.empty());
 }

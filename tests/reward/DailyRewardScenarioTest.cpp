@@ -96,8 +96,9 @@ TEST(DailyRewardScenario, SixTrustedDaysPayTheTableAndADeviceDayAheadPaysNothing
 
 TEST(DailyRewardScenario, TheShippedApiKeyAppearsInNoLogLineAndNoReport)
 {
-    std::ifstream menu(std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content/scenes/Menu.json");
-    json scene = json::parse(menu);
+    // The persistent services are in the title scene, the first of the scene list.
+    std::ifstream cover(std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content/scenes/Cover.json");
+    json scene = json::parse(cover);
     std::string key;
     for (const json& o : scene["objects"])
         for (const json& c : o.value("components", json::array()))

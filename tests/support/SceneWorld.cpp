@@ -21,6 +21,7 @@ void SceneWorld::Start(const nlohmann::json& scene, int buildIndex, std::unique_
     }
     names.push_back("Test");
     if (m_trailing) names.push_back("After");
+    names.insert(names.end(), m_extra.begin(), m_extra.end());
     m_content.Write("scenes/After.json", R"({"objects": []})");
     m_content.SceneList(names);
     m_content.Write("scenes/Test.json", scene.dump());

@@ -36,6 +36,14 @@ public:
 
     /// Writes a content file (relative path, JSON) before Start().
     void File(const std::string& path, const nlohmann::json& value) { m_content.Write(path, value.dump()); }
+    /// Writes a content file of any kind (a sound, a picture) from its bytes.
+    void Bytes(const std::string& path, const std::string& bytes) { m_content.Write(path, bytes); }
+    /// Adds a named scene after the test scene (and "After") in the scene list, before Start().
+    void ExtraScene(const std::string& name, const nlohmann::json& scene = {{"objects", nlohmann::json::array()}})
+    {
+        m_content.Write("scenes/" + name + ".json", scene.dump());
+        m_extra.push_back(name);
+    }
     /// The content folder, for files of other kinds.
     const std::filesystem::path& ContentRoot() const { return m_content.Root(); }
 
@@ -64,6 +72,7 @@ private:
     TempContent m_content;
     float m_dt;
     bool m_trailing = true;
+    std::vector<std::string> m_extra;
     std::function<void(spy::World&)> m_beforeLoad;
     int m_screenWidth = 1280;
     int m_screenHeight = 720;

@@ -85,6 +85,37 @@ TEST(SliderTest, ClicksAndDragsSetTheValueAcrossItsRectangleAndReportChanges)
     EXPECT_FLOAT_EQ(s->value, 0.0f);
 }
 
+TEST(SliderTest, TheFillAndTheHandleShowTheValue)
+{
+    spytest::SceneWorld scene{0.05f};
+    json slider = {{"name", "Slider"},
+                   {"components", json::array({Rect(Vec2(400, 40)),
+                                               {{"type", "Slider"},
+                                                {"minValue", 0},
+                                                {"maxValue", 2},
+                                                {"value", 0.5},
+                                                {"fillRect", "Canvas/Slider/Fill"},
+                                                {"handleRect", "Canvas/Slider/Handle"}}})},
+                   {"children",
+                    {{{"name", "Fill"}, {"components", json::array({Rect(Vec2(0, 0), Vec2(0, 0), Vec2(0.5f))})}},
+                     {{"name", "Handle"}, {"components", json::array({Rect(Vec2(30, 30))})}}}}};
+    scene.Start(UIScene(json::array({slider})));
+    auto* s = scene.Get<spy::Slider>("Canvas/Slider");
+    auto* fill = scene.Get<spy::UIRect>("Canvas/Slider/Fill");
+    auto* handle = scene.Get<spy::UIRect>("Canvas/Slider/Handle");
+    EXPECT_FLOAT_EQ(fill->anchorMax.x, 0.25f) << "shown from the start";
+    EXPECT_FLOAT_EQ(fill->Size().x, 100.0f);
+    s->SetValue(1.5f);
+    EXPECT_FLOAT_EQ(fill->anchorMin.x, 0.0f);
+    EXPECT_FLOAT_EQ(fill->anchorMax.x, 0.75f);
+    EXPECT_FLOAT_EQ(handle->anchorMin.x, 0.75f);
+    EXPECT_FLOAT_EQ(handle->anchorMax.x, 0.75f);
+    // The slider spans x 440..840 on the 1280 × 720 screen.
+    EXPECT_FLOAT_EQ(handle->Owner().Position().x, 440.0f + 300.0f);
+    s->SetValueWithoutNotify(0.0f);
+    EXPECT_FLOAT_EQ(handle->anchorMax.x, 0.0f);
+}
+
 TEST(ScrollViewTest, DraggingMovesTheContentWithinTheViewportAsTheMovementTypeSays)
 {
     struct Case {

@@ -85,6 +85,23 @@ TEST_F(UIRectLayout, ChildOfChildFollowsItsParentsRectangleAtOnce)
     ExpectNear(icon.Owner().Position(), {40, 560, 0});
 }
 
+TEST_F(UIRectLayout, ElementsEnabledAndDisabledInAnyOrderAllKeepFollowingTheirFields)
+{
+    spy::Canvas& canvas = MakeCanvas();
+    std::vector<spy::UIRect*> rects;
+    for (int i = 0; i < 6; ++i)
+        rects.push_back(&MakeRect("R" + std::to_string(i), canvas.Owner(), spy::Vec2(0.0f), spy::Vec2(10.0f)));
+    for (int i : {1, 4, 0}) rects[static_cast<std::size_t>(i)]->Owner().SetActive(false);
+    rects[4]->Owner().SetActive(true);
+    for (int i = 0; i < 6; ++i) rects[static_cast<std::size_t>(i)]->anchoredPosition = spy::Vec2(10.0f * i, 0.0f);
+    world.Step();
+    for (int i : {2, 3, 4, 5})
+        EXPECT_FLOAT_EQ(rects[static_cast<std::size_t>(i)]->Owner().LocalPosition().x, 10.0f * i) << i;
+    EXPECT_FLOAT_EQ(rects[1]->Owner().LocalPosition().x, 0.0f) << "a disabled element waits";
+    rects[1]->Owner().SetActive(true);
+    EXPECT_FLOAT_EQ(rects[1]->Owner().LocalPosition().x, 10.0f) << "and follows its fields when enabled";
+}
+
 TEST_F(UIRectLayout, SettersOnTheCanvasRectangleAreRefused)
 {
     Canvas& canvas = MakeCanvas();

@@ -62,3 +62,17 @@ def tutorial_hints():
              "keys": [[0, [1, 1, 1]], [0.25, [0.6, 0.6, 1]], [0.5, [1, 1, 1]], [0.75, [0.6, 0.6, 1]], [1.0, [1, 1, 1]]]}
     write("anim/tutorial/Zoom.json", {"type": "AnimationClip", "name": "Zoom", "curves": [pulse]})
 
+
+def framework():
+    """The level framework's settings asset, its target icon and its small animations."""
+    from .framework import LANGUAGES, icon_blueprint
+    write("QuarrowSetting/DefaultQuarrowSetting.json", {
+        "type": "QuarrowSetting", "DefaultBackgroundMusic": 0.5, "DefaultSoundFxMusic": 0.5, "DefaultLanguagesIndex": 0,
+        "LanguagesKey": LANGUAGES})
+    write("blueprints/TargetIcon.json", icon_blueprint())
+    write("anim/Pop.json", {"type": "AnimationClip", "curves": [
+        {"path": "", "property": "localScale", "keys": [[0, [0.3, 0.3, 1]], [0.15, [1.08, 1.08, 1]], [0.25, [1, 1, 1]]]}]})
+    write("anim/ListShow.json", {"type": "AnimationClip", "curves": [
+        {"path": "Viewport", "property": "localScale", "keys": [[0, [0, 0, 1]], [0.25, [1, 1, 1]]]}]})
+    write("anim/ListHide.json", {"type": "AnimationClip", "curves": [
+        {"path": "Viewport", "property": "localScale", "keys": [[0, [1, 1, 1]], [0.25, [0, 0, 1]]]}]})

@@ -1,6 +1,6 @@
 """The shipped daily-reward scenario: the levels, then six trusted days of rewards."""
 from .common import write
-from .demo import level_steps
+from .demo import level_steps, title_to_menu
 
 # Where the six claims begin: the steps before this marker play the levels.
 CLAIMS_MARKER = {"frames": 2}
@@ -19,7 +19,7 @@ def daily_reward():
 
     # The menu: the dependency check, then the start-up check shows the ready badge; the
     # world-time service answers from a scripted reply.
-    steps = [{"frames": 5}, {"screenshot": "reward-ready-badge"},
+    steps = title_to_menu() + [{"frames": 5}, {"screenshot": "reward-ready-badge"},
              {"call": {"object": "Services", "component": "WorldTimeAPI", "operation": "RefreshRealWorldTime"}},
              {"frames": 2}]
     # Each finish panel's next button reports the level to analytics.
@@ -40,7 +40,7 @@ def daily_reward():
     steps += close_panel() + [{"frames": 3}]
     # A player who has been through the first-run tutorial (the first-run scenario shows it).
     write("scenarios/daily-reward.json", {
-        "scene": "Menu", "seed": 1, "prefs": {"TutorialCompleted": 1}, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720],
+        "scene": "Cover", "seed": 1, "prefs": {"TutorialCompleted": 1}, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720],
         "http": {"replies": [{"url": "https://worldtimeapi.org/api/timezone/Etc/UTC",
                               "body": {"utc_datetime": "2026-12-23T10:00:00.083417+00:00", "unixtime": 1798020000}}]},
         "steps": steps,

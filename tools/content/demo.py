@@ -10,6 +10,12 @@ def wait(s):
     return {"seconds": s}
 
 
+def title_to_menu():
+    """From the title scene, which starts the persistent services, to the game's own level menu:
+    play, then the level select's button for the classic levels."""
+    return [{"frames": 2}, {"click": "Canvas/PlayButton"}, {"frames": 2}, {"click": "Canvas/ClassicButton"}]
+
+
 def level_steps(screenshots=True):
     """From the menu: level 1 with a miss, a combo, a zoom and a magnifier hint, then level 2 and the garden."""
     def shot(name):
@@ -41,8 +47,8 @@ def level_steps(screenshots=True):
 
 
 def demo():
-    steps = [{"frames": 5}, {"screenshot": "menu"}] + level_steps()
+    steps = title_to_menu() + [{"frames": 5}, {"screenshot": "menu"}] + level_steps()
     write("scenarios/demo.json", {
         # The demo plays the levels themselves; the first-run scenario shows the tutorial.
-        "scene": "Menu", "seed": 1, "prefs": {"TutorialCompleted": 1}, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
+        "scene": "Cover", "seed": 1, "prefs": {"TutorialCompleted": 1}, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
         "report": ["Canvas/FinishPanel/TimeText", "Manager", "Canvas/Clicks/ClicksText", "Canvas/MagnifierButton/Count"]})

@@ -1,6 +1,7 @@
 """The shipped first-run scenario: a new player meets the menu, the tutorial, the empty click budget
 and the rewarded ad, then the leaderboard, the level carousel and the settings."""
 from .common import *  # noqa: F401,F403
+from .demo import title_to_menu
 
 
 def touch(i, phase, x, y):
@@ -32,7 +33,7 @@ def first_run():
         return {"click": o}
 
     panel = "Canvas/OutOfClicksPanel"
-    steps = [{"frames": 5}, {"screenshot": "menu"}, click("Level1Button"), {"frames": 5}, wait(0.5),
+    steps = title_to_menu() + [{"frames": 5}, {"screenshot": "menu"}, click("Level1Button"), {"frames": 5}, wait(0.5),
              {"screenshot": "tutorial-pan"},
              # Step 1: a one-finger pan, then lift.
              one_finger(560, 700, 330), wait(0.5),
@@ -69,7 +70,7 @@ def first_run():
               click("SettingsButton"), wait(0.7), {"screenshot": "settings"},
               click("Canvas/SettingsPanel/Window/CloseButton"), wait(0.7)]
     write("scenarios/first-run.json", {
-        "scene": "Menu", "seed": 3, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
+        "scene": "Cover", "seed": 3, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
         "report": ["Canvas/LevelCarousel", "Canvas/LeaderboardPanel", "Canvas/LeaderboardPanel/List",
                    "Canvas/LeaderboardPanel/List/Rows",
                    "Canvas/LeaderboardPanel/List/Rows/Row3/Name", "Canvas/LeaderboardPanel/List/Rows/Row1/Rank",

@@ -4,7 +4,6 @@ import json
 
 from .ads import banner
 from .common import *  # noqa: F401,F403
-from .services import persistent_services
 
 GOLD = (0.95, 0.85, 0.55, 1)
 # Build indices of the levels the menu offers, in order.
@@ -168,6 +167,8 @@ def menu():
         "children": [label("Title", "Spyglass", pos=(0, 250), size=(800, 100), font=72, color=GOLD),
                      label("Subtitle", "Найдите все спрятанные предметы", pos=(0, 180), size=(800, 50), font=28),
                      levels,
+                     pressed(button("TitleButton", "На титул", (130, 50), (220, 60),
+                                    [listener("Menu", "SceneLoader", "Load", "Cover")], anchor=(0, 0))),
                      {"name": "Stock", "components": [rect((0.5, 0), (0, 60), (700, 50))],
                       "children": [label("ClicksTitle", "Клики:", pos=(-240, 0), size=(140, 44), font=24, color=GOLD),
                                    label("Clicks", "10", pos=(-140, 0), size=(80, 44), font=28),
@@ -200,5 +201,5 @@ def menu():
                                          "timerIcon": "Canvas/DailyRewardButton/TimerBadge",
                                          "dayRewardAnimations": [f"Canvas/DailyRewardPanel/Day{d}" for d in range(1, 7)]}]},
         canvas,
-        banner(),
-        persistent_services()]}
+        banner()]}
+

@@ -50,8 +50,14 @@ TEST(ScenarioReport, StoredStringsThatAreNotUtf8StillGiveAReport)
         store.Value()->SetInt("Level_\xc3(_Stars", 2);
         ASSERT_TRUE(store.Value()->Save().Ok());
     }
-    // The shipped menu's daily reward reads the date, fails to parse it and logs it as it is.
-    json report = RunWithStore({{"scene", "Menu"}, {"steps", {{{"seconds", 3}}}}}, file);
+    // The shipped menu's daily reward reads the date, fails to parse it and logs it as it is. The
+    // services it waits for start in the title scene, from which the level select leads there.
+    json toMenu = json::array({{{"frames", 2}},
+                               {{"click", "Canvas/PlayButton"}},
+                               {{"frames", 2}},
+                               {{"click", "Canvas/ClassicButton"}},
+                               {{"seconds", 3}}});
+    json report = RunWithStore({{"scene", "Cover"}, {"steps", toMenu}}, file);
     EXPECT_EQ(report["prefs"]["LastClaimDate"], "2026-12-22\\xff");
     EXPECT_EQ(report["prefs"]["Level_\\xc3(_Stars"], 2);
     std::size_t lines = 0;

@@ -305,8 +305,8 @@ TEST_F(WindowTest, RunningOutOfClicksAndWatchingTheAdBringsPlayBack)
     // A small window draws quickly in software; the canvases scale to it.
     options.width = 640;
     options.height = 360;
-    enum class Step { Menu, Miss, Panel, Watching, Rewarded, Closing, Find, Done } step = Step::Menu;
-    std::uint64_t pressFrame = 0, waitUntil = 0;
+    enum class Step { Title, Select, Menu, Miss, Panel, Watching, Rewarded, Closing, Find, Done } step = Step::Title;
+    std::uint64_t pressFrame = 0, waitUntil = 0, menuSince = 0;
     Vec2 pressAt{-1.0f};
     int clicksAfterAd = -1;
     bool found = false;
@@ -332,8 +332,25 @@ TEST_F(WindowTest, RunningOutOfClicksAndWatchingTheAdBringsPlayBack)
         };
         const std::string scene = world.ActiveScene() ? world.ActiveScene()->Name() : "";
         switch (step) {
+        // The first scene is the title; its play button leads to the level select, whose last
+        // button opens the game's own level menu.
+        case Step::Title:
+            if (SceneObject* play = ui("Canvas/PlayButton"); play && scene == "Cover" && frame > 5) {
+                press(WindowPointOfUI(*play, window));
+                step = Step::Select;
+            }
+            break;
+        case Step::Select:
+            if (SceneObject* classic = ui("Canvas/ClassicButton"); classic && scene == "LevelSelector") {
+                press(WindowPointOfUI(*classic, window));
+                step = Step::Menu;
+            }
+            break;
         case Step::Menu:
-            if (SceneObject* level = ui("Canvas/LevelCarousel/Row/Level1Button"); level && frame > 5) {
+            // The menu's first frames lay out and settle its level carousel.
+            if (scene == "Menu" && !menuSince) menuSince = frame;
+            if (SceneObject* level = ui("Canvas/LevelCarousel/Row/Level1Button");
+                level && menuSince && frame > menuSince + 5) {
                 press(WindowPointOfUI(*level, window));
                 step = Step::Miss;
             }

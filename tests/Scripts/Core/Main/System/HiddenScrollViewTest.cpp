@@ -1,0 +1,275 @@
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/animation/Animator.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIRect.h"
+#include "game/Scripts/Core/Main/System/DialogToast.h"
+#include "game/Scripts/Core/Main/System/HiddenObjUI.h"
+#include "game/Scripts/Core/Main/System/HiddenScrollView.h"
+#include "game/Scripts/Core/Main/System/LevelManager.h"
+#include "game/Scripts/Core/Model/GlobalSetting.h"
+#include "tests/Scripts/FrameworkKit.h"
+#include "tests/support/TestTypes.h"
+
+using namespace Scripts::Core::Main::System;
+using namespace spytest::framework;
+using nlohmann::json;
+using Scripts::Core::Model::GlobalSetting;
+
+namespace {
+
+/// A level of three targets: Cup (no tooltips), Book and Ball with tooltips of the given rule.
+struct ListLevel {
+    spytest::SceneWorld scene{0.1f};
+    explicit ListLevel(const char* rule = "Incremental", const char* scrollType = "Horizontal",
+                       json bookTexts = json::array({"A", "B", "C"}))
+    {
+        WriteSettings(scene);
+        WriteLevelFiles(scene);
+        json tips = {{"EnableTooltip", true},
+                     {"TooltipsType", rule},
+                     {"Tooltips", json::array({{{"LanguageKey", "English"}, {"Value", bookTexts}},
+                                               {{"LanguageKey", "Русский"}, {"Value", {"Книга"}}}})}};
+        json ballTips = tips;
+        ballTips["Tooltips"] = json::array({{{"LanguageKey", "English"}, {"Value", {"Round"}}}});
+        ballTips["UISprite"] = "pictures/Ball";
+        tips["UISprite"] = "pictures/Book";
+        scene.Start(LevelScene(
+            {Target{"Cup", -2, {{"UISprite", "pictures/Cup"}}}, Target{"Book", 0, tips}, Target{"Ball", 2, ballTips}},
+            {{"UIScrollType", scrollType}}));
+        // A probe that hears the level's UI-click event.
+        scene.Find("Manager")->AdoptChild(spy::SceneObject::CreateDetached("Probe"));
+        scene.Frames(1);
+    }
+    std::string View()
+    {
+        return scene.Get<LevelManager>("Manager")->UIScrollType == Scripts::Core::Model::UIScrollType::Vertical
+                   ? "Vertical"
+                   : "Horizontal";
+    }
+    std::vector<spy::SceneObject*> Icons()
+    {
+        std::vector<spy::SceneObject*> out;
+        spy::SceneObject* content = scene.Find("Canvas/" + View() + "/Content");
+        for (std::size_t i = 0; i < content->ChildCount(); ++i)
+            if (!content->Child(i)->IsDestroying()) out.push_back(content->Child(i));
+        return out;
+    }
+    spy::SceneObject* Icon(const std::string& picture)
+    {
+        for (spy::SceneObject* icon : Icons())
+            if (icon->FindPath("Picture")->GetComponent<spy::UIImage>()->sprite->Path() == "pictures/" + picture)
+                return icon;
+        return nullptr;
+    }
+    void ClickIcon(const std::string& picture)
+    {
+        spy::SceneObject* icon = Icon(picture);
+        ASSERT_NE(icon, nullptr) << picture;
+        ASSERT_TRUE(spy::UIEventSystem::ClickObject(*icon));
+        scene.Frames(1);
+    }
+    spy::SceneObject& Toast() { return *scene.Find("Canvas/" + View() + "Toast"); }
+    std::string Shown()
+    {
+        return Toast().IsActiveSelf() ? Toast().FindPath("Text")->GetComponent<spy::TextLabel>()->Text() : "(hidden)";
+    }
+    std::string Count(const std::string& picture)
+    {
+        return Icon(picture)->FindPath("Count")->GetComponent<spy::TextLabel>()->Text();
+    }
+};
+
+} // namespace
+
+TEST(HiddenScrollView, TheListIsRebuiltInTheDictionarysOrderOnEveryFindInBothViews)
+{
+    for (const char* view : {"Horizontal", "Vertical"}) {
+        SCOPED_TRACE(view);
+        ListLevel level("Single", view);
+        std::vector<spy::SceneObject*> icons = level.Icons();
+        ASSERT_EQ(icons.size(), 3u);
+        std::vector<std::string> pictures, counts;
+        for (spy::SceneObject* icon : icons) {
+            pictures.push_back(icon->FindPath("Picture")->GetComponent<spy::UIImage>()->sprite->Path());
+            counts.push_back(icon->FindPath("Count")->GetComponent<spy::TextLabel>()->Text());
+        }
+        EXPECT_EQ(pictures, (std::vector<std::string>{"pictures/Cup", "pictures/Book", "pictures/Ball"}));
+        EXPECT_EQ(counts, (std::vector<std::string>{"0/3", "0/3", "0/3"}));
+        // The stack lays the icons out along the view's axis.
+        spy::Vec3 first = icons[0]->Position(), second = icons[1]->Position();
+        if (std::string(view) == "Horizontal") {
+            EXPECT_FLOAT_EQ(second.x - first.x, 90.0f);
+        } else {
+            EXPECT_FLOAT_EQ(first.y - second.y, 90.0f);
+        }
+
+        Tap(level.scene, "Book");
+        level.scene.Frames(1);
+        ASSERT_EQ(level.Icons().size(), 2u);
+        EXPECT_EQ(level.Count("Cup"), "0/2");
+        EXPECT_EQ(level.Count("Ball"), "0/2");
+        EXPECT_EQ(level.Icon("Book"), nullptr);
+    }
+}
+
+TEST(HiddenScrollView, TooltipRulesChooseTheTextOfTheCurrentLanguage)
+{
+    struct Case {
+        const char* rule;
+        json texts;
+        std::vector<std::string> shown; // after each of five clicks
+    } cases[] = {
+        {"Incremental", {"A", "B", "C"}, {"A", "B", "C", "A", "B"}},
+        {"Single", {"A", "B", "C"}, {"A", "A", "A", "A", "A"}},
+        {"Random", {"Only"}, {"Only", "Only", "Only", "Only", "Only"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        ListLevel level(c.rule, "Horizontal", c.texts);
+        std::vector<std::string> shown;
+        for (int i = 0; i < 5; ++i) {
+            level.ClickIcon("Book");
+            shown.push_back(level.Shown());
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(level.Count("Book"), "5/3") << "clicks that asked for a tooltip over the number of targets";
+    }
+
+    ListLevel random("Random", "Horizontal", {"A", "B", "C"});
+    std::set<std::string> seen;
+    for (int i = 0; i < 30; ++i) {
+        random.ClickIcon("Book");
+        seen.insert(random.Shown());
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"A", "B", "C"}));
+}
+
+TEST(HiddenScrollView, ARebuildStartsTheIncrementalCycleAgainAndTheBubbleSurvivesIt)
+{
+    ListLevel level("Incremental");
+    level.ClickIcon("Book");
+    level.ClickIcon("Book");
+    EXPECT_EQ(level.Shown(), "B");
+    Tap(level.scene, "Cup");
+    level.scene.Frames(1);
+    EXPECT_EQ(level.Shown(), "B") << "the bubble belongs to its home, not to the icon it stands by";
+    EXPECT_EQ(level.Toast().Parent(), level.scene.Find("Canvas"));
+    level.ClickIcon("Book");
+    EXPECT_EQ(level.Shown(), "A");
+}
+
+TEST(HiddenScrollView, TheBubbleStandsAtItsAnchorPositionFromTheClickedIconAndHidesWhenClicked)
+{
+    for (const char* view : {"Horizontal", "Vertical"}) {
+        SCOPED_TRACE(view);
+        ListLevel level("Single", view);
+        level.ClickIcon("Ball");
+        spy::SceneObject& toast = level.Toast();
+        spy::Vec3 icon = level.Icon("Ball")->Position();
+        spy::Vec2 anchor = toast.GetComponent<DialogToast>()->AnchorPosition;
+        EXPECT_FLOAT_EQ(toast.Position().x, icon.x + anchor.x);
+        EXPECT_FLOAT_EQ(toast.Position().y, icon.y + anchor.y);
+        EXPECT_EQ(level.Shown(), "Round");
+        level.scene.Frames(3);
+        EXPECT_FLOAT_EQ(toast.Position().y, icon.y + anchor.y) << "the layout keeps it there";
+
+        ASSERT_TRUE(spy::UIEventSystem::ClickObject(toast));
+        EXPECT_FALSE(toast.IsActiveSelf());
+        level.ClickIcon("Ball");
+        EXPECT_TRUE(toast.IsActiveSelf()) << "a new request shows it again";
+    }
+}
+
+TEST(HiddenScrollView, ClicksRaiseTheUIEventsButShowNothingWithoutTooltipsForTheLanguage)
+{
+    ListLevel level("Single");
+    auto* probe = level.scene.Find("Manager/Probe")->AddComponent<spytest::Probe>();
+    level.scene.Get<LevelManager>("Manager")->UIClickEvent.AddBoundListener(
+        probe->Id(), spytest::Probe::StaticType().FindOperation("Poke"), spy::OpArg{});
+
+    level.ClickIcon("Cup");
+    EXPECT_EQ(level.Shown(), "(hidden)");
+    EXPECT_EQ(level.Count("Cup"), "0/3") << "an icon without tooltips counts no clicks";
+    EXPECT_TRUE(probe->calls.empty()) << "and does not raise the level's event";
+
+    level.ClickIcon("Book");
+    EXPECT_EQ(probe->calls.size(), 1u);
+    Tap(level.scene, "Cup");
+    level.scene.Get<spy::Button>("Canvas/Toggle")->Click();
+    level.scene.Get<spy::Button>("Canvas/Toggle")->Click();
+    level.scene.Frames(1);
+    level.ClickIcon("Book");
+    EXPECT_EQ(probe->calls.size(), 2u) << "once per click, however often the list was rebuilt";
+
+    GlobalSetting::ChangeCurrentLanguage("Русский");
+    level.ClickIcon("Ball");
+    EXPECT_EQ(probe->calls.size(), 3u);
+    EXPECT_EQ(level.Shown(), "A") << "Ball has no Russian texts: the bubble is left as it was";
+    level.ClickIcon("Book");
+    EXPECT_EQ(level.Shown(), "Книга");
+}
+
+TEST(HiddenScrollView, TheBubblesAnimationStartsOverOnEveryPlacingAndTheViewTogglesHideAndShow)
+{
+    spytest::SceneWorld scene{0.1f};
+    WriteSettings(scene);
+    WriteLevelFiles(scene);
+    scene.File("anim/Pop.json",
+               {{"type", "AnimationClip"}, {"curves", {{{"property", "localScale"}, {"keys", {{0, 0.5}, {1, 1.5}}}}}}});
+    scene.File("anim/Hide.json",
+               {{"type", "AnimationClip"}, {"curves", {{{"property", "localScale.y"}, {"keys", {{0, 1}, {0.2, 0}}}}}}});
+    scene.File("anim/Show.json",
+               {{"type", "AnimationClip"}, {"curves", {{{"property", "localScale.y"}, {"keys", {{0, 0}, {0.2, 1}}}}}}});
+    json scroll =
+        LevelScene({Target{"Book", 0, {{"EnableTooltip", true}, {"Tooltips", Tooltips({{"English", {"Hi"}}})}}}});
+    for (json& o : scroll["objects"]) {
+        if (o["name"] != "Canvas") continue;
+        for (json& child : o["children"]) {
+            if (child["name"] == "HorizontalToast") {
+                child["components"].push_back(
+                    {{"type", "Animator"}, {"states", {{{"name", "Pop"}, {"clip", "anim/Pop"}}}}});
+                // Without a home of its own the bubble goes back to the parent it was made under.
+                child["components"][2].erase("OriginalTransform");
+            }
+            if (child["name"] == "Horizontal") {
+                child["components"].push_back(
+                    {{"type", "Animator"},
+                     {"states",
+                      {{{"name", "Show"}, {"clip", "anim/Show"}}, {{"name", "Hide"}, {"clip", "anim/Hide"}}}}});
+                child["components"][1]["scrollAnimator"] = "Canvas/Horizontal";
+                child["components"][1]["hideAnimationName"] = "Hide";
+                child["components"][1]["showAnimationName"] = "Show";
+            }
+        }
+    }
+    scene.Start(scroll);
+    scene.Frames(1);
+    spy::SceneObject* icon = scene.Find("Canvas/Horizontal/Content")->Child(0);
+    spy::SceneObject& toast = *scene.Find("Canvas/HorizontalToast");
+    auto* pop = toast.GetComponent<spy::Animator>();
+    ASSERT_TRUE(spy::UIEventSystem::ClickObject(*icon));
+    EXPECT_FLOAT_EQ(toast.LocalScale().x, 0.5f) << "the first pose at once";
+    scene.Frames(5);
+    EXPECT_GT(toast.LocalScale().x, 0.9f);
+    toast.GetComponent<DialogToast>()->DisableAnimator();
+    EXPECT_FALSE(pop->IsEnabled());
+    ASSERT_TRUE(spy::UIEventSystem::ClickObject(*icon));
+    EXPECT_TRUE(pop->IsEnabled()) << "placing the bubble enables its animator";
+    EXPECT_FLOAT_EQ(pop->CurrentStateInfo().normalizedTime, 0.0f) << "and starts its animation over";
+    EXPECT_FLOAT_EQ(toast.LocalScale().x, 0.5f);
+    EXPECT_EQ(toast.Parent(), scene.Find("Canvas"));
+
+    auto* view = scene.Get<HiddenScrollView>("Canvas/Horizontal");
+    spy::SceneObject& panel = *scene.Find("Canvas/Horizontal");
+    EXPECT_FLOAT_EQ(panel.LocalScale().y, 1.0f) << "the view starts shown";
+    view->ToggleAnimation();
+    scene.Frames(3);
+    EXPECT_FLOAT_EQ(panel.LocalScale().y, 0.0f) << "hidden";
+    view->ToggleAnimation();
+    scene.Frames(3);
+    EXPECT_FLOAT_EQ(panel.LocalScale().y, 1.0f) << "shown again";
+}

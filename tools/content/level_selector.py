@@ -1,0 +1,25 @@
+"""LevelSelector: the framework's level select. Each button loads a level by name; one of them
+opens the game's own level menu, so both level systems are reachable from the title."""
+from .common import *  # noqa: F401,F403
+from .framework import CANVAS, GOLD, ml_button, ml_label, scene_basics
+
+# (button, scene, English and Russian caption, picture)
+LEVELS = [
+    ("WorkshopButton", "Workshop", "Workshop", "Мастерская", "textures/icon_candle.png"),
+    ("MeadowButton", "Meadow", "Meadow", "Луг", "textures/flower.png"),
+    ("ClassicButton", "Menu", "Classic levels", "Классические уровни", "textures/star_filled.png"),
+]
+
+
+def level_selector():
+    kids = [ml_label("Title", "Choose a level", "Выберите уровень", pos=(0, 250), size=(900, 80), font=54, color=GOLD)]
+    for i, (name, scene, english, russian, picture) in enumerate(LEVELS):
+        b = ml_button(name, english, russian, (-380 + i * 380, 0), (320, 220), font=30,
+                      extra=[{"type": "Scripts.Scene.LevelSelector.LevelButton", "LevelName": scene}])
+        b["children"][0]["components"][0]["anchoredPosition"] = [0, -70]
+        b["children"].append(image("Picture", picture, pos=(0, 30), size=(110, 110), target=False))
+        kids.append(b)
+    kids.append(ml_button("BackButton", "Back", "Назад", (0, -250), (260, 64)))
+    return {"objects": scene_basics([0.08, 0.13, 0.16, 1]) + [
+        {"name": "View", "components": [{"type": "LevelSelectorView", "BackToTitleBtn": "Canvas/BackButton"}]},
+        {"name": "Canvas", "components": list(CANVAS), "children": kids}]}
