@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "app/check/CheckCommand.h"
 #include "app/cloud/CloudEmulator.h"
 #include "app/sim/ScenarioRunner.h"
 #include "engine/services/CloudBackend.h"
@@ -400,6 +402,8 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "check") == 0)
+        return spy::check::CheckCommand(std::vector<std::string>(argv + 2, argv + argc));
     if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return Sim(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return Demo(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return Play(argc, argv, 2);

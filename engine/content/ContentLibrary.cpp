@@ -120,6 +120,36 @@ std::string ContentLibrary::FileOf(std::string_view path) const
     return (m_root / p).string();
 }
 
+std::filesystem::path ContentLibrary::FileFor(std::string_view path) const
+{
+    std::filesystem::path p(path);
+    if (!p.has_extension()) p += ".json";
+    std::filesystem::path file = m_root / p;
+    std::error_code ec;
+    if (!m_generated.empty() && !std::filesystem::exists(file, ec) && std::filesystem::exists(m_generated / p, ec))
+        return m_generated / p;
+    return file;
+}
+
+bool ContentLibrary::IsMissing(const std::string& path) const
+{
+    if (path.starts_with("builtin/")) return !Builtins().count(path);
+    if (!IsContentRelative(path)) return false;
+    std::error_code ec;
+    return !std::filesystem::exists(FileFor(path), ec);
+}
+
+void ContentLibrary::Forget(std::string_view path)
+{
+    for (const std::string& key :
+         {std::string(path), std::string(path) + "#sprite", std::string(path) + "#blueprint"}) {
+        auto it = m_assets.find(key);
+        if (it == m_assets.end()) continue;
+        m_forgotten.push_back(std::move(it->second));
+        m_assets.erase(it);
+    }
+}
+
 Result<std::vector<std::unique_ptr<SceneObject>>> ContentLibrary::BuildScene(std::string_view name)
 {
     if (!IsContentRelative(std::string(name)))
@@ -242,7 +272,7 @@ Result<Asset*> ContentLibrary::LoadFileAsset(const std::string& path, const Type
     else if (IsImageExtension(ext))
         loader = &LoadTextureFile;
     if (!loader) return MakeError(fmt::format("{}: no loader for \"{}\" files", FileOf(path), ext));
-    std::filesystem::path file = m_root / rel;
+    std::filesystem::path file = FileFor(path);
     if (!std::filesystem::exists(file)) return MakeError(fmt::format("{}: no such file", file.string()));
     auto made = loader(file, path);
     if (!made) return made.GetError();
@@ -260,7 +290,7 @@ Result<Asset*> ContentLibrary::LoadFileBlueprint(const std::string& path, FileBl
     // The file's own asset (a glTF file's mesh) keeps the plain path.
     const std::string key = path + "#blueprint";
     if (auto it = m_assets.find(key); it != m_assets.end()) return it->second.get();
-    std::filesystem::path file = m_root / std::filesystem::path(path);
+    std::filesystem::path file = FileFor(path);
     if (!std::filesystem::exists(file)) return MakeError(fmt::format("{}: no such file", file.string()));
     auto made = loader(file, path);
     if (!made) return made.GetError();
@@ -361,7 +391,8 @@ Result<std::size_t> ContentLibrary::CountObjects(const json& node, const std::st
         if (auto it = entry->find("name"); it != entry->end() && it->is_string()) name = it->get<std::string>();
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         std::size_t here = 1;
-        if (auto bp = entry->find("blueprint"); bp != entry->end() && bp->is_string()) {
+        if (auto bp = entry->find("blueprint");
+            bp != entry->end() && bp->is_string() && !(m_unresolved && IsMissing(bp->get<std::string>()))) {
             auto asset = LoadAsset(bp->get<std::string>(), &Blueprint::StaticType());
             if (!asset) return MakeError(fmt::format("{}: object \"{}\": {}", file, path, asset.Message()));
             here = static_cast<Blueprint*>(asset.Value())->ObjectCount();

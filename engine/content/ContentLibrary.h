@@ -95,6 +95,27 @@ public:
     /// Most objects one load (a scene, one blueprint copy, one object tree) may build,
     /// blueprint copies included. A shipped level has a few hundred.
     static constexpr std::size_t kMaxObjectsPerLoad = 1'000'000;
+    /// While set, loads record what does not resolve in `sink` instead of failing: a reference
+    /// to an object or component that is not in its file, a reference to an asset or a blueprint
+    /// whose file does not exist, a listener that reaches no operation. Each error names the file,
+    /// object, component and field; the reference stays empty (a missing blueprint's copy is an
+    /// empty object, a listener is left out). Other faults still fail the load. For the content
+    /// checker; nullptr (the default) fails at the first one.
+    void CollectUnresolved(std::vector<Error>* sink) { m_unresolved = sink; }
+
+    /// Where files the build makes (sounds, pictures) are read from when the content folder
+    /// does not have them: the built content, for tools that read the source folder.
+    void SetGeneratedFolder(std::filesystem::path folder) { m_generated = std::move(folder); }
+
+    /// Drops an asset from the cache, so the next load reads its file again (a blueprint named
+    /// by a model file too). Whatever holds the old one keeps a valid asset: it lives on until
+    /// the library goes. For live reload of changed files.
+    void Forget(std::string_view path);
+
+    /// The file a content path names: "Data/ClickData" is <root>/Data/ClickData.json; a file the
+    /// content folder lacks is taken from the generated folder when that has it.
+    std::filesystem::path FileFor(std::string_view path) const;
+
     /// Lowers this library's object limit per load (never above kMaxObjectsPerLoad): for tools
     /// and fuzzing, where a load that large is only slow.
     void SetObjectLimit(std::size_t limit) { m_objectLimit = std::min(limit, kMaxObjectsPerLoad); }
@@ -110,6 +131,9 @@ private:
     /// blueprints it names; counting stops past kMaxObjectsPerLoad. `file` names it in errors.
     Result<std::size_t> CountObjects(const nlohmann::json& node, const std::string& file);
     std::string FileOf(std::string_view path) const;
+    /// Whether a collected load (CollectUnresolved) should record `path` as missing: a valid
+    /// content path or built-in name that names nothing.
+    bool IsMissing(const std::string& path) const;
 
     /// One top-level load: the object count starts again when the outermost one begins.
     struct LoadScope {
@@ -135,6 +159,10 @@ private:
     int m_nesting = 0;
     std::size_t m_objectsThisLoad = 0;
     std::size_t m_objectLimit = kMaxObjectsPerLoad;
+    std::vector<Error>* m_unresolved = nullptr;
+    std::filesystem::path m_generated;
+    /// Assets dropped by Forget, kept alive for whoever still holds them.
+    std::vector<std::unique_ptr<Asset>> m_forgotten;
 };
 
 } // namespace spy

@@ -212,6 +212,16 @@ public:
         return *this;
     }
 
+    /// A scene-configured reference the class cannot work without (it skips its steps or logs an
+    /// error when it is empty): the content checker reports it left empty.
+    template <auto Member>
+    TypeBuilder& Required(std::string_view name)
+    {
+        Field<Member>(name);
+        m_info.fields.back().required = true;
+        return *this;
+    }
+
     /// Names the class's static instance handle, so content listeners can reach the live single
     /// instance of the class from any scene ({"instance": "GameAnalytics", ...}).
     template <auto InstanceHandle>

@@ -134,6 +134,8 @@ struct FieldInfo {
     bool state = false;
     /// A secret (a key, a token): content sets it, reports and logs show only "***".
     bool secret = false;
+    /// A reference the class cannot work without: `spyglass check` reports it left empty.
+    bool required = false;
 };
 
 /// A public operation that content may bind and the scenario runner may call.

@@ -15,7 +15,7 @@ using namespace spy;
 
 SPY_DEFINE_TYPE(CarController)
 {
-    t.Field<&CarController::waypointSystem>("waypointSystem");
+    t.Required<&CarController::waypointSystem>("waypointSystem");
     t.Field<&CarController::maxSpeed>("maxSpeed");
     t.Field<&CarController::acceleration>("acceleration");
     t.Field<&CarController::deceleration>("deceleration");

@@ -10,8 +10,8 @@ SPY_DEFINE_TYPE(TrafficLight)
     t.Field<&TrafficLight::redLightDuration>("redLightDuration");
     t.Field<&TrafficLight::greenLightDuration>("greenLightDuration");
     t.Field<&TrafficLight::yellowLightDuration>("yellowLightDuration");
-    t.Field<&TrafficLight::redLight>("redLight");
-    t.Field<&TrafficLight::greenLight>("greenLight");
+    t.Required<&TrafficLight::redLight>("redLight");
+    t.Required<&TrafficLight::greenLight>("greenLight");
     t.State<&TrafficLight::isRedLight>("isRedLight");
     t.State<&TrafficLight::timer>("timer");
     t.Field<&TrafficLight::startWithRedLight>("startWithRedLight");

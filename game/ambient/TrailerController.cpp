@@ -13,13 +13,13 @@ using namespace spy;
 
 SPY_DEFINE_TYPE(TrailerController)
 {
-    t.Field<&TrailerController::car>("car");
+    t.Required<&TrailerController::car>("car");
     t.Field<&TrailerController::followDistance>("followDistance");
     t.Field<&TrailerController::rotationSpeed>("rotationSpeed");
     t.Field<&TrailerController::heightAdjustmentSpeed>("heightAdjustmentSpeed");
     t.Field<&TrailerController::groundLayer>("groundLayer");
     t.Field<&TrailerController::maxTiltAngle>("maxTiltAngle");
-    t.Field<&TrailerController::hitchPoint>("hitchPoint");
+    t.Required<&TrailerController::hitchPoint>("hitchPoint");
     t.State<&TrailerController::targetPosition>("targetPosition");
 }
 

@@ -16,13 +16,13 @@ using namespace spy;
 
 SPY_DEFINE_TYPE(MagnifierController)
 {
-    t.Field<&MagnifierController::mainCamera>("mainCamera");
-    t.Field<&MagnifierController::highlightMaterial>("highlightMaterial");
+    t.Required<&MagnifierController::mainCamera>("mainCamera");
+    t.Required<&MagnifierController::highlightMaterial>("highlightMaterial");
     t.Field<&MagnifierController::originalMaterial>("originalMaterial");
     t.Field<&MagnifierController::highlightDuration>("highlightDuration");
-    t.Field<&MagnifierController::cameraView>("cameraView");
+    t.Required<&MagnifierController::cameraView>("cameraView");
     t.Field<&MagnifierController::moveDelay>("moveDelay");
-    t.Field<&MagnifierController::magnifierData>("magnifierData");
+    t.Required<&MagnifierController::magnifierData>("magnifierData");
     t.Field<&MagnifierController::magnifierCounterText>("magnifierCounterText");
     t.Field<&MagnifierController::refillCanvas>("refillCanvas");
     t.Operation<&MagnifierController::OnMagnifierClick>("OnMagnifierClick");

@@ -7,7 +7,7 @@
 SPY_DEFINE_TYPE(MagnifierUIManager)
 {
     t.Field<&MagnifierUIManager::magnifierCounterText>("magnifierCounterText");
-    t.Field<&MagnifierUIManager::magnifierData>("magnifierData");
+    t.Required<&MagnifierUIManager::magnifierData>("magnifierData");
     t.Operation<&MagnifierUIManager::UpdateUI>("UpdateUI");
 }
 

@@ -10,7 +10,7 @@ spy::Handle<ClickUIManager> ClickUIManager::Instance;
 SPY_DEFINE_TYPE(ClickUIManager)
 {
     t.Field<&ClickUIManager::clickCounterText>("clickCounterText");
-    t.Field<&ClickUIManager::clickData>("clickData");
+    t.Required<&ClickUIManager::clickData>("clickData");
     t.Operation<&ClickUIManager::UpdateUI>("UpdateUI");
 }
 

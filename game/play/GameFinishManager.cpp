@@ -15,8 +15,8 @@ using namespace spy;
 
 SPY_DEFINE_TYPE(GameFinishManager)
 {
-    t.Field<&GameFinishManager::gameFinishCanvas>("gameFinishCanvas");
-    t.Field<&GameFinishManager::timeText>("timeText");
+    t.Required<&GameFinishManager::gameFinishCanvas>("gameFinishCanvas");
+    t.Required<&GameFinishManager::timeText>("timeText");
     t.Field<&GameFinishManager::stars>("stars");
     t.Field<&GameFinishManager::timeThresholds>("timeThresholds");
     t.Field<&GameFinishManager::starSprites>("starSprites");

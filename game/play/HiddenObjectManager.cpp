@@ -24,11 +24,11 @@ Handle<HiddenObjectManager> HiddenObjectManager::Instance;
 
 SPY_DEFINE_TYPE(HiddenObjectManager)
 {
-    t.Field<&HiddenObjectManager::gameFinishManager>("gameFinishManager");
+    t.Required<&HiddenObjectManager::gameFinishManager>("gameFinishManager");
     t.Field<&HiddenObjectManager::remainingObjectsText>("remainingObjectsText");
     t.Field<&HiddenObjectManager::comboCounterText>("comboCounterText");
     t.Field<&HiddenObjectManager::availableClicksText>("availableClicksText");
-    t.Field<&HiddenObjectManager::clickData>("clickData");
+    t.Required<&HiddenObjectManager::clickData>("clickData");
     t.Field<&HiddenObjectManager::outOfClicksPanel>("outOfClicksPanel");
     t.Field<&HiddenObjectManager::clickThreshold>("clickThreshold");
     t.State<&HiddenObjectManager::initialClickPosition>("initialClickPosition");

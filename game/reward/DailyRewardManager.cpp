@@ -22,8 +22,8 @@ using namespace spy;
 
 SPY_DEFINE_TYPE(DailyRewardManager)
 {
-    t.Field<&DailyRewardManager::clickData>("clickData");
-    t.Field<&DailyRewardManager::magnifierData>("magnifierData");
+    t.Required<&DailyRewardManager::clickData>("clickData");
+    t.Required<&DailyRewardManager::magnifierData>("magnifierData");
     t.Field<&DailyRewardManager::dailyRewardCanvas>("dailyRewardCanvas");
     t.Field<&DailyRewardManager::rewardText>("rewardText");
     t.Field<&DailyRewardManager::timerText>("timerText");

@@ -7,8 +7,8 @@
 
 SPY_DEFINE_TYPE(SettingsMenu)
 {
-    t.Field<&SettingsMenu::settingsPanel>("settingsPanel");
-    t.Field<&SettingsMenu::backgroundImage>("backgroundImage");
+    t.Required<&SettingsMenu::settingsPanel>("settingsPanel");
+    t.Required<&SettingsMenu::backgroundImage>("backgroundImage");
     t.Field<&SettingsMenu::fadeDuration>("fadeDuration");
     t.Field<&SettingsMenu::targetAlpha>("targetAlpha");
     t.Operation<&SettingsMenu::OpenSettings>("OpenSettings");

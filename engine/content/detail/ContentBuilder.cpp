@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -105,6 +106,11 @@ Result<void> ContentBuilder::DecodeValue(const FieldType& type, void* field, con
         else
             return site.Fail("expected a path, got " + JsonKind(value));
         if (type.type->category == TypeCategory::Asset) {
+            if (m_library.m_unresolved && m_library.IsMissing(path)) {
+                m_library.m_unresolved->push_back(site.Fail(fmt::format("no asset \"{}\"", path)));
+                type.setReference(field, nullptr);
+                return {};
+            }
             auto asset = m_library.LoadAsset(path, type.type);
             if (!asset) return site.Fail(asset.Message());
             type.setReference(field, asset.Value());
@@ -261,7 +267,16 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
         name = it->get<std::string>();
     }
     std::unique_ptr<SceneObject> object;
-    if (auto bp = node.find("blueprint"); bp != node.end()) {
+    if (auto bp = node.find("blueprint");
+        bp != node.end() && bp->is_string() && m_library.m_unresolved && m_library.IsMissing(bp->get<std::string>())) {
+        // The copy stands in as an empty object, so the rest of the file is still checked.
+        if (name.empty()) name = std::filesystem::path(bp->get<std::string>()).stem().string();
+        Site at = site;
+        at.object = parentPath.empty() ? name : parentPath + "/" + name;
+        at.field = "blueprint";
+        m_library.m_unresolved->push_back(at.Fail(fmt::format("no blueprint \"{}\"", bp->get<std::string>())));
+        object = SceneObject::CreateDetached(name);
+    } else if (auto bp = node.find("blueprint"); bp != node.end()) {
         if (!bp->is_string()) return site.Fail("\"blueprint\" must be a content path");
         auto asset = m_library.LoadAsset(bp->get<std::string>(), &Blueprint::StaticType());
         if (!asset) return site.Fail(asset.Message());
@@ -316,15 +331,19 @@ Result<void> ContentBuilder::Resolve(const std::vector<SceneObject*>& roots)
 {
     for (Fixup& f : m_fixups) {
         SceneObject* target = FindInScope(roots, f.path);
-        if (!target) return f.site.Fail(fmt::format("no object \"{}\" in this file", f.path));
         const TypeInfo& want = *f.type->type;
-        if (want.category == TypeCategory::SceneObject) {
-            f.type->setReference(f.field, target);
+        Component* c = target && want.category != TypeCategory::SceneObject ? target->GetComponent(want) : nullptr;
+        if (!target || (want.category != TypeCategory::SceneObject && !c)) {
+            Error e = f.site.Fail(target ? fmt::format("object \"{}\" has no {}", f.path, want.name)
+                                         : fmt::format("no object \"{}\" in this file", f.path));
+            if (!m_library.m_unresolved) return e;
+            m_library.m_unresolved->push_back(std::move(e));
             continue;
         }
-        Component* c = target->GetComponent(want);
-        if (!c) return f.site.Fail(fmt::format("object \"{}\" has no {}", f.path, want.name));
-        f.type->setReference(f.field, c);
+        if (want.category == TypeCategory::SceneObject)
+            f.type->setReference(f.field, target);
+        else
+            f.type->setReference(f.field, c);
     }
     for (ListenerFixup& l : m_listeners) {
         CallScope scope;
@@ -334,6 +353,10 @@ Result<void> ContentBuilder::Resolve(const std::vector<SceneObject*>& roots)
         scope.eventArg = l.ops->eventArg;
         scope.instanceTargets = true;
         auto call = ResolveOperationCall(l.listener, scope);
+        if (!call && m_library.m_unresolved) {
+            m_library.m_unresolved->push_back(l.site.Fail(call.Message()));
+            continue;
+        }
         if (!call) return l.site.Fail(call.Message());
         if (call.Value().instanceType)
             l.ops->addInstance(l.event, call.Value().instanceType, call.Value().operation, std::move(call.Value().arg));

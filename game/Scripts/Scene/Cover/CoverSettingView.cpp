@@ -14,12 +14,12 @@ using Core::Model::GlobalSetting;
 SPY_DEFINE_TYPE(CoverSettingView)
 {
     t.Field<&CoverSettingView::MainPanel>("MainPanel");
-    t.Field<&CoverSettingView::CloseBtn>("CloseBtn");
-    t.Field<&CoverSettingView::MusicSlider>("MusicSlider");
-    t.Field<&CoverSettingView::SoundFxSlider>("SoundFxSlider");
+    t.Required<&CoverSettingView::CloseBtn>("CloseBtn");
+    t.Required<&CoverSettingView::MusicSlider>("MusicSlider");
+    t.Required<&CoverSettingView::SoundFxSlider>("SoundFxSlider");
     t.Field<&CoverSettingView::LanguageTextValue>("LanguageTextValue");
-    t.Field<&CoverSettingView::PrevBtn>("PrevBtn");
-    t.Field<&CoverSettingView::NextBtn>("NextBtn");
+    t.Required<&CoverSettingView::PrevBtn>("PrevBtn");
+    t.Required<&CoverSettingView::NextBtn>("NextBtn");
     t.Field<&CoverSettingView::BackToTitleBtn>("BackToTitleBtn");
     t.Field<&CoverSettingView::ResumeBtn>("ResumeBtn");
     t.Field<&CoverSettingView::TitleSceneName>("TitleSceneName");

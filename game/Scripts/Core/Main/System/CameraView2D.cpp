@@ -16,7 +16,7 @@ spy::Handle<CameraView2D> CameraView2D::instance;
 
 SPY_DEFINE_TYPE(CameraView2D)
 {
-    t.Field<&CameraView2D::backgroundSprite>("backgroundSprite");
+    t.Required<&CameraView2D::backgroundSprite>("backgroundSprite");
     t.Field<&CameraView2D::zoomMin>("zoomMin");
     t.Field<&CameraView2D::zoomMax>("zoomMax");
     t.Field<&CameraView2D::zoomPan>("zoomPan");

@@ -18,7 +18,7 @@ SPY_DEFINE_TYPE(CameraView3D)
 {
     t.Field<&CameraView3D::initialX>("initialX");
     t.Field<&CameraView3D::initialY>("initialY");
-    t.Field<&CameraView3D::orbitTarget>("orbitTarget");
+    t.Required<&CameraView3D::orbitTarget>("orbitTarget");
     t.Field<&CameraView3D::isOrbit>("isOrbit");
     t.Field<&CameraView3D::xMinLimit>("xMinLimit");
     t.Field<&CameraView3D::xMaxLimit>("xMaxLimit");
