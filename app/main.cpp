@@ -33,7 +33,7 @@ namespace {
 /// Largest --frames the play command takes: about 190 days at 60 frames a second.
 constexpr long kMaxPlayFrames = 1'000'000'000;
 
-const char* kUsage = R"(Usage:
+const char* kCommandsUsage = R"(Usage:
   spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
                 [--cloud URL [--cloud-ca FILE] | --cloud-emulator]
       Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
@@ -67,13 +67,19 @@ const char* kUsage = R"(Usage:
       level 2 and the garden), renders its screenshots offscreen into DIR (default:
       spyglass-demo-screenshots), writes the report to FILE (default:
       spyglass-demo-report.json) and prints a short summary.
-  spyglass --help
+)";
+
+const char* kUsageEnd = R"(  spyglass --help
       Shows this text.
 
 Exit status: 0 after a complete run; 2 for a bad command line, a bad scenario or bad
 content (the error goes to stderr and no report is written); 1 if the report cannot be written.
-See docs/scenarios.md for the scenario and report formats.
+See docs/scenarios.md for the scenario and report formats, docs/tools.md for the tools.
 )";
+
+/// The whole usage text: every command, then the exit statuses.
+const std::string kUsageText = std::string(kCommandsUsage) + spy::check::kCheckUsage + kUsageEnd;
+const char* const kUsage = kUsageText.c_str();
 
 /// Scenario options, with the offscreen renderer for screenshots where the front end is built.
 spy::sim::Options ScenarioOptions(const std::optional<std::string>& screenshots)

@@ -171,7 +171,9 @@ private:
                                 m_regions.insert(*name);
                 });
                 // Persistent objects are checked with the scene that brought them.
-                if (scene == &world.PersistentScene() && !m_persistentSeen.insert({root->Id().slot, root->Id().generation}).second) continue;
+                if (scene == &world.PersistentScene() &&
+                    !m_persistentSeen.insert({root->Id().slot, root->Id().generation}).second)
+                    continue;
                 roots.push_back(root);
             }
         }
@@ -240,7 +242,8 @@ private:
                 }
             }
             for (std::size_t i = 0; i < count; ++i)
-                CheckLanguageLists(file, object, c, record, ft.arrayElement(address, i), fmt::format("{}[{}].", name, i));
+                CheckLanguageLists(file, object, c, record, ft.arrayElement(address, i),
+                                   fmt::format("{}[{}].", name, i));
         }
     }
 
@@ -267,14 +270,15 @@ private:
     {
         // A target without a picture of its own took its sprite renderer's when it was created.
         if (!target.UISprite.Get())
-            Add(file, object, "HiddenObj", "UISprite", "no icon: no picture, and no sprite renderer to take one from");
+            Add(file, object, HiddenObj::StaticType().name, "UISprite",
+                "no icon: no picture, and no sprite renderer to take one from");
         if (target.hiddenObjFoundType != Scripts::Core::Model::HiddenObjFoundType::Drag) return;
         const TypeInfo* drag = TypeRegistry::Find(kDragObj);
         bool draggable = false;
         for (std::size_t i = 0; drag && i < object.ComponentCount(); ++i)
             draggable = draggable || object.ComponentAt(i)->GetType().IsA(*drag);
         if (!draggable)
-            Add(file, object, "HiddenObj", "hiddenObjFoundType",
+            Add(file, object, HiddenObj::StaticType().name, "hiddenObjFoundType",
                 "a Drag target without a DragObj: it can never be dragged to a drop region");
     }
 

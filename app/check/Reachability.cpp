@@ -135,8 +135,7 @@ bool Reaches(Camera& camera, const Pose& pose, const Findable& f, const std::vec
 
 /// Calls `visit` with the poses the level's camera can take while `f` is searched, nearest
 /// first; stops when `visit` returns true. Returns whether it did.
-bool ForEachPose(Camera& camera, const Findable& f, const std::function<bool(const Pose&)>& visit,
-                 std::size_t& tried)
+bool ForEachPose(Camera& camera, const Findable& f, const std::function<bool(const Pose&)>& visit, std::size_t& tried)
 {
     auto counted = [&](const Pose& p) {
         ++tried;
@@ -190,7 +189,9 @@ std::vector<Unreachable> FindUnreachable(World& world)
     std::vector<Findable> findables;
     for (std::size_t i = 0; i < scene->RootCount(); ++i) Collect(*scene->Root(i), findables);
     if (findables.empty()) return out;
-    auto component = [](const Findable& f) { return f.framework ? "HiddenObj" : "HiddenObject"; };
+    auto component = [](const Findable& f) {
+        return std::string(f.framework ? HiddenObj::StaticType().name : HiddenObject::StaticType().name);
+    };
     Camera* camera = Camera::Main();
     if (!camera) {
         for (const Findable& f : findables)
@@ -217,9 +218,9 @@ std::vector<Unreachable> FindUnreachable(World& world)
         bool reached = ForEachPose(
             *camera, f, [&](const Pose& pose) { return Reaches(*camera, pose, f, aims); }, tried);
         if (!reached)
-            out.push_back({f.object, component(f),
-                           fmt::format("no tap can reach it: hidden behind scenery from all {} camera poses sampled",
-                                       tried)});
+            out.push_back(
+                {f.object, component(f),
+                 fmt::format("no tap can reach it: hidden behind scenery from all {} camera poses sampled", tried)});
         if (f.collider) f.collider->SetEnabled(false);
         if (f.box) f.box->SetEnabled(false);
         camera->Owner().SetPosition(cameraPosition);

@@ -13,7 +13,7 @@ namespace spy::check {
 /// A findable object that no tap reaches.
 struct Unreachable {
     SceneObject* object = nullptr;
-    /// The findable's component type ("HiddenObject", "HiddenObj").
+    /// The findable's component type, as content names it.
     std::string component;
     std::string reason;
 };

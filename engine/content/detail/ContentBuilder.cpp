@@ -267,8 +267,8 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
         name = it->get<std::string>();
     }
     std::unique_ptr<SceneObject> object;
-    if (auto bp = node.find("blueprint");
-        bp != node.end() && bp->is_string() && m_library.m_unresolved && m_library.IsMissing(bp->get<std::string>())) {
+    const auto bp = node.find("blueprint");
+    if (bp != node.end() && bp->is_string() && m_library.m_unresolved && m_library.IsMissing(bp->get<std::string>())) {
         // The copy stands in as an empty object, so the rest of the file is still checked.
         if (name.empty()) name = std::filesystem::path(bp->get<std::string>()).stem().string();
         Site at = site;
@@ -276,7 +276,7 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
         at.field = "blueprint";
         m_library.m_unresolved->push_back(at.Fail(fmt::format("no blueprint \"{}\"", bp->get<std::string>())));
         object = SceneObject::CreateDetached(name);
-    } else if (auto bp = node.find("blueprint"); bp != node.end()) {
+    } else if (bp != node.end()) {
         if (!bp->is_string()) return site.Fail("\"blueprint\" must be a content path");
         auto asset = m_library.LoadAsset(bp->get<std::string>(), &Blueprint::StaticType());
         if (!asset) return site.Fail(asset.Message());
