@@ -18,6 +18,7 @@
 
 #include "app/check/CheckCommand.h"
 #include "app/cloud/CloudEmulator.h"
+#include "app/record/SessionRecorder.h"
 #include "app/sim/ScenarioRunner.h"
 #include "engine/services/CloudBackend.h"
 #include "engine/services/DataDirectory.h"
@@ -35,7 +36,7 @@ constexpr long kMaxPlayFrames = 1'000'000'000;
 
 const char* kCommandsUsage = R"(Usage:
   spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
-                [--cloud URL [--cloud-ca FILE] | --cloud-emulator]
+                [--cloud URL [--cloud-ca FILE] | --cloud-emulator | --record FILE]
       Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
       --content DIR    the content folder (default: the shipped content)
       --scene NAME     the scene to start in (default: the first of the scene list)
@@ -46,6 +47,10 @@ const char* kCommandsUsage = R"(Usage:
                        the content's Settings/Cloud)
       --cloud-ca FILE  the PEM certificate authorities to trust for it (default: the system's)
       --cloud-emulator starts a local cloud emulator in this process and plays against it
+      --record FILE    records the session into FILE, a scenario that `spyglass sim FILE`
+                       replays exactly (input, frame lengths, seed, device clock, start scene,
+                       the store at the start); the session plays offline, against the
+                       scenario runner's scripted cloud and HTTP (see docs/tools.md)
       The window also closes cleanly on SIGTERM or SIGINT (Ctrl+C), with status 0.
   spyglass cloud-emulator [--port N] [--dir DIR] [--start UTC] [--days-ahead N]
       Serves the cloud protocol (docs/cloud-protocol.md) over HTTPS on 127.0.0.1 until stopped
@@ -73,7 +78,8 @@ const char* kUsageEnd = R"(  spyglass --help
       Shows this text.
 
 Exit status: 0 after a complete run; 2 for a bad command line, a bad scenario or bad
-content (the error goes to stderr and no report is written); 1 if the report cannot be written.
+content (the error goes to stderr and no report is written); 1 if the report cannot be written,
+or when a scenario with "expect" (a recorded session) ends differently (the report is written).
 See docs/scenarios.md for the scenario and report formats, docs/tools.md for the tools.
 )";
 
@@ -147,7 +153,7 @@ int Play(int argc, char** argv, int first)
             continue;
         }
         if (i + 1 >= argc || (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames" &&
-                              arg != "--cloud" && arg != "--cloud-ca")) {
+                              arg != "--cloud" && arg != "--cloud-ca" && arg != "--record")) {
             std::fprintf(stderr, "spyglass play: unknown or incomplete argument %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
@@ -162,6 +168,8 @@ int Play(int argc, char** argv, int first)
             options.cloudUrl = value;
         else if (arg == "--cloud-ca")
             options.cloudCaBundle = value;
+        else if (arg == "--record")
+            options.recordFile = value;
         else if (std::optional<long> frames = ReadCount(value, kMaxPlayFrames))
             options.frameLimit = *frames;
         else {
@@ -173,6 +181,18 @@ int Play(int argc, char** argv, int first)
     if (!options.dataFolder.empty()) {
         if (std::string problem = DataFolderProblem(options.dataFolder); !problem.empty()) {
             std::fprintf(stderr, "spyglass play: --data-dir %s %s\n", options.dataFolder.string().c_str(),
+                         problem.c_str());
+            return 2;
+        }
+    }
+    if (!options.recordFile.empty()) {
+        if (startEmulator || !options.cloudUrl.empty() || !options.cloudCaBundle.empty()) {
+            std::fprintf(stderr, "spyglass play: --record plays offline, so that the session replays; it takes no "
+                                 "--cloud, --cloud-ca or --cloud-emulator\n");
+            return 2;
+        }
+        if (std::string problem = spy::record::SessionRecorder::FileProblem(options.recordFile); !problem.empty()) {
+            std::fprintf(stderr, "spyglass play: --record %s %s\n", options.recordFile.string().c_str(),
                          problem.c_str());
             return 2;
         }
@@ -320,7 +340,7 @@ int Sim(int argc, char** argv)
     }
     spy::sim::Options options = ScenarioOptions(screenshots);
     spy::sim::Outcome outcome = spy::sim::RunScenarioFile(*scenario, options);
-    if (outcome.exitCode != 0) {
+    if (outcome.exitCode != 0 && outcome.report.is_null()) {
         std::fprintf(stderr, "spyglass sim: %s\n", outcome.error.c_str());
         return outcome.exitCode;
     }
@@ -334,6 +354,11 @@ int Sim(int argc, char** argv)
         }
     } else {
         std::cout << text;
+    }
+    // A recorded session that no longer plays as it did: the report is there to compare.
+    if (outcome.exitCode != 0) {
+        std::fprintf(stderr, "spyglass sim: %s\n", outcome.error.c_str());
+        return outcome.exitCode;
     }
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticRecord.h"
+#include "engine/input/InputState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Clock.h"
@@ -111,7 +112,9 @@ Result<std::unique_ptr<PreferencesStore>> OpenPrefs(const json& spec, const std:
     return store;
 }
 
-json PrefsJson(PreferencesStore& store)
+} // namespace
+
+json PreferencesJson(PreferencesStore& store)
 {
     json out = json::object();
     for (const auto& e : store.Entries()) {
@@ -127,6 +130,16 @@ json PrefsJson(PreferencesStore& store)
     }
     return out;
 }
+
+json LogJson(const std::vector<LogLine>& lines)
+{
+    json log = json::array();
+    for (const LogLine& line : lines)
+        log.push_back(json{{"level", std::string(LogLevelName(line.level))}, {"text", line.text}});
+    return log;
+}
+
+namespace {
 
 json Vec3Json(Vec3 v) { return json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
 
@@ -219,8 +232,8 @@ namespace {
 Result<HeadlessConfig> ReadConfig(const json& scenario, const std::filesystem::path& base, TempFolder& temp)
 {
     static const std::set<std::string> kKeys{
-        "content", "scene", "dt",     "seed",  "prefs", "deviceUtc", "localOffsetMinutes",
-        "screen",  "steps", "report", "cloud", "http",  "ads"};
+        "content", "scene",  "dt",    "seed", "prefs", "deviceUtc",    "localOffsetMinutes", "screen",
+        "steps",   "report", "cloud", "http", "ads",   "nativeScreen", "mouseDriven",        "expect"};
     if (!scenario.is_object()) return MakeError("a scenario is a JSON object");
     for (auto it = scenario.begin(); it != scenario.end(); ++it)
         if (!kKeys.count(it.key())) return MakeError(fmt::format("unknown scenario key \"{}\"", it.key()));
@@ -281,6 +294,24 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     HeadlessWorld hw = std::move(made).Value();
     World& world = *hw.world;
     if (auto configured = ConfigureScenarioServices(scenario, world, base); !configured) return configured.GetError();
+    if (auto it = scenario.find("nativeScreen"); it != scenario.end()) {
+        std::int64_t w = 0, h = 0;
+        if (!it->is_array() || it->size() != 2 || !ReadInteger((*it)[0], 1, kMaxScreen, w) ||
+            !ReadInteger((*it)[1], 1, kMaxScreen, h))
+            return MakeError(
+                fmt::format("\"nativeScreen\" must be [width, height] in pixels, each from 1 to {}", kMaxScreen));
+        Screen::Current().SetNativeResolution(static_cast<int>(w), static_cast<int>(h));
+    }
+    if (auto it = scenario.find("mouseDriven"); it != scenario.end()) {
+        if (!it->is_boolean()) return MakeError("\"mouseDriven\" must be true or false");
+        InputState::Current().SetMouseDriven(it->get<bool>());
+    }
+    if (auto it = scenario.find("expect"); it != scenario.end()) {
+        if (!it->is_object()) return MakeError("\"expect\" must be an object with \"prefs\" and \"log\"");
+        for (auto e = it->begin(); e != it->end(); ++e)
+            if (e.key() != "prefs" && e.key() != "log")
+                return MakeError(fmt::format("unknown \"expect\" key \"{}\"", e.key()));
+    }
 
     if (auto it = scenario.find("ads"); it != scenario.end())
         if (auto steered = SteerAds(*it, world); !steered) return steered.GetError();
@@ -304,7 +335,7 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     report["display"] = DisplayJson(world);
     steps.AddToReport(report);
     report["ads"] = AdsReport(world);
-    report["prefs"] = PrefsJson(Prefs());
+    report["prefs"] = PreferencesJson(Prefs());
     report["statics"] = StaticsJson();
     json objects = json::object();
     if (auto it = scenario.find("report"); it != scenario.end()) {
@@ -316,11 +347,35 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
         }
     }
     report["objects"] = std::move(objects);
-    json log = json::array();
-    for (const LogLine& line : capture.Lines())
-        log.push_back(json{{"level", std::string(LogLevelName(line.level))}, {"text", line.text}});
-    report["log"] = std::move(log);
+    report["log"] = LogJson(capture.Lines());
     return report;
+}
+
+} // namespace
+
+namespace {
+
+/// What first differs between a report and the scenario's `expect`, or empty.
+std::string ExpectMismatch(const json& expect, const json& report)
+{
+    if (auto prefs = expect.find("prefs"); prefs != expect.end() && *prefs != report["prefs"]) {
+        for (auto it = prefs->begin(); it != prefs->end(); ++it)
+            if (!report["prefs"].contains(it.key()) || report["prefs"][it.key()] != it.value())
+                return fmt::format("prefs \"{}\" is {}, expected {}", it.key(),
+                                   report["prefs"].contains(it.key()) ? report["prefs"][it.key()].dump() : "missing",
+                                   it.value().dump());
+        for (auto it = report["prefs"].begin(); it != report["prefs"].end(); ++it)
+            if (!prefs->contains(it.key()))
+                return fmt::format("prefs \"{}\" is {}, expected none", it.key(), it.value().dump());
+    }
+    if (auto log = expect.find("log"); log != expect.end() && *log != report["log"]) {
+        const json& got = report["log"];
+        std::size_t i = 0;
+        while (i < log->size() && i < got.size() && (*log)[i] == got[i]) ++i;
+        return fmt::format("log line {} is {}, expected {}", i + 1, i < got.size() ? got[i].dump() : "missing",
+                           i < log->size() ? (*log)[i].dump() : "none");
+    }
+    return "";
 }
 
 } // namespace
@@ -335,7 +390,11 @@ Outcome RunScenario(const json& scenario, const std::filesystem::path& base, con
     auto report = Play(scenario, base, options, capture);
     if (!report) return Outcome{2, report.Message(), nullptr};
     // Stored strings are bytes, not necessarily text; the report must still dump.
-    return Outcome{0, "", WithValidUtf8(std::move(report).Value())};
+    Outcome out{0, "", WithValidUtf8(std::move(report).Value())};
+    if (auto expect = scenario.find("expect"); expect != scenario.end())
+        if (std::string mismatch = ExpectMismatch(*expect, out.report); !mismatch.empty())
+            out = Outcome{1, "the run differs from the scenario's \"expect\": " + mismatch, std::move(out.report)};
+    return out;
 }
 
 } // namespace spy::sim

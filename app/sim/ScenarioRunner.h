@@ -6,17 +6,24 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/core/Result.h"
 #include "engine/core/World.h"
+
+namespace spy {
+class PreferencesStore;
+}
 
 namespace spy::sim {
 
 /// What one headless run produced.
 struct Outcome {
-    /// 0 after a complete run; 2 for a bad scenario or bad content (no report then).
+    /// 0 after a complete run; 2 for a bad scenario or bad content (no report then); 1 when the
+    /// run differs from the scenario's `expect` (the report is there).
     int exitCode = 0;
     /// What was wrong, for stderr, when exitCode is not 0.
     std::string error;
@@ -43,6 +50,12 @@ struct Options {
 inline constexpr double kMinStep = 1e-6;
 inline constexpr double kMaxStep = 1.0;
 inline constexpr std::int64_t kMaxScreen = 16384;
+
+/// The store's contents as the report shows them: ints as JSON integers, floats as numbers with
+/// a fraction, strings as strings.
+nlohmann::json PreferencesJson(PreferencesStore& store);
+/// Log lines as the report shows them: `{"level": "info", "text": ...}` each.
+nlohmann::json LogJson(const std::vector<LogLine>& lines);
 
 /// The content folder a scenario uses when it names none.
 std::filesystem::path DefaultContentFolder();

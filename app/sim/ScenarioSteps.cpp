@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/record/RecordedFrame.h"
 #include "app/sim/ScenarioAds.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/headless/ScriptedInput.h"
@@ -315,6 +316,28 @@ Result<void> StepRunner::Describe(const json& names)
     return {};
 }
 
+Result<void> StepRunner::Recorded(const json& frames)
+{
+    if (!frames.is_array() || frames.size() > static_cast<std::size_t>(kMaxStepFrames))
+        return StepError(fmt::format("\"recorded\" takes a list of at most {} frames", kMaxStepFrames));
+    Screen& screen = Screen::Current();
+    GameTime& time = m_world.Time();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        auto frame = record::ReadFrame(frames[i]);
+        if (!frame) return StepError(fmt::format("recorded frame {}: {}", i + 1, frame.Message()));
+        if (frame.Value().width) screen.SetSize(*frame.Value().width, *frame.Value().height);
+        if (frame.Value().dpi) screen.SetDpi(*frame.Value().dpi);
+        m_input.PushExact(frame.Value().input);
+        // The window's frames last what the wall clock gave them; the step goes back to the
+        // fixed one afterwards.
+        time.SetMode(StepMode::RealTime);
+        m_world.Step(frame.Value().seconds);
+        time.SetMode(StepMode::Fixed);
+        if (auto e = m_world.TakeLoadError()) return *e;
+    }
+    return {};
+}
+
 Result<void> StepRunner::Run(const json& step)
 {
     if (!step.is_object() || step.empty()) return StepError("a step is an object such as {\"frames\": 10}");
@@ -338,6 +361,7 @@ Result<void> StepRunner::Run(const json& step)
     if (kind == "click") return Click(value);
     if (kind == "screenshot") return Screenshot(value);
     if (kind == "describe") return Describe(value);
+    if (kind == "recorded") return Recorded(value);
     if (kind == "ads") return SteerAds(value, m_world);
     if (auto ran = RunServiceStep(kind, value, m_world)) return std::move(*ran);
     return StepError(fmt::format("unknown step \"{}\"", kind));

@@ -52,6 +52,8 @@ private:
     Result<void> Click(const nlohmann::json& name);
     Result<void> Screenshot(const nlohmann::json& name);
     Result<void> Describe(const nlohmann::json& names);
+    /// Replays the frames of a session recorded in the window, each with its own length.
+    Result<void> Recorded(const nlohmann::json& frames);
     /// Queues one scripted input frame and runs it.
     Result<void> RunInput(const InputFrame& frame);
 

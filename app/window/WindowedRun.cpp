@@ -6,6 +6,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <optional>
+
+#include "app/record/SessionRecorder.h"
+#include "app/sim/ScenarioRunner.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/curl/CurlHttpClient.h"
 #include "engine/backends/curl/RestCloudBackend.h"
@@ -75,6 +80,14 @@ private:
     struct sigaction m_int {};
 };
 
+using nlohmann::json;
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
 int Fail(int code, const std::string& message)
 {
     std::fprintf(stderr, "spyglass: %s\n", message.c_str());
@@ -103,61 +116,108 @@ int RunWindowed(const WindowedOptions& options)
     if (!opened) return Fail(1, opened.Message());
     SdlWindow& window = *opened.Value();
 
-    auto world = std::make_unique<World>();
-    world->Time().SetMode(StepMode::RealTime);
-    Screen& screen = world->Install(std::make_unique<Screen>(window.DrawableWidth(), window.DrawableHeight()));
-    // Read once: display tuning scales from the desktop, never from the window it has sized.
-    int desktopWidth = 0, desktopHeight = 0;
-    window.DesktopSize(desktopWidth, desktopHeight);
-    screen.SetNativeResolution(desktopWidth, desktopHeight);
-    SdlInput& input = world->Install(std::make_unique<SdlInputHolder>()).source;
-    InputState::Current().SetSource(&input);
-    InputState::Current().SetMouseDriven(!SdlInput::HasTouchDevice());
-    Clock& clock = world->Install(std::make_unique<Clock>());
-    world->Install(
-        std::make_unique<Random>(static_cast<std::uint64_t>(clock.UtcMilliseconds()) ^ SDL_GetPerformanceCounter()));
-    std::filesystem::path prefsFile =
-        options.dataFolder.empty() ? DefaultPreferencesFile() : options.dataFolder / "preferences.db";
-    auto store = PreferencesStore::Open(prefsFile);
-    if (!store) return Fail(1, store.Message());
-    world->Install(std::make_unique<Preferences>(std::move(store).Value()));
-    InstallStandardServices(*world);
-    AudioSystem::Current().SetRecording(false);
-
-    auto lib = ContentLibrary::Open(options.content);
-    if (!lib) return Fail(2, lib.Message());
-    ContentLibrary& content = world->Install(std::move(lib).Value());
-    world->SetSceneSource(&content);
-
-    // The network services: real HTTPS, the cloud over it, analytics into the data folder.
-    auto settings = LoadCloudSettings(content);
-    if (!settings) return Fail(2, settings.Message());
-    std::string caBundle = options.cloudCaBundle;
-    if (caBundle.empty() && settings.Value()) caBundle = settings.Value()->caBundle;
-    world->Install<HttpClient>(std::make_unique<CurlHttpClient>(CurlHttpClient::Options{caBundle})).SetRecording(false);
-    auto& cloud = world->Install<CloudBackend>(std::make_unique<RestCloudBackend>(caBundle));
-    cloud.SetRecording(false);
-    ApplyCloudSettings(cloud, settings.Value());
-    if (!options.cloudUrl.empty()) {
-        CloudAppOptions app = cloud.DefaultApp()->Options();
-        app.databaseUrl = options.cloudUrl;
-        cloud.SetDefaultOptions(app);
-    }
-    std::filesystem::path dataFolder = options.dataFolder.empty() ? DefaultDataDirectory() : options.dataFolder;
-    if (auto analytics = FileAnalytics::Open(dataFolder / "analytics.jsonl"))
-        world->Install<AnalyticsService>(std::move(analytics).Value());
+    // Sound and the renderer first: what they log about the machine is not part of a session.
+    std::unique_ptr<AudioBackend> mixer;
+    if (auto sound = SdlMixerBackend::Open(options.content))
+        mixer = std::move(sound).Value();
     else
-        Log::Warning(analytics.Message());
-
-    if (auto mixer = SdlMixerBackend::Open(content.Root()))
-        AudioSystem::Current().SetBackend(std::move(mixer).Value());
-    else
-        Log::Warning(mixer.Message());
-
+        Log::Warning(sound.Message());
     // Uses the window's context, which stays current for the whole run, its destruction included.
     auto renderer = GlRenderer::Create();
     if (!renderer) return Fail(1, renderer.Message());
     ScaledOutput output;
+
+    std::filesystem::path prefsFile =
+        options.dataFolder.empty() ? DefaultPreferencesFile() : options.dataFolder / "preferences.db";
+    auto store = PreferencesStore::Open(prefsFile);
+    if (!store) return Fail(1, store.Message());
+
+    const bool recording = !options.recordFile.empty();
+    std::optional<LogCapture> sessionLog;
+    std::unique_ptr<record::SessionRecorder> recorder;
+    std::unique_ptr<World> world;
+    ContentLibrary* contentLibrary = nullptr;
+    int desktopWidth = 0, desktopHeight = 0;
+    // Read once: display tuning scales from the desktop, never from the window it has sized.
+    window.DesktopSize(desktopWidth, desktopHeight);
+    const std::uint64_t seed = static_cast<std::uint64_t>(Clock().UtcMilliseconds()) ^ SDL_GetPerformanceCounter();
+    if (recording) {
+        // The session's world is a scenario's: what the replay needs is in the recorder's start.
+        record::SessionStart start;
+        if (!SameFolder(options.content, sim::DefaultContentFolder())) start.content = options.content;
+        if (!options.scene.empty()) start.scene = options.scene;
+        start.seed = seed;
+        Clock device;
+        start.deviceUtcMilliseconds = device.UtcMilliseconds();
+        start.localOffsetMinutes = device.LocalOffsetMinutes();
+        start.screenWidth = window.DrawableWidth();
+        start.screenHeight = window.DrawableHeight();
+        start.nativeWidth = std::max(desktopWidth, 1);
+        start.nativeHeight = std::max(desktopHeight, 1);
+        start.mouseDriven = !SdlInput::HasTouchDevice();
+        start.prefs = sim::PreferencesJson(*store.Value());
+        sessionLog.emplace();
+        HeadlessConfig config;
+        config.content = options.content;
+        config.seed = start.seed;
+        config.deviceUtcMilliseconds = start.deviceUtcMilliseconds;
+        config.localOffsetMinutes = start.localOffsetMinutes;
+        config.screenWidth = start.screenWidth;
+        config.screenHeight = start.screenHeight;
+        config.prefs = std::move(store).Value();
+        auto made = CreateHeadlessWorld(std::move(config));
+        if (!made) return Fail(2, made.Message());
+        world = std::move(made.Value().world);
+        contentLibrary = made.Value().content;
+        world->Time().SetMode(StepMode::RealTime);
+        Screen::Current().SetNativeResolution(start.nativeWidth, start.nativeHeight);
+        InputState::Current().SetMouseDriven(start.mouseDriven);
+        SdlInput& sdl = world->Install(std::make_unique<SdlInputHolder>()).source;
+        recorder = std::make_unique<record::SessionRecorder>(sdl, std::move(start));
+        InputState::Current().SetSource(recorder.get());
+    } else {
+        world = std::make_unique<World>();
+        world->Time().SetMode(StepMode::RealTime);
+        world->Install(std::make_unique<Screen>(window.DrawableWidth(), window.DrawableHeight()));
+        Screen::Current().SetNativeResolution(desktopWidth, desktopHeight);
+        SdlInput& sdl = world->Install(std::make_unique<SdlInputHolder>()).source;
+        InputState::Current().SetSource(&sdl);
+        InputState::Current().SetMouseDriven(!SdlInput::HasTouchDevice());
+        world->Install(std::make_unique<Clock>());
+        world->Install(std::make_unique<Random>(seed));
+        world->Install(std::make_unique<Preferences>(std::move(store).Value()));
+        InstallStandardServices(*world);
+
+        auto lib = ContentLibrary::Open(options.content);
+        if (!lib) return Fail(2, lib.Message());
+        contentLibrary = &world->Install(std::move(lib).Value());
+        world->SetSceneSource(contentLibrary);
+
+        // The network services: real HTTPS, the cloud over it, analytics into the data folder.
+        auto settings = LoadCloudSettings(*contentLibrary);
+        if (!settings) return Fail(2, settings.Message());
+        std::string caBundle = options.cloudCaBundle;
+        if (caBundle.empty() && settings.Value()) caBundle = settings.Value()->caBundle;
+        world->Install<HttpClient>(std::make_unique<CurlHttpClient>(CurlHttpClient::Options{caBundle}))
+            .SetRecording(false);
+        auto& cloud = world->Install<CloudBackend>(std::make_unique<RestCloudBackend>(caBundle));
+        cloud.SetRecording(false);
+        ApplyCloudSettings(cloud, settings.Value());
+        if (!options.cloudUrl.empty()) {
+            CloudAppOptions app = cloud.DefaultApp()->Options();
+            app.databaseUrl = options.cloudUrl;
+            cloud.SetDefaultOptions(app);
+        }
+        std::filesystem::path dataFolder = options.dataFolder.empty() ? DefaultDataDirectory() : options.dataFolder;
+        if (auto analytics = FileAnalytics::Open(dataFolder / "analytics.jsonl"))
+            world->Install<AnalyticsService>(std::move(analytics).Value());
+        else
+            Log::Warning(analytics.Message());
+    }
+    Screen& screen = Screen::Current();
+    SdlInput& input = world->Find<SdlInputHolder>()->source;
+    if (mixer) AudioSystem::Current().SetBackend(std::move(mixer));
+    AudioSystem::Current().SetRecording(false);
 
     auto loaded = options.scene.empty() ? world->LoadSceneNow(0) : world->LoadSceneNow(options.scene);
     if (!loaded) return Fail(2, loaded.Message());
@@ -194,7 +254,9 @@ int RunWindowed(const WindowedOptions& options)
 
         window.UpdateScreen(screen);
         double now = Seconds();
-        world->Step(static_cast<float>(now - last));
+        const float seconds = static_cast<float>(now - last);
+        if (recorder) recorder->BeginFrame(seconds, screen, window.Width(), window.Height());
+        world->Step(seconds);
         last = now;
         output.Present(*renderer.Value(), *world, screen.Width(), screen.Height(), window.DrawableWidth(),
                        window.DrawableHeight());
@@ -214,6 +276,13 @@ int RunWindowed(const WindowedOptions& options)
             nextFrame = now;
         else if (nextFrame > now)
             SDL_Delay(static_cast<Uint32>((nextFrame - now) * 1000.0));
+    }
+    if (recorder) {
+        json scenario = recorder->Scenario(sim::PreferencesJson(Prefs()), sim::LogJson(sessionLog->Lines()));
+        if (auto written = record::SessionRecorder::Write(options.recordFile, scenario); !written)
+            return Fail(1, written.Message());
+        std::fprintf(stderr, "spyglass: recorded %zu frames into %s\n", recorder->FrameCount(),
+                     options.recordFile.string().c_str());
     }
     return 0;
 }

@@ -31,6 +31,10 @@ struct WindowedOptions {
     std::optional<long> frameLimit;
     /// Asks the window to close (an SDL_QUIT event) after this many real seconds.
     std::optional<double> quitAfterSeconds;
+    /// Records the session into this scenario file when the window closes (see docs/tools.md):
+    /// the world then runs as a scenario's does (a seeded generator, a device clock that
+    /// advances with the frames, the scripted cloud and HTTP), so `spyglass sim` replays it.
+    std::filesystem::path recordFile;
     /// Called at the start of every frame, before that frame's events are read: tests push
     /// SDL events and look at the world here.
     std::function<void(World&, SdlWindow&)> onFrame;
@@ -40,7 +44,8 @@ struct WindowedOptions {
 /// rate (or vsync), input from the mouse and touch screen, sound when there is a device.
 /// SIGTERM and SIGINT end the run between two frames, like closing the window.
 /// Returns 0 when the window closed or the frame limit was reached; on an error it writes one
-/// line to stderr and returns 1 (no window or OpenGL, no preferences store) or 2 (bad content).
+/// line to stderr and returns 1 (no window or OpenGL, no preferences store, a recording that
+/// cannot be written) or 2 (bad content).
 int RunWindowed(const WindowedOptions& options);
 
 } // namespace spy

@@ -10,7 +10,10 @@ namespace spy {
 /// rests where it was, nothing held.
 class ScriptedInput : public InputSource {
 public:
-    void Push(const InputFrame& frame) { m_frames.push_back(frame); }
+    void Push(const InputFrame& frame) { m_frames.push_back({frame, false}); }
+    /// Queues a frame that is delivered exactly as given, a pointer that is absent included:
+    /// for input recorded from a real device.
+    void PushExact(const InputFrame& frame) { m_frames.push_back({frame, true}); }
     std::size_t Pending() const { return m_frames.size(); }
     /// Where the mouse rests between scripted frames (the last scripted position).
     Vec2 RestPosition() const { return m_rest; }
@@ -24,16 +27,22 @@ public:
             frame.mousePosition = m_rest;
             return;
         }
-        frame = m_frames.front();
+        const bool exact = m_frames.front().exact;
+        frame = m_frames.front().frame;
         m_frames.pop_front();
         if (frame.mousePresent) m_rest = frame.mousePosition;
         if (frame.touchCount > 0) m_rest = frame.touches[0].position;
+        if (exact) return;
         frame.mousePresent = frame.mousePresent || m_mousePresent;
         if (!frame.mousePresent) frame.mousePosition = m_rest;
     }
 
 private:
-    std::deque<InputFrame> m_frames;
+    struct Queued {
+        InputFrame frame;
+        bool exact = false;
+    };
+    std::deque<Queued> m_frames;
     Vec2 m_rest{0.0f};
     bool m_mousePresent = true;
 };

@@ -92,7 +92,9 @@ TEST(ContentChecker, EachKindOfFaultIsOneLineNamingFileObjectComponentAndField)
         {"a reference to an object the file lacks",
          {"Level1"},
          "Level1",
-         [](json& o) { ComponentOf(*Find(o, "Manager"), "HiddenObjectManager")["remainingObjectsText"] = "Canvas/Nope"; },
+         [](json& o) {
+             ComponentOf(*Find(o, "Manager"), "HiddenObjectManager")["remainingObjectsText"] = "Canvas/Nope";
+         },
          R"(: object "Manager", component "HiddenObjectManager", field "remainingObjectsText": no object "Canvas/Nope" in this file)"},
         {"an asset whose file does not exist",
          {"Level1"},
@@ -102,7 +104,9 @@ TEST(ContentChecker, EachKindOfFaultIsOneLineNamingFileObjectComponentAndField)
         {"a blueprint whose file does not exist",
          {"Level1"},
          "Level1",
-         [](json& o) { o.push_back({{"name", "Vase"}, {"blueprint", "blueprints/Nothing"}}); },
+         [](json& o) {
+             o.push_back({{"name", "Vase"}, {"blueprint", "blueprints/Nothing"}});
+         },
          R"(: object "Vase", field "blueprint": no blueprint "blueprints/Nothing")"},
         {"a required reference left empty: the level's time label",
          {"Level1"},
@@ -224,10 +228,14 @@ TEST(CheckCommand, ABrokenReferenceAndAWalledInFindableExitWithOneAndALineEach)
     spytest::CommandResult r = spytest::RunCommand({SPYGLASS_BINARY, "check", copy.Root().string()});
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string file = copy.File("Level1");
-    EXPECT_EQ(r.out, file + R"(: object "Manager", component "HiddenObjectManager", field "comboCounterText": no )"
-                            R"(object "Canvas/Combo/Missing" in this file)" "\n" +
-                         file + R"(: object "Candle 3", component "HiddenObject": no tap can reach it: hidden )"
-                                R"(behind scenery from all 708 camera poses sampled)" "\n");
+    EXPECT_EQ(r.out, file +
+                         R"(: object "Manager", component "HiddenObjectManager", field "comboCounterText": no )"
+                         R"(object "Canvas/Combo/Missing" in this file)"
+                         "\n" +
+                         file +
+                         R"(: object "Candle 3", component "HiddenObject": no tap can reach it: hidden )"
+                         R"(behind scenery from all 708 camera poses sampled)"
+                         "\n");
     EXPECT_NE(r.err.find("2 findings"), std::string::npos) << r.err;
 
     spytest::CommandResult quick =
