@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "app/check/CheckCommand.h"
 #include "app/cloud/CloudEmulator.h"
+#include "app/heatmap/TapHeatmap.h"
 #include "app/record/SessionRecorder.h"
 #include "app/sim/ScenarioRunner.h"
 #include "engine/services/CloudBackend.h"
@@ -60,11 +62,17 @@ const char* kCommandsUsage = R"(Usage:
                        (default: the data directory's cloud-emulator folder); made if missing
       --start UTC      the server clock's start, ISO 8601 (default: now)
       --days-ahead N   starts the server clock N days ahead (negative: behind)
-  spyglass sim SCENARIO.json [--report FILE] [--screenshots DIR]
+  spyglass sim SCENARIO.json [--report FILE] [--screenshots DIR] [--heatmap DIR]
       Runs a scenario headless (no window, no GPU, no sound device), deterministically,
       and prints its report as JSON on stdout (or writes it to FILE).
       --report FILE       write the report to FILE instead of stdout
       --screenshots DIR   write the PNG screenshots the scenario asks for into DIR
+      --heatmap DIR       write DIR/LEVEL.png for each level tapped: every tap over the level's
+                          last screenshot (hits green, misses red, taps on nothing blue) with
+                          their density as heat; the report lists the taps
+  spyglass heatmap SCENARIO.json... --out PNG [--level NAME]
+      Runs the scenarios (recorded sessions, say) and merges their taps on one level into PNG,
+      over the level's last screenshot. --level names the level when taps fall in several.
   spyglass demo [--headless] [--report FILE] [--screenshots DIR]
       With a display (DISPLAY or WAYLAND_DISPLAY set) and without --headless, opens the game
       window on the first scene. Otherwise plays the shipped demo scenario headless (from the
@@ -315,15 +323,15 @@ int CloudEmulatorCommand(int argc, char** argv)
 
 int Sim(int argc, char** argv)
 {
-    std::optional<std::string> scenario, reportFile, screenshots;
+    std::optional<std::string> scenario, reportFile, screenshots, heatmaps;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--report" || arg == "--screenshots") {
+        if (arg == "--report" || arg == "--screenshots" || arg == "--heatmap") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "spyglass sim: %s needs a value\n", arg.c_str());
                 return 2;
             }
-            (arg == "--report" ? reportFile : screenshots) = argv[++i];
+            (arg == "--report" ? reportFile : arg == "--heatmap" ? heatmaps : screenshots) = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "spyglass sim: unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
@@ -339,10 +347,32 @@ int Sim(int argc, char** argv)
         return 2;
     }
     spy::sim::Options options = ScenarioOptions(screenshots);
+    spy::heatmap::TapHeatmap taps;
+    if (heatmaps) {
+        if (std::string problem = DataFolderProblem(*heatmaps); !problem.empty()) {
+            std::fprintf(stderr, "spyglass sim: --heatmap %s %s\n", heatmaps->c_str(), problem.c_str());
+            return 2;
+        }
+        if (!options.makeCapture) {
+            std::fprintf(stderr, "spyglass sim: --heatmap needs the offscreen renderer, which this build lacks\n");
+            return 2;
+        }
+        options.heatmap = &taps;
+    }
     spy::sim::Outcome outcome = spy::sim::RunScenarioFile(*scenario, options);
     if (outcome.exitCode != 0 && outcome.report.is_null()) {
         std::fprintf(stderr, "spyglass sim: %s\n", outcome.error.c_str());
         return outcome.exitCode;
+    }
+    if (heatmaps) {
+        auto written = taps.WriteAll(*heatmaps);
+        if (!written) {
+            std::fprintf(stderr, "spyglass sim: %s\n", written.Message().c_str());
+            return 1;
+        }
+        nlohmann::json files = nlohmann::json::array();
+        for (const auto& file : written.Value()) files.push_back(file.string());
+        outcome.report["heatmaps"] = std::move(files);
     }
     std::string text = outcome.report.dump(2) + "\n";
     if (reportFile) {
@@ -360,6 +390,83 @@ int Sim(int argc, char** argv)
         std::fprintf(stderr, "spyglass sim: %s\n", outcome.error.c_str());
         return outcome.exitCode;
     }
+    return 0;
+}
+
+int HeatmapCommand(int argc, char** argv)
+{
+    std::vector<std::string> scenarios;
+    std::optional<std::string> out, level;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--out" || arg == "--level") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "spyglass heatmap: %s needs a value\n", arg.c_str());
+                return 2;
+            }
+            (arg == "--out" ? out : level) = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "spyglass heatmap: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        } else {
+            scenarios.push_back(arg);
+        }
+    }
+    if (scenarios.empty() || !out) {
+        std::fprintf(stderr, "spyglass heatmap: give one or more scenarios and --out PNG\n");
+        return 2;
+    }
+    const std::filesystem::path outFile(*out);
+    std::error_code ec;
+    if (std::filesystem::is_directory(outFile, ec) ||
+        (!outFile.parent_path().empty() && !std::filesystem::is_directory(outFile.parent_path(), ec))) {
+        std::fprintf(stderr, "spyglass heatmap: --out %s is not a file in an existing folder\n", out->c_str());
+        return 2;
+    }
+    spy::sim::Options options = ScenarioOptions(std::nullopt);
+    if (!options.makeCapture) {
+        std::fprintf(stderr, "spyglass heatmap: heat maps need the offscreen renderer, which this build lacks\n");
+        return 2;
+    }
+    spy::heatmap::TapHeatmap taps;
+    options.heatmap = &taps;
+    for (const std::string& scenario : scenarios) {
+        taps.BeginRun();
+        spy::sim::Outcome outcome = spy::sim::RunScenarioFile(scenario, options);
+        if (outcome.exitCode != 0) {
+            std::fprintf(stderr, "spyglass heatmap: %s\n", outcome.error.c_str());
+            return 2;
+        }
+    }
+    const std::vector<std::string>& levels = taps.Levels();
+    if (level && std::find(levels.begin(), levels.end(), *level) == levels.end()) {
+        std::fprintf(stderr, "spyglass heatmap: no taps in the level \"%s\"\n", level->c_str());
+        return 1;
+    }
+    if (!level) {
+        if (levels.empty()) {
+            std::fprintf(stderr, "spyglass heatmap: the runs tapped no level\n");
+            return 1;
+        }
+        if (levels.size() > 1) {
+            std::string names;
+            for (const std::string& l : levels) names += (names.empty() ? "" : ", ") + l;
+            std::fprintf(stderr, "spyglass heatmap: taps in several levels (%s): choose one with --level\n",
+                         names.c_str());
+            return 2;
+        }
+        level = levels.front();
+    }
+    auto picture = taps.Render(*level);
+    if (picture) {
+        if (auto written = spy::heatmap::WritePng(outFile, picture.Value()); !written) picture = written.GetError();
+    }
+    if (!picture) {
+        std::fprintf(stderr, "spyglass heatmap: %s\n", picture.Message().c_str());
+        return 1;
+    }
+    std::printf("%s: %zu taps on %s from %zu run%s\n", out->c_str(), taps.TapsOf(*level).size(), level->c_str(),
+                scenarios.size(), scenarios.size() == 1 ? "" : "s");
     return 0;
 }
 
@@ -437,6 +544,7 @@ int main(int argc, char** argv)
         return spy::check::CheckCommand(std::vector<std::string>(argv + 2, argv + argc));
     if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return Sim(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return Demo(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "heatmap") == 0) return HeatmapCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return Play(argc, argv, 2);
     if (argc >= 2 && std::strcmp(argv[1], "cloud-emulator") == 0) return CloudEmulatorCommand(argc, argv);
     std::fputs(kUsage, stderr);

@@ -67,9 +67,9 @@ json FrameJson(const RecordedFrame& frame)
         json touches = json::array();
         for (int i = 0; i < in.touchCount; ++i) {
             const Touch& t = in.touches[static_cast<std::size_t>(i)];
-            touches.push_back(json::array({t.id, kPhases[static_cast<std::size_t>(t.phase)], FloatJson(t.position.x),
-                                           FloatJson(t.position.y), FloatJson(t.deltaPosition.x),
-                                           FloatJson(t.deltaPosition.y)}));
+            touches.push_back(
+                json::array({t.id, kPhases[static_cast<std::size_t>(t.phase)], FloatJson(t.position.x),
+                             FloatJson(t.position.y), FloatJson(t.deltaPosition.x), FloatJson(t.deltaPosition.y)}));
         }
         out["touches"] = std::move(touches);
     }
@@ -138,8 +138,7 @@ Result<RecordedFrame> ReadFrame(const json& value)
         if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() || !(*it)[1].is_number_integer() ||
             (*it)[0].get<std::int64_t>() < 1 || (*it)[0].get<std::int64_t>() > sim::kMaxScreen ||
             (*it)[1].get<std::int64_t>() < 1 || (*it)[1].get<std::int64_t>() > sim::kMaxScreen)
-            return MakeError(
-                fmt::format("\"window\" must be [width, height], each from 1 to {}", sim::kMaxScreen));
+            return MakeError(fmt::format("\"window\" must be [width, height], each from 1 to {}", sim::kMaxScreen));
         frame.window = std::array<int, 2>{(*it)[0].get<int>(), (*it)[1].get<int>()};
     }
     return frame;

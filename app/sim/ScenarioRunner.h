@@ -18,6 +18,10 @@ namespace spy {
 class PreferencesStore;
 }
 
+namespace spy::heatmap {
+class TapHeatmap;
+}
+
 namespace spy::sim {
 
 /// What one headless run produced.
@@ -44,6 +48,9 @@ struct Options {
     /// Makes the renderer for screenshots, once, the first time a screenshot step runs with
     /// `screenshots` set. The command line installs the offscreen OpenGL one.
     std::function<Result<std::unique_ptr<FrameCapture>>(World&)> makeCapture;
+    /// Collects the run's taps and each level's last picture for heat maps (see docs/tools.md);
+    /// the report then lists the taps. The renderer is made at the first tap.
+    heatmap::TapHeatmap* heatmap = nullptr;
 };
 
 /// Bounds of the scenario's settings (see docs/scenarios.md).

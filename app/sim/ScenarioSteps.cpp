@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/heatmap/TapHeatmap.h"
 #include "app/record/RecordedFrame.h"
 #include "app/sim/ScenarioAds.h"
 #include "engine/audio/AudioSystem.h"
@@ -86,11 +87,40 @@ Result<void> StepRunner::Load(const json& scene)
     return StepError("a scene is a name or a build index");
 }
 
+Result<FrameCapture*> StepRunner::Capture()
+{
+    if (!m_capture) {
+        if (!m_options.makeCapture) return StepError("screenshots are not available in this build");
+        auto made = m_options.makeCapture(m_world);
+        if (!made) return made.GetError();
+        m_capture = std::move(made).Value();
+    }
+    return m_capture.get();
+}
+
+Result<void> StepRunner::AfterFrame()
+{
+    if (auto e = m_world.TakeLoadError()) return *e;
+    if (!m_options.heatmap) return {};
+    Error failed;
+    bool ok = true;
+    auto capture = [&]() -> FrameCapture* {
+        auto made = Capture();
+        if (made) return made.Value();
+        failed = made.GetError();
+        ok = false;
+        return nullptr;
+    };
+    if (auto noted = m_options.heatmap->AfterFrame(m_world, capture); !noted) return noted;
+    if (!ok) return failed;
+    return {};
+}
+
 Result<void> StepRunner::Frames(long count)
 {
     for (long i = 0; i < count; ++i) {
         m_world.Step();
-        if (auto e = m_world.TakeLoadError()) return *e;
+        if (auto after = AfterFrame(); !after) return after;
     }
     return {};
 }
@@ -280,8 +310,14 @@ Result<void> StepRunner::Screenshot(const json& name)
         return StepError(fmt::format("screenshot name {} must be a plain file name (no folders, no control "
                                      "characters, at most 200 bytes)",
                                      json(file).dump(-1, ' ', false, json::error_handler_t::replace)));
-    // Without a folder to write to a run renders nothing and stays as fast as without the step.
-    if (!m_options.screenshots) return {};
+    // Without a folder to write to a run renders nothing and stays as fast as without the step;
+    // a heat map still takes the picture as its level's.
+    if (!m_options.screenshots) {
+        if (!m_options.heatmap) return {};
+        auto capture = Capture();
+        if (!capture) return capture.GetError();
+        return m_options.heatmap->CaptureLevel(m_world, *capture.Value());
+    }
     if (!m_capture && !m_options.makeCapture) return StepError("screenshots are not available in this build");
     // The folder first: a run that cannot write its pictures never starts the renderer.
     std::error_code ec;
@@ -297,6 +333,7 @@ Result<void> StepRunner::Screenshot(const json& name)
     std::filesystem::path png = *m_options.screenshots / (file + ".png");
     if (auto r = m_capture->Capture(m_world, png); !r) return r;
     m_screenshots.push_back(png.string());
+    if (m_options.heatmap) return m_options.heatmap->NoteScreenshot(m_world, png);
     return {};
 }
 
@@ -333,7 +370,7 @@ Result<void> StepRunner::Recorded(const json& frames)
         time.SetMode(StepMode::RealTime);
         m_world.Step(frame.Value().seconds);
         time.SetMode(StepMode::Fixed);
-        if (auto e = m_world.TakeLoadError()) return *e;
+        if (auto after = AfterFrame(); !after) return after;
     }
     return {};
 }
@@ -379,6 +416,7 @@ void StepRunner::AddToReport(json& report)
     report["sounds"] = std::move(sounds);
     report["described"] = m_described;
     if (m_options.screenshots) report["screenshots"] = m_screenshots;
+    if (m_options.heatmap) report["taps"] = m_options.heatmap->TapsJson();
     AddServicesToReport(m_world, report);
 }
 

@@ -54,6 +54,10 @@ private:
     Result<void> Describe(const nlohmann::json& names);
     /// Replays the frames of a session recorded in the window, each with its own length.
     Result<void> Recorded(const nlohmann::json& frames);
+    /// What every frame of every step does after the world's own frame.
+    Result<void> AfterFrame();
+    /// The renderer for screenshots and heat maps, made on first use; the error when it cannot be.
+    Result<FrameCapture*> Capture();
     /// Queues one scripted input frame and runs it.
     Result<void> RunInput(const InputFrame& frame);
 

@@ -239,8 +239,7 @@ TEST(RecordCommand, ARecordFileThatCannotBeWrittenOrACloudExitsWithTwoAndOneLine
         SCOPED_TRACE(c.error);
         std::vector<std::string> args{SPYGLASS_BINARY, "play", "--data-dir", data.Root().string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        spytest::CommandResult r =
-            spytest::RunCommand(args, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+        spytest::CommandResult r = spytest::RunCommand(args, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     }
