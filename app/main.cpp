@@ -38,7 +38,7 @@ constexpr long kMaxPlayFrames = 1'000'000'000;
 
 const char* kCommandsUsage = R"(Usage:
   spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
-                [--cloud URL [--cloud-ca FILE] | --cloud-emulator | --record FILE]
+                [--cloud URL [--cloud-ca FILE] | --cloud-emulator | --record FILE] [--watch]
       Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
       --content DIR    the content folder (default: the shipped content)
       --scene NAME     the scene to start in (default: the first of the scene list)
@@ -53,6 +53,9 @@ const char* kCommandsUsage = R"(Usage:
                        replays exactly (input, frame lengths, seed, device clock, start scene,
                        the store at the start); the session plays offline, against the
                        scenario runner's scripted cloud and HTTP (see docs/tools.md)
+      --watch          reloads the scene in place when one of its content files changes,
+                       keeping the camera's pose and the store; a file that does not load is
+                       shown as one line (title bar and terminal) and the scene stays
       The window also closes cleanly on SIGTERM or SIGINT (Ctrl+C), with status 0.
   spyglass cloud-emulator [--port N] [--dir DIR] [--start UTC] [--days-ahead N]
       Serves the cloud protocol (docs/cloud-protocol.md) over HTTPS on 127.0.0.1 until stopped
@@ -160,6 +163,10 @@ int Play(int argc, char** argv, int first)
             startEmulator = true;
             continue;
         }
+        if (arg == "--watch") {
+            options.watch = true;
+            continue;
+        }
         if (i + 1 >= argc || (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames" &&
                               arg != "--cloud" && arg != "--cloud-ca" && arg != "--record")) {
             std::fprintf(stderr, "spyglass play: unknown or incomplete argument %s\n%s", arg.c_str(), kUsage);
@@ -194,6 +201,11 @@ int Play(int argc, char** argv, int first)
         }
     }
     if (!options.recordFile.empty()) {
+        if (options.watch) {
+            std::fprintf(stderr, "spyglass play: --record and --watch do not go together: a reload is not part of "
+                                 "a session that replays\n");
+            return 2;
+        }
         if (startEmulator || !options.cloudUrl.empty() || !options.cloudCaBundle.empty()) {
             std::fprintf(stderr, "spyglass play: --record plays offline, so that the session replays; it takes no "
                                  "--cloud, --cloud-ca or --cloud-emulator\n");

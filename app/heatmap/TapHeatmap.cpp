@@ -84,7 +84,8 @@ Colour Heat(float d)
 void Blend(Picture& p, int x, int y, const Colour& colour, float alpha)
 {
     if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
-    std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
+    std::uint8_t* px =
+        &p.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4];
     for (std::size_t c = 0; c < 3; ++c)
         px[c] = static_cast<std::uint8_t>(std::lround(px[c] * (1.0f - alpha) + colour[c] * alpha));
     px[3] = 255;
@@ -99,14 +100,16 @@ Result<Picture> ReadPng(const std::filesystem::path& file)
     stbi_set_flip_vertically_on_load_thread(0);
     stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
     if (!data) return MakeError(fmt::format("{}: cannot read the picture", file.string()));
-    Picture p{w, h, std::vector<std::uint8_t>(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)};
+    Picture p{w, h,
+              std::vector<std::uint8_t>(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)};
     stbi_image_free(data);
     return p;
 }
 
 Result<void> WritePng(const std::filesystem::path& file, const Picture& picture)
 {
-    if (!stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4))
+    if (!stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(),
+                        picture.width * 4))
         return MakeError(fmt::format("{}: cannot write the picture", file.string()));
     return {};
 }
@@ -129,8 +132,8 @@ Picture RenderHeatmap(const Picture& background, const std::vector<Tap>& taps)
     std::vector<Vec2> at;
     for (const Tap& t : taps)
         at.push_back(Vec2(t.position.x * static_cast<float>(out.width) / static_cast<float>(std::max(t.screenWidth, 1)),
-                          static_cast<float>(out.height) -
-                              t.position.y * static_cast<float>(out.height) / static_cast<float>(std::max(t.screenHeight, 1))));
+                          static_cast<float>(out.height) - t.position.y * static_cast<float>(out.height) /
+                                                               static_cast<float>(std::max(t.screenHeight, 1))));
     const float sigma = static_cast<float>(std::max(out.width, out.height)) / 50.0f;
     const int reach = static_cast<int>(std::ceil(sigma * 3.0f));
     std::vector<float> density(pixels, 0.0f);
@@ -139,26 +142,31 @@ Picture RenderHeatmap(const Picture& background, const std::vector<Tap>& taps)
         for (int y = std::max(cy - reach, 0); y <= std::min(cy + reach, out.height - 1); ++y)
             for (int x = std::max(cx - reach, 0); x <= std::min(cx + reach, out.width - 1); ++x) {
                 const float dx = static_cast<float>(x) - p.x, dy = static_cast<float>(y) - p.y;
-                density[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(x)] +=
-                    std::exp(-(dx * dx + dy * dy) / (2.0f * sigma * sigma));
+                density[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                        static_cast<std::size_t>(x)] += std::exp(-(dx * dx + dy * dy) / (2.0f * sigma * sigma));
             }
     }
     const float peak = density.empty() ? 0.0f : *std::max_element(density.begin(), density.end());
     if (peak > 0.0f)
         for (int y = 0; y < out.height; ++y)
             for (int x = 0; x < out.width; ++x) {
-                float d = density[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(x)] / peak;
+                float d = density[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                                  static_cast<std::size_t>(x)] /
+                          peak;
                 if (d > 0.02f) Blend(out, x, y, Heat(d), 0.15f + 0.5f * d);
             }
     const float radius = std::max(3.0f, static_cast<float>(std::max(out.width, out.height)) / 200.0f);
     for (std::size_t i = 0; i < taps.size(); ++i) {
         static const Colour kHit{40, 220, 60}, kMiss{235, 40, 40}, kNothing{60, 140, 255}, kRing{255, 255, 255};
-        const Colour& fill = taps[i].outcome == TapOutcome::Hit ? kHit : taps[i].outcome == TapOutcome::Miss ? kMiss : kNothing;
+        const Colour& fill = taps[i].outcome == TapOutcome::Hit    ? kHit
+                             : taps[i].outcome == TapOutcome::Miss ? kMiss
+                                                                   : kNothing;
         const int r = static_cast<int>(std::ceil(radius + 1.5f));
         for (int dy = -r; dy <= r; ++dy)
             for (int dx = -r; dx <= r; ++dx) {
                 const float dist = std::hypot(static_cast<float>(dx), static_cast<float>(dy));
-                const int x = static_cast<int>(std::lround(at[i].x)) + dx, y = static_cast<int>(std::lround(at[i].y)) + dy;
+                const int x = static_cast<int>(std::lround(at[i].x)) + dx,
+                          y = static_cast<int>(std::lround(at[i].y)) + dy;
                 if (dist <= radius)
                     Blend(out, x, y, fill, 1.0f);
                 else if (dist <= radius + 1.5f)
@@ -187,8 +195,10 @@ Result<void> TapHeatmap::Capture(World& world, sim::FrameCapture& capture, const
     auto done = capture.Capture(world, file);
     if (done) {
         auto picture = ReadPng(file);
-        if (picture) LevelOf(level).picture = std::move(picture).Value();
-        else done = picture.GetError();
+        if (picture)
+            LevelOf(level).picture = std::move(picture).Value();
+        else
+            done = picture.GetError();
     }
     std::error_code ec;
     std::filesystem::remove(file, ec);

@@ -11,6 +11,7 @@
 
 #include "app/record/SessionRecorder.h"
 #include "app/sim/ScenarioRunner.h"
+#include "app/watch/SceneReloader.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/curl/CurlHttpClient.h"
 #include "engine/backends/curl/RestCloudBackend.h"
@@ -219,8 +220,14 @@ int RunWindowed(const WindowedOptions& options)
     if (mixer) AudioSystem::Current().SetBackend(std::move(mixer));
     AudioSystem::Current().SetRecording(false);
 
+    // A source folder lacks the sounds and pictures the build makes: take them from the built one.
+    if (options.watch && !SameFolder(options.content, sim::DefaultContentFolder()))
+        contentLibrary->SetGeneratedFolder(sim::DefaultContentFolder());
     auto loaded = options.scene.empty() ? world->LoadSceneNow(0) : world->LoadSceneNow(options.scene);
     if (!loaded) return Fail(2, loaded.Message());
+    std::unique_ptr<watch::SceneReloader> reloader;
+    if (options.watch) reloader = std::make_unique<watch::SceneReloader>(*world, *contentLibrary);
+    double nextLook = Seconds();
 
     const double start = Seconds();
     double last = start;
@@ -257,6 +264,22 @@ int RunWindowed(const WindowedOptions& options)
         const float seconds = static_cast<float>(now - last);
         if (recorder) recorder->BeginFrame(seconds, screen, window.Width(), window.Height());
         world->Step(seconds);
+        if (reloader) {
+            reloader->AfterFrame();
+            // Four looks a second at a handful of file times.
+            if (now >= nextLook) {
+                nextLook = now + 0.25;
+                const int before = reloader->Reloads();
+                std::string error = reloader->Poll();
+                if (!error.empty()) {
+                    std::fprintf(stderr, "spyglass: reload failed, the scene stays as it was: %s\n", error.c_str());
+                    window.SetTitle("Spyglass: reload failed: " + error);
+                } else if (reloader->Reloads() != before) {
+                    std::fprintf(stderr, "spyglass: reloaded %s\n", world->ActiveScene()->Name().c_str());
+                    window.SetTitle("Spyglass");
+                }
+            }
+        }
         last = now;
         output.Present(*renderer.Value(), *world, screen.Width(), screen.Height(), window.DrawableWidth(),
                        window.DrawableHeight());

@@ -35,6 +35,9 @@ struct WindowedOptions {
     /// the world then runs as a scenario's does (a seeded generator, a device clock that
     /// advances with the frames, the scripted cloud and HTTP), so `spyglass sim` replays it.
     std::filesystem::path recordFile;
+    /// Reloads the active scene in place when one of its files changes (see docs/tools.md); a
+    /// reload that fails shows its error in the title bar and on stderr, and the scene stays.
+    bool watch = false;
     /// Called at the start of every frame, before that frame's events are read: tests push
     /// SDL events and look at the world here.
     std::function<void(World&, SdlWindow&)> onFrame;

@@ -126,6 +126,8 @@ void SdlWindow::UpdateScreen(Screen& screen)
     if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0) screen.SetDpi(ddpi);
 }
 
+void SdlWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(m_window, title.c_str()); }
+
 void SdlWindow::Swap() { SDL_GL_SwapWindow(m_window); }
 
 } // namespace spy

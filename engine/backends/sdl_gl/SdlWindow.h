@@ -32,6 +32,8 @@ public:
     int DrawableHeight() const;
     /// Resizes the window, in window coordinates.
     void SetSize(int width, int height);
+    /// The title bar's text (UTF-8).
+    void SetTitle(const std::string& title);
 
     /// Whether buffer swaps wait for the display's refresh.
     bool HasVsync() const { return m_vsync; }

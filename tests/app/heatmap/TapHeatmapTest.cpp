@@ -15,10 +15,10 @@
 #include "tests/support/ScratchDir.h"
 
 using namespace spy;
+using nlohmann::json;
 using spy::heatmap::Picture;
 using spy::heatmap::Tap;
 using spy::heatmap::TapOutcome;
-using nlohmann::json;
 
 namespace {
 
@@ -33,7 +33,8 @@ Picture Solid(int w, int h, std::array<std::uint8_t, 3> rgb)
 
 std::array<int, 3> At(const Picture& p, int x, int y)
 {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4;
     return {p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
 }
 
@@ -68,8 +69,9 @@ TEST(TapHeatmap, DotsShowEachOutcomeInItsColourScaledToThePicture)
         int x, y;
         std::array<int, 3> rgb;
     };
-    for (const Case& c : {Case{"hit", 50, 25, {40, 220, 60}}, Case{"miss", 100, 50, {235, 40, 40}},
-                          Case{"nothing", 150, 75, {60, 140, 255}}, Case{"far from every tap", 5, 95, {127, 127, 127}}}) {
+    for (const Case& c :
+         {Case{"hit", 50, 25, {40, 220, 60}}, Case{"miss", 100, 50, {235, 40, 40}},
+          Case{"nothing", 150, 75, {60, 140, 255}}, Case{"far from every tap", 5, 95, {127, 127, 127}}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(At(out, c.x, c.y), c.rgb);
     }
@@ -97,16 +99,15 @@ TEST(TapHeatmap, ARunsTapsAreClassifiedAndDrawnOverTheLevelsLastPicture)
     options.makeCapture = [&](World&) -> Result<std::unique_ptr<sim::FrameCapture>> {
         return std::unique_ptr<sim::FrameCapture>(std::make_unique<SolidCapture>(&captures));
     };
-    const json scenario = {
-        {"content", kFixture.string()},
-        {"scene", "Search"},
-        {"steps",
-         {{{"frames", 2}},
-          {{"tap", {{"object", "Cup 1"}}}},
-          {{"tap", {{"object", "Vase"}}}},
-          {{"tap", {{"screen", {640, 715}}}}},
-          // A drag is not a tap.
-          {{"drag", {{"from", {300, 300}}, {"to", {500, 300}}, {"frames", 4}}}}}}};
+    const json scenario = {{"content", kFixture.string()},
+                           {"scene", "Search"},
+                           {"steps",
+                            {{{"frames", 2}},
+                             {{"tap", {{"object", "Cup 1"}}}},
+                             {{"tap", {{"object", "Vase"}}}},
+                             {{"tap", {{"screen", {640, 715}}}}},
+                             // A drag is not a tap.
+                             {{"drag", {{"from", {300, 300}}, {"to", {500, 300}}, {"frames", 4}}}}}}};
     for (int run = 0; run < 2; ++run) {
         taps.BeginRun();
         sim::Outcome out = sim::RunScenario(scenario, kFixture, options);

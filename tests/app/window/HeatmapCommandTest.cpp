@@ -25,7 +25,8 @@ const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_A
 
 std::array<int, 3> At(const spy::heatmap::Picture& p, int x, int y)
 {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4;
     return {p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
 }
 
@@ -75,13 +76,15 @@ TEST(HeatmapCommand, MergesTheTapsOfSeveralRunsIntoOnePicture)
     spytest::ScratchDir dir("spyglass-heatmap");
     const std::string play = (kFixture / "play.json").string();
     const std::filesystem::path out = dir.Path() / "merged.png";
-    spytest::CommandResult one = spytest::RunCommand({SPYGLASS_BINARY, "heatmap", play, "--out", out.string()}, kOffscreen);
+    spytest::CommandResult one =
+        spytest::RunCommand({SPYGLASS_BINARY, "heatmap", play, "--out", out.string()}, kOffscreen);
     ASSERT_EQ(one.status, 0) << one.err;
-    spytest::CommandResult two =
-        spytest::RunCommand({SPYGLASS_BINARY, "heatmap", play, play, "--out", out.string(), "--level", "Search"}, kOffscreen);
+    spytest::CommandResult two = spytest::RunCommand(
+        {SPYGLASS_BINARY, "heatmap", play, play, "--out", out.string(), "--level", "Search"}, kOffscreen);
     ASSERT_EQ(two.status, 0) << two.err;
     // "N taps on Search from 1 run": twice the taps from two runs.
-    const int n1 = std::stoi(one.out.substr(one.out.find(": ") + 2)), n2 = std::stoi(two.out.substr(two.out.find(": ") + 2));
+    const int n1 = std::stoi(one.out.substr(one.out.find(": ") + 2)),
+              n2 = std::stoi(two.out.substr(two.out.find(": ") + 2));
     EXPECT_GT(n1, 0);
     EXPECT_EQ(n2, 2 * n1) << two.out;
     EXPECT_NE(two.out.find("from 2 runs"), std::string::npos) << two.out;
