@@ -45,15 +45,16 @@ void DialogPanel::OnStart()
 void DialogPanel::BuildDictionary()
 {
     DialogContentDic.clear();
-    for (std::size_t i = 0; i < DialogContent.size(); ++i) DialogContentDic.try_emplace(DialogContent[i].LanguageKey, i);
+    for (std::size_t i = 0; i < DialogContent.size(); ++i)
+        DialogContentDic.try_emplace(DialogContent[i].LanguageKey, i);
 }
 
 void DialogPanel::PlayDialog()
 {
     // A press from the dialog's own events would show the same line again, without end.
     if (playing) {
-        spy::Log::Warning(
-            fmt::format("DialogPanel on \"{}\": PlayDialog from one of the dialog's own events is ignored", Owner().Path()));
+        spy::Log::Warning(fmt::format(
+            "DialogPanel on \"{}\": PlayDialog from one of the dialog's own events is ignored", Owner().Path()));
         return;
     }
     playing = true;

@@ -23,8 +23,8 @@ void MultipleClickEvent::Click()
 {
     // An event that presses this list again would raise itself without end.
     if (raising) {
-        spy::Log::Warning(fmt::format("MultipleClickEvent on \"{}\": Click from one of its own events is ignored",
-                                      Owner().Path()));
+        spy::Log::Warning(
+            fmt::format("MultipleClickEvent on \"{}\": Click from one of its own events is ignored", Owner().Path()));
         return;
     }
     const auto count = static_cast<std::int64_t>(OnClickEventList.size());

@@ -89,27 +89,33 @@ json DragScene(json drag = json::object(), bool level = false)
     if (level) {
         objects = spytest::framework::LevelScene({{"Cup", 0.0f}}, {{"TargetObjs", {"Box", "Cup"}}})["objects"];
         objects.erase(objects.begin()); // its perspective camera
-        hidden.push_back({{"type", "HiddenObj"}, {"hiddenObjFoundType", "Drag"}, {"HideWhenFound", false},
+        hidden.push_back({{"type", "HiddenObj"},
+                          {"hiddenObjFoundType", "Drag"},
+                          {"HideWhenFound", false},
                           {"AudioWhenClick", "sounds/tap.wav"}});
     }
-    json dragObj = {{"type", "DragObj"},         {"DropRegionName", "Basket"},     {"onBeginDrag", Listener("Begin")},
-                    {"onDrag", Listener("Drag")}, {"onDragToRegion", Listener("ToRegion")},
-                    {"onEndDrag", Listener("End")}, {"onDropRegion", Listener("Drop")}};
+    json dragObj = {{"type", "DragObj"},
+                    {"DropRegionName", "Basket"},
+                    {"onBeginDrag", Listener("Begin")},
+                    {"onDrag", Listener("Drag")},
+                    {"onDragToRegion", Listener("ToRegion")},
+                    {"onEndDrag", Listener("End")},
+                    {"onDropRegion", Listener("Drop")}};
     dragObj.update(drag);
     json boxComponents = json::array({{{"type", "BoxCollider2D"}}, dragObj});
     for (const json& h : hidden) boxComponents.push_back(h);
     auto region = [](const char* name, float y) {
-        return json{{"name", name},
-                    {"position", {3, y, 0.5}},
-                    {"components", json::array({{{"type", "BoxCollider2D"}, {"size", {2, 2}}},
-                                                {{"type", "DropRegion"},
-                                                 {"RegionName", name},
-                                                 {"DropRegionEvent", Listener("Region")}}})}};
+        return json{
+            {"name", name},
+            {"position", {3, y, 0.5}},
+            {"components",
+             json::array({{{"type", "BoxCollider2D"}, {"size", {2, 2}}},
+                          {{"type", "DropRegion"}, {"RegionName", name}, {"DropRegionEvent", Listener("Region")}}})}};
     };
-    objects.push_back({{"name", "Main Camera"},
-                       {"position", {0, 0, -10}},
-                       {"components",
-                        json::array({{{"type", "Camera"}, {"orthographic", true}, {"orthographicSize", 5}},
+    objects.push_back(
+        {{"name", "Main Camera"},
+         {"position", {0, 0, -10}},
+         {"components", json::array({{{"type", "Camera"}, {"orthographic", true}, {"orthographicSize", 5}},
                                      {{"type", "CameraView2D"}, {"backgroundSprite", "Background"}}})}});
     objects.push_back({{"name", "Background"},
                        {"position", {0, 0, 1}},
@@ -135,8 +141,7 @@ struct DragAndDrop : ::testing::Test {
             spytest::framework::WriteSettings(scene);
             spytest::framework::WriteLevelFiles(scene);
         }
-        scene.File("sprites/Picture.json",
-                   {{"type", "Sprite"}, {"rect", {0, 0, 2000, 1200}}, {"pixelsPerUnit", 100}});
+        scene.File("sprites/Picture.json", {{"type", "Sprite"}, {"rect", {0, 0, 2000, 1200}}, {"pixelsPerUnit", 100}});
         scene.Start(DragScene(std::move(drag), level));
         scene.Frames(1);
     }
@@ -227,10 +232,11 @@ TEST_F(DragAndDrop, DropsThatFindNoRegionOfTheirNameDoNothingAndReturnTheObjectW
         {"outside every region, returned", {{"IsReturnToOriginalPosition", true}}, kOnNothing, kBox},
         {"outside every region, left where it was released", json::object(), kOnNothing, Vec3(0, 3, 0)},
         {"a region of another name", json::object(), kOnShelf, Vec3(3, 2, 0)},
-        {"a name that differs in case", {{"DropRegionName", "basket"}, {"IsReturnToOriginalPosition", true}},
-         kOnBasket, kBox},
-        {"its own collider left on hides the region", {{"EnableCollisionWhenDrag", true}}, kOnBasket,
-         Vec3(3, -2, 0)},
+        {"a name that differs in case",
+         {{"DropRegionName", "basket"}, {"IsReturnToOriginalPosition", true}},
+         kOnBasket,
+         kBox},
+        {"its own collider left on hides the region", {{"EnableCollisionWhenDrag", true}}, kOnBasket, Vec3(3, -2, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
