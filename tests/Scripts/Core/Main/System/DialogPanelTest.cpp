@@ -65,23 +65,24 @@ json DialogScene(json fields)
     };
     panel.update(fields);
     using spytest::framework::Rect;
-    return {{"objects",
-             {{{"name", "Probe"}, {"components", json::array({{{"type", "Probe"}}})}},
-              {{"name", "Dialogs"}, {"components", json::array({panel})}},
-              {{"name", "Canvas"},
-               {"components", json::array({{{"type", "Canvas"}}})},
-               {"children",
-                {{{"name", "Dialog"},
-                  {"components", json::array({Rect(800, 200), {{"type", "AudioSource"}, {"clip", "sounds/tap.wav"}}})},
-                  {"children",
-                   {{{"name", "Character"}, {"components", json::array({Rect(100, 100), {{"type", "UIImage"}}})}},
-                    {{"name", "Text"}, {"components", json::array({Rect(600, 100), {{"type", "TextLabel"}}})}},
-                    {{"name", "Button"}, {"components", json::array({Rect(800, 200), {{"type", "Button"}}})}},
-                    {{"name", "Portrait"},
-                     {"active", false},
-                     {"components",
-                      json::array({{{"type", "Animator"},
-                                    {"states", {{{"name", "Talk"}, {"clip", "anim/Talk"}, {"loop", true}}}}}})}}}}}}}}}}};
+    return {
+        {"objects",
+         {{{"name", "Probe"}, {"components", json::array({{{"type", "Probe"}}})}},
+          {{"name", "Dialogs"}, {"components", json::array({panel})}},
+          {{"name", "Canvas"},
+           {"components", json::array({{{"type", "Canvas"}}})},
+           {"children",
+            {{{"name", "Dialog"},
+              {"components", json::array({Rect(800, 200), {{"type", "AudioSource"}, {"clip", "sounds/tap.wav"}}})},
+              {"children",
+               {{{"name", "Character"}, {"components", json::array({Rect(100, 100), {{"type", "UIImage"}}})}},
+                {{"name", "Text"}, {"components", json::array({Rect(600, 100), {{"type", "TextLabel"}}})}},
+                {{"name", "Button"}, {"components", json::array({Rect(800, 200), {{"type", "Button"}}})}},
+                {{"name", "Portrait"},
+                 {"active", false},
+                 {"components",
+                  json::array({{{"type", "Animator"},
+                                {"states", {{{"name", "Talk"}, {"clip", "anim/Talk"}, {"loop", true}}}}}})}}}}}}}}}}};
 }
 
 struct Dialog {
@@ -92,10 +93,9 @@ struct Dialog {
         scene.Bytes("sounds/tap.wav", spytest::framework::SilentWav(0.1f));
         scene.File("pictures/Captain.json", {{"type", "Sprite"}});
         scene.File("pictures/Girl.json", {{"type", "Sprite"}});
-        scene.File("anim/Talk.json",
-                   {{"type", "AnimationClip"},
-                    {"length", 0.5},
-                    {"curves", {{{"property", "localScale"}, {"keys", {{0, 1}, {0.5, 1.1}}}}}}});
+        scene.File("anim/Talk.json", {{"type", "AnimationClip"},
+                                      {"length", 0.5},
+                                      {"curves", {{{"property", "localScale"}, {"keys", {{0, 1}, {0.5, 1.1}}}}}}});
         scene.Start(DialogScene(std::move(fields)));
         scene.Frames(1);
     }

@@ -137,15 +137,15 @@ TEST(ClickReactions, AnEventThatClicksItsOwnListAgainIsIgnoredWithAWarning)
 {
     spy::LogCapture log;
     Props p;
-    json again = json::array({Poke("SetNumber", 1), {{"object", "Echo"},
-                                                     {"component", "MultipleClickEvent"},
-                                                     {"operation", "Click"}}});
+    json again = json::array(
+        {Poke("SetNumber", 1), {{"object", "Echo"}, {"component", "MultipleClickEvent"}, {"operation", "Click"}}});
     spytest::SceneWorld& scene = p.Start(
         {Prop("Echo", json::array({{{"type", "MultipleClickEvent"}, {"OnClickEventList", {again, Numbered(2)}}}}))});
     spytest::framework::Tap(scene, "Echo");
     spytest::framework::Tap(scene, "Echo");
     EXPECT_EQ(p.Calls(), (std::vector<std::string>{"SetNumber 1", "SetNumber 2"}));
-    EXPECT_EQ(log.Count(spy::LogLevel::Warning, "MultipleClickEvent on \"Echo\": Click from one of its own events is ignored"),
+    EXPECT_EQ(log.Count(spy::LogLevel::Warning,
+                        "MultipleClickEvent on \"Echo\": Click from one of its own events is ignored"),
               1u);
 }
 
@@ -161,15 +161,14 @@ TEST(ClickReactions, ToggleSpriteStepsThroughItsPicturesAndStaysOnTheLastWithout
                                         {"SpriteList", {"pictures/A", "pictures/B", "pictures/C"}}}}));
     };
     Props p;
-    spytest::SceneWorld& scene =
-        p.Start({toggler("Plain", false), toggler("Loop", true),
-                 Prop("Elsewhere", json::array({{{"type", "ToggleSprite"},
-                                                 {"targetSprite", "Plain"},
-                                                 {"SpriteList", {"pictures/C"}}}})),
-                 Prop("Bare", json::array({{{"type", "ToggleSprite"}, {"SpriteList", {"pictures/A"}}}})),
-                 Prop("NoPictures", json::array({{{"type", "SpriteRenderer"}, {"sprite", "pictures/B"}},
-                                                 {{"type", "ToggleSprite"}}}))},
-                0.05f, pictures);
+    spytest::SceneWorld& scene = p.Start(
+        {toggler("Plain", false), toggler("Loop", true),
+         Prop("Elsewhere",
+              json::array({{{"type", "ToggleSprite"}, {"targetSprite", "Plain"}, {"SpriteList", {"pictures/C"}}}})),
+         Prop("Bare", json::array({{{"type", "ToggleSprite"}, {"SpriteList", {"pictures/A"}}}})),
+         Prop("NoPictures",
+              json::array({{{"type", "SpriteRenderer"}, {"sprite", "pictures/B"}}, {{"type", "ToggleSprite"}}}))},
+        0.05f, pictures);
     auto shown = [&](const char* object) { return scene.Get<spy::SpriteRenderer>(object)->sprite->Path(); };
     struct Case {
         const char* object;
@@ -269,7 +268,9 @@ TEST(ClickReactions, TheEyeBlinksForBlinkOffDurationEveryBlinkOnDurationAndOnceW
     } cases[] = {
         {"defaults", json::object(), false, {{1.5, true}, {1.7, false}, {3.2, true}, {3.4, false}, {4.9, true}}},
         {"once", {{"LoopBlinkEye", false}}, false, {{1.5, true}, {1.7, false}}},
-        {"eyelids the content left shown stay until the first blink ends", {{"LoopBlinkEye", false}}, true,
+        {"eyelids the content left shown stay until the first blink ends",
+         {{"LoopBlinkEye", false}},
+         true,
          {{1.7, false}}},
         {"not on start", {{"BlinkOnStart", false}}, false, {}},
     };
@@ -298,12 +299,13 @@ TEST(ClickReactions, ClipEventsReachTheContentsEventsAndTheSmallOperations)
     // A shake whose end calls StartAfterAnimationEvent, whose event destroys the lid, hides the
     // tag, stops the animator and writes a line.
     auto files = [](spytest::SceneWorld& s) {
-        s.File("anim/Shake.json",
-               {{"type", "AnimationClip"},
-                {"length", 0.5},
-                {"curves", {{{"property", "localPosition.x"}, {"keys", {{0, 0}, {0.25, 0.2}, {0.5, 0}}}}}},
-                {"events", {{{"time", 0.5}, {"component", "AfterAnimationFunction"}, {"operation",
-                                                                                      "StartAfterAnimationEvent"}}}}});
+        s.File(
+            "anim/Shake.json",
+            {{"type", "AnimationClip"},
+             {"length", 0.5},
+             {"curves", {{{"property", "localPosition.x"}, {"keys", {{0, 0}, {0.25, 0.2}, {0.5, 0}}}}}},
+             {"events",
+              {{{"time", 0.5}, {"component", "AfterAnimationFunction"}, {"operation", "StartAfterAnimationEvent"}}}}});
     };
     json after = json::array({
         {{"object", "Chest"}, {"component", "DestroyTarget"}, {"operation", "DestroyTargetObject"}},
@@ -316,15 +318,17 @@ TEST(ClickReactions, ClipEventsReachTheContentsEventsAndTheSmallOperations)
     Props p;
     spytest::SceneWorld& scene = p.Start(
         {Prop("Chest",
-              json::array({{{"type", "Animator"},
-                            {"states", {{{"name", "Idle"}, {"clip", "anim/Shake"}, {"speed", 0}},
-                                        {{"name", "Shake"}, {"clip", "anim/Shake"}}}}},
-                           {{"type", "ClickEvent"},
-                            {"OnClickEvent",
-                             {{{"object", "Chest"}, {"component", "Animator"}, {"operation", "Play"}, {"arg", "Shake"}}}}},
-                           {{"type", "AfterAnimationFunction"}, {"AfterAnimationEvent", after}},
-                           {{"type", "ClickableFunction"}},
-                           {{"type", "DestroyTarget"}, {"Target", "Chest/Lid"}}}),
+              json::array(
+                  {{{"type", "Animator"},
+                    {"states",
+                     {{{"name", "Idle"}, {"clip", "anim/Shake"}, {"speed", 0}},
+                      {{"name", "Shake"}, {"clip", "anim/Shake"}}}}},
+                   {{"type", "ClickEvent"},
+                    {"OnClickEvent",
+                     {{{"object", "Chest"}, {"component", "Animator"}, {"operation", "Play"}, {"arg", "Shake"}}}}},
+                   {{"type", "AfterAnimationFunction"}, {"AfterAnimationEvent", after}},
+                   {{"type", "ClickableFunction"}},
+                   {{"type", "DestroyTarget"}, {"Target", "Chest/Lid"}}}),
               {{"children", json::array({{{"name", "Lid"}}})}}),
          Prop("Tag", json::array())},
         0.05f, files);
