@@ -10,8 +10,7 @@ using nlohmann::json;
 
 namespace {
 
-const std::filesystem::path kScenario =
-    std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content/scenarios/seaside.json";
+const std::filesystem::path kScenario = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content/scenarios/seaside.json";
 
 /// Every description of `name`, in the order of the steps.
 std::vector<json> Described(const json& report, const std::string& name)
@@ -58,8 +57,8 @@ TEST(ShippedSeasideScenario, TheFlatLevelIsPlayedToItsEndWithADialogDropsAndEver
     EXPECT_EQ(lines[2]["text"], "Спасибо! Нажмите на морскую звезду и загляните под ящик за якорем.");
     EXPECT_FALSE(Described(r, "Canvas/DialogPanel")[0]["active"].get<bool>());
     EXPECT_TRUE(Described(r, "Canvas/HintBack")[0]["active"].get<bool>()) << "the dialog's end shows the hint";
-    EXPECT_EQ(Component(r["objects"]["Canvas/DialogPanel"], "Scripts.Core.Main.System.DialogPanel")["CurrentDialogIndex"],
-              3);
+    EXPECT_EQ(
+        Component(r["objects"]["Canvas/DialogPanel"], "Scripts.Core.Main.System.DialogPanel")["CurrentDialogIndex"], 3);
     EXPECT_EQ(r["statics"]["Scripts.Core.Model.GlobalSetting"]["CurrentLanguage"], "Русский");
 
     // The camera, zoomed out at the picture's left edge: inside the picture (20.48 x 11.52
@@ -100,8 +99,8 @@ TEST(ShippedSeasideScenario, TheFlatLevelIsPlayedToItsEndWithADialogDropsAndEver
     // The tap reactions.
     EXPECT_EQ(Component(r["objects"]["Umbrella"], "SpriteRenderer")["sprite"], "textures/umbrella_yellow.png#sprite")
         << "two taps, two pictures on";
-    EXPECT_EQ(Component(r["objects"]["Lighthouse"], "Scripts.Core.Main.Utility.ClickedFunction.MultipleClickEvent")
-                  ["CurrentClickCount"],
+    EXPECT_EQ(Component(r["objects"]["Lighthouse"],
+                        "Scripts.Core.Main.Utility.ClickedFunction.MultipleClickEvent")["CurrentClickCount"],
               3);
     const std::vector<json> beam = Described(r, "Lighthouse/Beam");
     ASSERT_EQ(beam.size(), 1u);
