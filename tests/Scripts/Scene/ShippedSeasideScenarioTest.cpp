@@ -91,6 +91,17 @@ TEST(ShippedSeasideScenario, TheFlatLevelIsPlayedToItsEndWithADialogDropsAndEver
     EXPECT_TRUE(shell[0]["active"].get<bool>());
     EXPECT_GT(Position(shell[0])[0], -3.0f + 1.0f) << "in flight towards the bucket";
     EXPECT_FALSE(shell[1]["active"].get<bool>()) << "hidden by its drop";
+    // The shell's target is found by the drop itself: the first find of the level sounds in the
+    // frame of the release, none at the bottle's wrong drop before it.
+    std::vector<int> dropFrames, foundFrames;
+    for (const json& d : r["described"])
+        if (d["name"] == "Shell" || d["name"] == "Bottle") dropFrames.push_back(d["frame"]);
+    for (const json& s : r["sounds"])
+        if (s["source"] == "Manager/Found") foundFrames.push_back(s["frame"]);
+    ASSERT_EQ(dropFrames.size(), 3u);
+    ASSERT_FALSE(foundFrames.empty());
+    EXPECT_GT(foundFrames[0], dropFrames[0]) << "the bottle in the bucket finds nothing";
+    EXPECT_EQ(foundFrames[0], dropFrames[2]) << "found in the frame the shell is dropped";
     EXPECT_EQ(Component(r["objects"]["Bucket"], "SpriteRenderer")["sprite"], "textures/bucket_full.png#sprite");
     EXPECT_TRUE(r["objects"]["Boat/Bottle"]["active"].get<bool>()) << "the boat's drop event";
     EXPECT_EQ(r["statics"]["Scripts.Core.Main.Utility.DragObj.CurrentDragInfo"]["CurrentDropRegion"], "Boat")
