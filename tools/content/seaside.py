@@ -222,13 +222,14 @@ def seaside():
 
 # The scenario's screen, and what the camera shows at its furthest zoom.
 SCREEN = (1280, 720)
-PIXELS_PER_UNIT = SCREEN[1] / (2 * ZOOM_MAX)
 
 
-def screen_point(world):
-    """The screen point of a world point with the camera at its furthest zoom."""
-    return [round(SCREEN[0] / 2 + (world[0] - PICTURE[0]) * PIXELS_PER_UNIT, 2),
-            round(SCREEN[1] / 2 + (world[1] - PICTURE[1]) * PIXELS_PER_UNIT, 2)]
+def screen_point(world, size=ZOOM_MAX, camera=PICTURE):
+    """The screen point of a world point with the camera of size `size` at `camera` (by default
+    at its furthest zoom, where it is pinned on the picture's centre)."""
+    pixels = SCREEN[1] / (2 * size)
+    return [round(SCREEN[0] / 2 + (world[0] - camera[0]) * pixels, 2),
+            round(SCREEN[1] / 2 + (world[1] - camera[1]) * pixels, 2)]
 
 
 def scenario():
@@ -244,7 +245,11 @@ def scenario():
     def touch(phase, at):
         return [{"id": 0, "phase": phase, "position": at}]
 
-    shell, bucket = screen_point(SHELL), screen_point(BUCKET)
+    # The shell is carried with the camera zoomed in by one and panned down to the picture's
+    # bottom edge, where the finger's move would pan it if the drag let it.
+    near = ZOOM_MAX - 1
+    low = (PICTURE[0], PICTURE[1] - PICTURE_SIZE[1] / 2 + near)
+    shell, bucket = screen_point(SHELL, near, low), screen_point(BUCKET, near, low)
     path = [[shell[0] + (bucket[0] - shell[0]) * i / 6, shell[1] + (bucket[1] - shell[1]) * i / 6] for i in range(7)]
     steps = [
         {"frames": 5}, {"click": "Canvas/PlayButton"}, {"frames": 5}, {"screenshot": "level-selector"},
@@ -278,11 +283,13 @@ def scenario():
     steps += [
         # The bottle dropped on the bucket is not the bucket's: it goes back to the shore.
         {"drag": {"from": screen_point(BOTTLE), "to": bucket, "frames": 20}}, {"describe": "Bottle"},
-        # The shell by a finger, seen in flight, then dropped into the bucket.
+        # The shell by a finger, seen in flight (the camera, zoomed in, holds still), then
+        # dropped into the bucket; then all the way out again.
+        {"wheel": 1}, {"drag": {"from": [900, 250], "to": [900, 450], "frames": 4}},
         {"touches": [touch("began", path[0])] + [touch("moved", p) for p in path[1:4]]},
         {"screenshot": "seaside-drag"}, {"describe": ["Shell", "Main Camera"]},
         {"touches": [touch("moved", p) for p in path[4:]] + [touch("ended", path[-1])]},
-        {"describe": "Shell"},
+        {"describe": "Shell"}, {"wheel": -10},
         tap("Starfish"), wait(0.3), {"describe": "Starfish/Glow"}, wait(1.0), tap("Anchor"), wait(1.2),
         {"drag": {"from": screen_point(BOTTLE), "to": screen_point(BOAT), "frames": 24}}, wait(0.5),
         {"screenshot": "seaside-end"}, {"describe": "Canvas/GameEndPanel/Time"},

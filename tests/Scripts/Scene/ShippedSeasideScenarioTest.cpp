@@ -68,7 +68,7 @@ TEST(ShippedSeasideScenario, TheFlatLevelIsPlayedToItsEndWithADialogDropsAndEver
     const std::vector<json> cameras = Described(r, "Main Camera");
     ASSERT_EQ(cameras.size(), 4u);
     const float aspect = 1280.0f / 720.0f;
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
         SCOPED_TRACE(i);
         const float size = Component(cameras[i], "Camera")["orthographicSize"];
         const std::vector<float> at = Position(cameras[i]);
@@ -81,7 +81,12 @@ TEST(ShippedSeasideScenario, TheFlatLevelIsPlayedToItsEndWithADialogDropsAndEver
     EXPECT_NEAR(Component(cameras[1], "Camera")["orthographicSize"].get<float>(), 2.4f, 1e-4f) << "the pinch";
     EXPECT_EQ(Component(cameras[2], "Camera")["orthographicSize"], 5.4) << "all the way out again";
     EXPECT_EQ(Position(cameras[2]), (std::vector<float>{0.0f, -0.5f, -10.0f})) << "pinned where it shows it whole";
-    EXPECT_EQ(Position(cameras[3]), Position(cameras[2])) << "a drag in flight does not pan";
+    // Zoomed in by one and panned down onto the picture's bottom edge before the shell's drag;
+    // the finger carrying the shell 2.1 units to the right would have panned the view as far
+    // to the left.
+    EXPECT_NEAR(Component(cameras[3], "Camera")["orthographicSize"].get<float>(), 4.4f, 1e-4f);
+    EXPECT_NEAR(Position(cameras[3])[1] - 4.4f, picture[1] - 5.76f, 1e-3f) << "at the bottom edge";
+    EXPECT_EQ(Position(cameras[3])[0], 0.0f) << "a drag in flight does not pan";
 
     // Drops: the bottle dropped on the bucket came back to the shore; the shell, carried by a
     // finger, was found by its drop into the bucket, which now shows it.
