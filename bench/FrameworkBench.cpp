@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
-#include "engine/spatial/Camera.h"
+#include "engine/render/Sprite.h"
 #include "game/Scripts/Core/Main/System/HiddenObj.h"
 #include "game/Scripts/Core/Main/System/LevelManager.h"
 #include "game/Scripts/Core/Main/Utility/DragObj/CurrentDragInfo.h"
