@@ -6,6 +6,7 @@ from .services import cloud_settings
 def materials():
     write("materials/Floor.json", {"type": "Material", "mainTexture": "textures/tiles.png", "mainTextureScale": [4, 4]})
     write("materials/Wall.json", {"type": "Material", "mainTexture": "textures/wallpaper.png", "mainTextureScale": [3, 2]})
+    write("materials/Ceiling.json", {"type": "Material", "color": [0.93, 0.92, 0.88, 1]})
     write("materials/Wood.json", {"type": "Material", "mainTexture": "textures/wood.png"})
     write("materials/Sofa.json", {"type": "Material", "color": [0.45, 0.2, 0.25, 1]})
     write("materials/Metal.json", {"type": "Material", "color": [0.75, 0.78, 0.8, 1]})
