@@ -170,6 +170,12 @@ def level_canvas(kinds, level):
                              "matchWidthOrHeight": 0.5}, {"type": "UIRaycaster"}], "children": kids}
 
 
+# The mouse pan scales with the camera's distance: at the rooms' far zoom and 55° view this keeps
+# the room under the pointer as it drags (a 150-pixel drag moves about two and a half units, where
+# the default of 0.1 carried the pivot out of the room).
+MOUSE_PAN_SENSITIVITY = 0.03
+
+
 def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance):
     return [
         {"name": "Pivot", "position": pivot},
@@ -178,7 +184,7 @@ def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance):
          "components": [{"type": "Camera", "fieldOfView": 55, "backgroundColor": [0.12, 0.13, 0.18, 1]},
                         {"type": "CameraView3D", "orbitTarget": "Pivot", "initialX": camera_pitch, "initialY": camera_yaw,
                          "xMinLimit": -45, "xMaxLimit": 45, "yMinLimit": 10, "yMaxLimit": 60,
-                         "zoomNear": distance * 0.55, "zoomFar": distance,
+                         "zoomNear": distance * 0.55, "zoomFar": distance, "panSensitivity": MOUSE_PAN_SENSITIVITY,
                          "zoomButtonNearObject": "Canvas/ZoomButton/ZoomOut", "zoomButtonFarObject": "Canvas/ZoomButton/ZoomIn"}]},
         {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},
         {"name": "SoundManager", "components": [{"type": "SoundManager"}, {"type": "AudioSource", "clip": "sounds/find.wav"}]},
