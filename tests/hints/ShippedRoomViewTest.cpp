@@ -94,8 +94,8 @@ public:
                 f.held[1] = i <= frames;
             } else {
                 spy::Touch t;
-                t.phase = i == 0 ? spy::TouchPhase::Began
-                                 : (i > frames ? spy::TouchPhase::Ended : spy::TouchPhase::Moved);
+                t.phase =
+                    i == 0 ? spy::TouchPhase::Began : (i > frames ? spy::TouchPhase::Ended : spy::TouchPhase::Moved);
                 t.position = at;
                 t.deltaPosition = i == 0 || i > frames ? Vec2(0.0f) : by / static_cast<float>(frames);
                 f.AddTouch(t);
@@ -250,13 +250,13 @@ TEST(ShippedRoomView, APanOf150PixelsKeepsTheRoomInView)
                         spy::RaycastHit hit;
                         if (!spy::PhysicsWorld::Current().Raycast(ray, hit)) continue;
                         const Vec3 p = hit.point;
-                        inside += std::abs(p.x) <= room.halfWidth && std::abs(p.z) <= room.halfDepth &&
-                                  p.y >= -0.01f && p.y <= room.height + 0.01f;
+                        inside += std::abs(p.x) <= room.halfWidth && std::abs(p.z) <= room.halfDepth && p.y >= -0.01f &&
+                                  p.y <= room.height + 0.01f;
                     }
                 EXPECT_GE(inside, rays * 3 / 4) << inside << " of " << rays;
                 spy::RaycastHit centre;
-                ASSERT_TRUE(spy::PhysicsWorld::Current().Raycast(
-                    level.Camera().ViewportPointToRay(Vec2(0.5f, 0.5f)), centre))
+                ASSERT_TRUE(
+                    spy::PhysicsWorld::Current().Raycast(level.Camera().ViewportPointToRay(Vec2(0.5f, 0.5f)), centre))
                     << "the centre of the view is the void";
                 const Vec3 pivot = level.View().targetPosition;
                 EXPECT_LE(std::abs(pivot.x), room.halfWidth) << "the pivot stays over the floor";

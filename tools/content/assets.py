@@ -14,7 +14,10 @@ def materials():
     write("materials/Rug.json", {"type": "Material", "color": [0.2, 0.35, 0.55, 1]})
     # Every findable object wears this; the magnifier's blink puts it back afterwards.
     write("materials/Findable.json", {"type": "Material", "color": [0.95, 0.78, 0.35, 1]})
-    write("materials/Highlight.json", {"type": "Material", "color": [1.0, 1.0, 0.3, 1], "transparent": True})
+    # The magnifier's blink: a colour found nowhere else in the rooms, unlit so it shows at full
+    # strength in any light; the blink animates its alpha, so it is drawn blended.
+    write("materials/Highlight.json", {"type": "Material", "shader": "Unlit", "color": [1.0, 0.1, 0.8, 1],
+                                       "transparent": True})
     write("materials/Grass.json", {"type": "Material", "color": [0.35, 0.55, 0.28, 1]})
     write("materials/Lawn.json", {"type": "Material", "color": [0.3, 0.62, 0.3, 1]})
     write("materials/Leaves.json", {"type": "Material", "color": [0.2, 0.5, 0.22, 1]})

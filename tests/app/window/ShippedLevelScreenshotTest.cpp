@@ -89,6 +89,31 @@ TEST(ShippedLevelScreenshot, TheFirstLevelShowsItsRoomCountersAndButtonsWhereThe
         EXPECT_GT(glm::distance(shot.At(640 - 110 + i * 110, 380), spy::Vec3(1.0f, 0.8f, 0.15f)), 0.3f) << i;
 }
 
+TEST(ShippedLevelScreenshot, TheMagnifiersBlinkShowsTheCentredObjectInAColourSeenAtAGlance)
+{
+    // At a quarter of the blink its alpha peaks: after the 0.2 s glide and a quarter of 1 s.
+    Image shot =
+        Screenshot({{{"frames", 3}}, {{"click", "MagnifierButton"}}, {{"seconds", 0.45}}, {{"screenshot", "shot"}}});
+    ASSERT_EQ(shot.width, 1280);
+    // The glide put the object at the centre of the view; around it the highlight's magenta,
+    // which nothing else in the room shows, at full strength whatever the light.
+    int magenta = 0;
+    for (int y = 350; y < 370; ++y)
+        for (int x = 630; x < 650; ++x) {
+            spy::Vec3 c = shot.At(x, y);
+            magenta += c.x > 0.85f && c.y < 0.3f && c.z > 0.6f;
+        }
+    EXPECT_GT(magenta, 40) << "the blinking object at the centre";
+    int elsewhere = 0;
+    for (int y = 0; y < 720; y += 4)
+        for (int x = 0; x < 1280; x += 4) {
+            if (std::abs(x - 640) < 120 && std::abs(y - 360) < 120) continue;
+            spy::Vec3 c = shot.At(x, y);
+            elsewhere += c.x > 0.85f && c.y < 0.3f && c.z > 0.6f;
+        }
+    EXPECT_EQ(elsewhere, 0) << "the colour marks the hint only";
+}
+
 TEST(ShippedLevelScreenshot, TheFinishPanelCoversTheCentreWithThreeFilledStars)
 {
     json steps = json::array({{{"frames", 2}}});
