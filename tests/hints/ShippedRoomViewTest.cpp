@@ -34,7 +34,7 @@ struct Room {
     const char* scene;
     float halfWidth, halfDepth, height;
 };
-constexpr Room kRooms[] = {{"Level1", 6.0f, 5.0f, 6.0f}, {"Level2", 5.5f, 4.5f, 5.5f}};
+constexpr Room kRooms[] = {{"Level1", 6.0f, 5.0f, 6.0f}, {"Level2", 5.5f, 4.5f, 6.2f}};
 
 class ShippedRoom {
 public:

@@ -10,6 +10,8 @@ def materials():
     write("materials/Wood.json", {"type": "Material", "mainTexture": "textures/wood.png"})
     write("materials/Sofa.json", {"type": "Material", "color": [0.45, 0.2, 0.25, 1]})
     write("materials/Metal.json", {"type": "Material", "color": [0.75, 0.78, 0.8, 1]})
+    # The kitchen's walls: tiles of a pale green, apart from the cream counter that stands against them.
+    write("materials/KitchenWall.json", {"type": "Material", "color": [0.66, 0.78, 0.7, 1]})
     write("materials/Counter.json", {"type": "Material", "color": [0.9, 0.9, 0.85, 1]})
     write("materials/Rug.json", {"type": "Material", "color": [0.2, 0.35, 0.55, 1]})
     # Every findable object wears this; the magnifier's blink puts it back afterwards.

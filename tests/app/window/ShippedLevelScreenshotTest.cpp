@@ -33,7 +33,7 @@ struct Image {
     }
 };
 
-Image Screenshot(const json& steps)
+Image Screenshot(const json& steps, const char* scene = "Level1")
 {
     // ctest runs tests in parallel processes: each test writes into a folder of its own.
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
@@ -44,7 +44,7 @@ Image Screenshot(const json& steps)
     options.makeCapture = &spy::MakeOffscreenCapture;
     // A returning player: the first-run tutorial is behind them.
     json scenario = {{"content", SPYGLASS_BUILT_CONTENT},
-                     {"scene", "Level1"},
+                     {"scene", scene},
                      {"screen", {1280, 720}},
                      {"prefs", {{"TutorialCompleted", 1}}},
                      {"steps", steps}};
@@ -112,6 +112,22 @@ TEST(ShippedLevelScreenshot, TheMagnifiersBlinkShowsTheCentredObjectInAColourSee
             elsewhere += c.x > 0.85f && c.y < 0.3f && c.z > 0.6f;
         }
     EXPECT_EQ(elsewhere, 0) << "the colour marks the hint only";
+}
+
+TEST(ShippedLevelScreenshot, TheKitchensBackWallReachesTheFloorBesideTheCounter)
+{
+    Image shot = Screenshot({{{"frames", 3}}, {{"screenshot", "shot"}}}, "Level2");
+    ASSERT_EQ(shot.width, 1280);
+    // Points the start camera projects: the counter's front at (-1, 0.5, 3.4) and the back wall
+    // at (1, 0.3, 4.4), right of the counter, just above the floor. Both face the camera in the
+    // same light: in one colour the counter's front read as the wall, which seemed to end above
+    // the floor there.
+    spy::Vec3 counter = shot.At(584, 403);
+    spy::Vec3 wall = shot.At(692, 417);
+    EXPECT_GT(glm::distance(counter, wall), 0.15f) << "the wall and the counter stand apart";
+    // The wall's colour goes down to its foot at (1, 0.05, 4.4), where the floor's tiles begin.
+    EXPECT_LT(glm::distance(shot.At(692, 406), wall), 0.05f);
+    EXPECT_GT(glm::distance(shot.At(692, 396), wall), 0.15f) << "the floor at (1, 0, 4.2)";
 }
 
 TEST(ShippedLevelScreenshot, TheFinishPanelCoversTheCentreWithThreeFilledStars)
