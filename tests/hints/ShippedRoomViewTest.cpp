@@ -16,9 +16,9 @@
 #include "game/hints/MagnifierController.h"
 #include "game/play/HiddenObject.h"
 
-// The shipped rooms as a player moves about them: the orbit camera's content values and the
-// rooms' one-sided walls keep the room in view after a pan, and every magnifier glide ends with
-// its object on screen, in plain sight and taking a tap, from any corner of the orbit.
+// The shipped 3D levels as a player moves about them: the orbit camera's content values and the
+// rooms' one-sided walls keep a room in view after a pan, and every magnifier glide ends with its
+// object on screen, in plain sight and taking a tap, from any corner of the orbit.
 
 using Scripts::Core::Main::System::CameraView3D;
 using spy::Vec2;
@@ -167,6 +167,7 @@ struct Pose {
 
 TEST(ShippedRoomView, AMagnifierGlideEndsWithItsObjectOnScreenInPlainSightAndTakingATap)
 {
+    // Each pose plays its level through: a press, the glide and blink, a tap on what was shown.
     // Orbit drags far enough to reach the content's limits: 10 px turn the view by a degree.
     const Pose poses[] = {
         {"the start pose", {0, 0}, false},
@@ -176,10 +177,10 @@ TEST(ShippedRoomView, AMagnifierGlideEndsWithItsObjectOnScreenInPlainSightAndTak
         {"low and to the left", {-1500, -1500}, false},
         {"high and to the right, near", {1500, 1500}, true},
     };
-    for (const Room& room : kRooms) {
+    for (const char* scene : {"Level1", "Level2", "Street"}) {
         for (const Pose& pose : poses) {
-            SCOPED_TRACE(std::string(room.scene) + ", " + pose.name);
-            ShippedRoom level(room.scene);
+            SCOPED_TRACE(std::string(scene) + ", " + pose.name);
+            ShippedRoom level(scene);
             ASSERT_TRUE(level.Ready());
             if (pose.orbit != Vec2(0.0f)) level.Orbit(pose.orbit);
             if (pose.nearZoom) level.View().ToggleZoomButton();
@@ -240,8 +241,8 @@ TEST(ShippedRoomView, APanOf150PixelsKeepsTheRoomInView)
                 ASSERT_TRUE(level.Ready());
                 level.Pan(by, mouse);
                 level.Seconds(1.0f);
-                // Rays through a grid over the screen: most meet the room's inside, none the void
-                // at the centre, and none the back of a wall.
+                // Rays through a grid over the screen: most meet the room's inside (a wall's back
+                // takes none), and the one through the centre meets something.
                 int inside = 0, rays = 0;
                 for (int gx = 1; gx < 8; ++gx)
                     for (int gy = 1; gy < 6; ++gy) {
