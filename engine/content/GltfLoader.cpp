@@ -542,6 +542,7 @@ public:
                 material->color = Vec4(static_cast<float>(factor[0]), static_cast<float>(factor[1]),
                                        static_cast<float>(factor[2]), static_cast<float>(factor[3]));
             if (source.extensions.count("KHR_materials_unlit")) material->shader = "Unlit";
+            material->twoSided = source.doubleSided;
             if (int t = source.pbrMetallicRoughness.baseColorTexture.index; t >= 0) {
                 auto texture = TextureOf(t, into);
                 if (!texture) return texture.GetError();

@@ -35,6 +35,7 @@ SPY_DEFINE_TYPE(Material)
     t.Field<&Material::mainTextureScale>("mainTextureScale");
     t.Field<&Material::renderQueue>("renderQueue");
     t.Field<&Material::transparent>("transparent");
+    t.Field<&Material::twoSided>("twoSided");
     t.Field<&Material::floats>("floats");
     t.Field<&Material::colors>("colors");
     t.Field<&Material::textures>("textures");
@@ -163,6 +164,7 @@ std::unique_ptr<Material> Material::Clone() const
     copy->mainTextureScale = mainTextureScale;
     copy->renderQueue = renderQueue;
     copy->transparent = transparent;
+    copy->twoSided = twoSided;
     copy->floats = floats;
     copy->colors = colors;
     copy->textures = textures;
@@ -174,8 +176,8 @@ bool Material::MatchesSeen() const
     const Seen& s = m_seen;
     return s.shader == shader && s.color == color && s.mainTexture == mainTexture.Id() &&
            s.mainTextureOffset == mainTextureOffset && s.mainTextureScale == mainTextureScale &&
-           s.renderQueue == renderQueue && s.transparent == transparent && SameFloats(s.floats, floats) &&
-           SameColors(s.colors, colors) && SameTextures(s.textures, textures);
+           s.renderQueue == renderQueue && s.transparent == transparent && s.twoSided == twoSided &&
+           SameFloats(s.floats, floats) && SameColors(s.colors, colors) && SameTextures(s.textures, textures);
 }
 
 void Material::TakeSeen() const
@@ -188,6 +190,7 @@ void Material::TakeSeen() const
     m_seen.mainTextureScale = mainTextureScale;
     m_seen.renderQueue = renderQueue;
     m_seen.transparent = transparent;
+    m_seen.twoSided = twoSided;
     m_seen.floats = floats;
     m_seen.colors = colors;
     m_seen.textures = textures;

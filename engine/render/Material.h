@@ -62,6 +62,9 @@ class Material : public Asset {
     std::int32_t renderQueue = -1;
     /// Forces alpha blending even with an opaque base colour.
     bool transparent = false;
+    /// Meshes show both sides; by default (false) only their front faces, clockwise seen from
+    /// the camera, draw, so a room's wall seen from outside is not there.
+    bool twoSided = false;
     /// Named floats beyond the values above, in the order first set.
     std::vector<MaterialFloat> floats;
     /// Named colours and vectors, in the order first set.
@@ -108,6 +111,7 @@ private:
         Vec2 mainTextureScale{0.0f};
         std::int32_t renderQueue = 0;
         bool transparent = false;
+        bool twoSided = false;
         std::vector<MaterialFloat> floats;
         std::vector<MaterialColor> colors;
         std::vector<MaterialTexture> textures;

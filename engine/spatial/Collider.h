@@ -31,6 +31,8 @@ struct ColliderShape {
     int direction = 1;
     /// Mesh: the triangles; the collider keeps what it built from them.
     const Mesh* mesh = nullptr;
+    /// Mesh: rays that meet a triangle from behind hit it too.
+    bool twoSided = false;
 };
 
 /// A solid that PhysicsWorld ray casts can hit. It takes part while it is enabled on an object

@@ -136,7 +136,9 @@ TEST(GltfLoader, MaterialsKeepTheirBaseColourTextureAndAlphaMode)
     b.doc["textures"] = json::array({{{"source", 0}}});
     b.doc["materials"] = json::array({
         {{"pbrMetallicRoughness", {{"baseColorFactor", {0.5, 0.5, 0.5, 0.4}}, {"baseColorTexture", {{"index", 0}}}}}},
-        {{"alphaMode", "BLEND"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 1, 1, 0.5}}}}},
+        {{"alphaMode", "BLEND"},
+         {"doubleSided", true},
+         {"pbrMetallicRoughness", {{"baseColorFactor", {1, 1, 1, 0.5}}}}},
         {{"alphaMode", "MASK"}, {"alphaCutoff", 0.3}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 1, 1, 0.6}}}}},
         {{"extensions", {{"KHR_materials_unlit", json::object()}}}},
     });
@@ -165,6 +167,8 @@ TEST(GltfLoader, MaterialsKeepTheirBaseColourTextureAndAlphaMode)
 
     EXPECT_TRUE(material(1)->IsTransparent()) << "BLEND draws blended";
     EXPECT_EQ(material(1)->color.w, 0.5f);
+    EXPECT_TRUE(material(1)->twoSided) << "doubleSided";
+    EXPECT_FALSE(material(0)->twoSided);
     const Material* masked = material(2);
     EXPECT_FALSE(masked->IsTransparent()) << "MASK draws opaque";
     EXPECT_NEAR(masked->GetFloat("_Cutoff") * 0.6f, 0.3f, 1e-6f) << "the factor's alpha folds into the cut-off";

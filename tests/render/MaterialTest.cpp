@@ -115,6 +115,7 @@ TEST(Material, ACloneIsIndependentOfItsSource)
     shared.mainTextureScale = {2, 3};
     shared.renderQueue = 2100;
     shared.transparent = true;
+    shared.twoSided = true;
     shared.SetFloat("_LayerIndex", 2.0f);
     shared.SetColor("_Tint", kBlue);
     shared.SetTexture("_Detail", &detail);
@@ -130,6 +131,7 @@ TEST(Material, ACloneIsIndependentOfItsSource)
     EXPECT_EQ(copy->mainTextureScale, Vec2(2, 3));
     EXPECT_EQ(copy->renderQueue, 2100);
     EXPECT_TRUE(copy->transparent);
+    EXPECT_TRUE(copy->twoSided);
     EXPECT_EQ(copy->GetFloat("_LayerIndex"), 2.0f);
     EXPECT_EQ(copy->GetColor("_Tint"), kBlue);
     EXPECT_EQ(copy->GetTexture("_Detail"), &detail);
@@ -162,6 +164,7 @@ TEST(Material, VersionMovesOnEveryKindOfChange)
          }},
         {"renderQueue field", [](Material& m) { m.renderQueue = 3100; }},
         {"transparent field", [](Material& m) { m.transparent = true; }},
+        {"twoSided field", [](Material& m) { m.twoSided = true; }},
         {"new float", [](Material& m) { m.SetFloat("_New", 1.0f); }},
         {"existing float", [](Material& m) { m.SetFloat("_LayerIndex", 9.0f); }},
         {"float entry field", [](Material& m) { m.floats[0].value = -1.0f; }},

@@ -268,11 +268,13 @@ TEST_F(RaycastTest, ShapesAreHitOnTheirSurface)
             c->height = height;
         };
     };
-    auto mesh = [](const char* name, Vec3 scale = Vec3(1.0f), Vec3 euler = {}) {
+    auto mesh = [](const char* name, Vec3 scale = Vec3(1.0f), Vec3 euler = {}, bool twoSided = false) {
         return [=](SceneObject& o) {
             o.SetLocalScale(scale);
             o.SetLocalEulerAngles(euler);
-            o.AddComponent<MeshCollider>()->mesh = Builtin(name);
+            auto* c = o.AddComponent<MeshCollider>();
+            c->mesh = Builtin(name);
+            c->twoSided = twoSided;
         };
     };
     // Two triangles in the local plane x + z = 0, facing -X-Z: stretching X tilts their normal
@@ -320,6 +322,16 @@ TEST_F(RaycastTest, ShapesAreHitOnTheirSurface)
          {-1, 0, 0}},
         {"mesh quad front", mesh("Quad"), {0.1f, 0.1f, 0}, {0, 0, 1}, 5.0f, {0, 0, -1}},
         {"mesh quad back", mesh("Quad"), {0.1f, 0.1f, 10}, {0, 0, -1}, -1.0f, {}},
+        // A two-sided mesh is hit from behind as well, with the normal towards the ray.
+        {"two-sided quad front", mesh("Quad", Vec3(1.0f), {}, true), {0.1f, 0.1f, 0}, {0, 0, 1}, 5.0f, {0, 0, -1}},
+        {"two-sided quad back", mesh("Quad", Vec3(1.0f), {}, true), {0.1f, 0.1f, 10}, {0, 0, -1}, 5.0f, {0, 0, 1}},
+        {"two-sided mirrored quad back",
+         mesh("Quad", {-2, 1, 1}, {}, true),
+         {0.1f, 0.1f, 10},
+         {0, 0, -1},
+         5.0f,
+         {0, 0, 1}},
+        {"two-sided cube from inside", mesh("Cube", Vec3(2.0f), {}, true), {0, 0, 5}, {1, 0, 0}, 1.0f, {-1, 0, 0}},
         // Straight at a vertex: the normal is that of one of the faces around it.
         {"mesh sphere", mesh("Sphere"), {0, 0, 0}, {0, 0, 1}, 4.5f, {0, 0, -1}, 1e-4f, 0.15f},
         {"mesh slanted, stretched",
@@ -344,6 +356,40 @@ TEST_F(RaycastTest, ShapesAreHitOnTheirSurface)
             ExpectNear(hit.normal, c.normal, c.normalTolerance);
         }
         Destroy(o);
+        world.Step();
+    }
+}
+
+TEST_F(RaycastTest, AOneSidedWallLetsRaysFromOutsideReachWhatIsInside)
+{
+    // A room's back wall: a quad at z = 5 facing -Z, into the room, with a ball just inside it.
+    auto wall = [&](bool twoSided) {
+        return Built("Wall", {0, 0, 5}, [&](SceneObject& o) {
+            o.SetLocalScale({10, 10, 1});
+            auto* c = o.AddComponent<MeshCollider>();
+            c->mesh = Builtin("Quad");
+            c->twoSided = twoSided;
+        });
+    };
+    Built("Ball", {0, 0, 4}, [](SceneObject& o) { o.AddComponent<SphereCollider>(); });
+    struct Case {
+        const char* name;
+        bool twoSided;
+        Vec3 origin, direction;
+        const char* expected;
+    } cases[] = {
+        {"from inside, past the ball, the wall stops the ray", false, {2, 0, 0}, {0, 0, 1}, "Wall"},
+        {"from inside the ball is in front of the wall", false, {0, 0, 0}, {0, 0, 1}, "Ball"},
+        {"from outside the ray passes the wall's back to the ball", false, {0, 0, 12}, {0, 0, -1}, "Ball"},
+        {"from outside at a slant", false, {6, 2, 12}, glm::vec3(0, 0, 4) - glm::vec3(6, 2, 12), "Ball"},
+        {"from outside, missing the ball, nothing is hit", false, {2, 0, 12}, {0, 0, -1}, ""},
+        {"a two-sided wall stops the ray from outside", true, {0, 0, 12}, {0, 0, -1}, "Wall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* w = wall(c.twoSided);
+        EXPECT_EQ(Cast(c.origin, c.direction), c.expected);
+        Destroy(w);
         world.Step();
     }
 }

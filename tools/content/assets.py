@@ -6,14 +6,20 @@ from .services import cloud_settings
 def materials():
     write("materials/Floor.json", {"type": "Material", "mainTexture": "textures/tiles.png", "mainTextureScale": [4, 4]})
     write("materials/Wall.json", {"type": "Material", "mainTexture": "textures/wallpaper.png", "mainTextureScale": [3, 2]})
+    write("materials/Ceiling.json", {"type": "Material", "color": [0.93, 0.92, 0.88, 1]})
     write("materials/Wood.json", {"type": "Material", "mainTexture": "textures/wood.png"})
     write("materials/Sofa.json", {"type": "Material", "color": [0.45, 0.2, 0.25, 1]})
     write("materials/Metal.json", {"type": "Material", "color": [0.75, 0.78, 0.8, 1]})
+    # The kitchen's walls: tiles of a pale green, apart from the cream counter that stands against them.
+    write("materials/KitchenWall.json", {"type": "Material", "color": [0.66, 0.78, 0.7, 1]})
     write("materials/Counter.json", {"type": "Material", "color": [0.9, 0.9, 0.85, 1]})
     write("materials/Rug.json", {"type": "Material", "color": [0.2, 0.35, 0.55, 1]})
     # Every findable object wears this; the magnifier's blink puts it back afterwards.
     write("materials/Findable.json", {"type": "Material", "color": [0.95, 0.78, 0.35, 1]})
-    write("materials/Highlight.json", {"type": "Material", "color": [1.0, 1.0, 0.3, 1], "transparent": True})
+    # The magnifier's blink: a colour found nowhere else in the rooms, unlit so it shows at full
+    # strength in any light; the blink animates its alpha, so it is drawn blended.
+    write("materials/Highlight.json", {"type": "Material", "shader": "Unlit", "color": [1.0, 0.1, 0.8, 1],
+                                       "transparent": True})
     write("materials/Grass.json", {"type": "Material", "color": [0.35, 0.55, 0.28, 1]})
     write("materials/Lawn.json", {"type": "Material", "color": [0.3, 0.62, 0.3, 1]})
     write("materials/Leaves.json", {"type": "Material", "color": [0.2, 0.5, 0.22, 1]})

@@ -170,6 +170,12 @@ def level_canvas(kinds, level):
                              "matchWidthOrHeight": 0.5}, {"type": "UIRaycaster"}], "children": kids}
 
 
+# The mouse pan scales with the camera's distance: at the rooms' far zoom and 55° view this keeps
+# the room under the pointer as it drags (a 150-pixel drag moves about two and a half units, where
+# the default of 0.1 carried the pivot out of the room).
+MOUSE_PAN_SENSITIVITY = 0.03
+
+
 def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance):
     return [
         {"name": "Pivot", "position": pivot},
@@ -178,7 +184,7 @@ def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance):
          "components": [{"type": "Camera", "fieldOfView": 55, "backgroundColor": [0.12, 0.13, 0.18, 1]},
                         {"type": "CameraView3D", "orbitTarget": "Pivot", "initialX": camera_pitch, "initialY": camera_yaw,
                          "xMinLimit": -45, "xMaxLimit": 45, "yMinLimit": 10, "yMaxLimit": 60,
-                         "zoomNear": distance * 0.55, "zoomFar": distance,
+                         "zoomNear": distance * 0.55, "zoomFar": distance, "panSensitivity": MOUSE_PAN_SENSITIVITY,
                          "zoomButtonNearObject": "Canvas/ZoomButton/ZoomOut", "zoomButtonFarObject": "Canvas/ZoomButton/ZoomIn"}]},
         {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},
         {"name": "SoundManager", "components": [{"type": "SoundManager"}, {"type": "AudioSource", "clip": "sounds/find.wav"}]},
@@ -206,13 +212,27 @@ def camera_position(pivot, pitch, yaw, distance):
     return [round(pivot[i] - forward[i] * distance, 4) for i in range(3)]
 
 
-def room(width, depth, height, wall="materials/Wall"):
+def surface(name, pos, size, rot, material):
+    """A one-sided panel: a quad that draws and takes taps from its front only (the side its
+    rotation turns the quad's -Z towards), so from behind the room inside shows through it."""
+    return {"name": name, "position": pos, "rotation": rot, "scale": [size[0], size[1], 1], "components": [
+        {"type": "MeshRenderer", "mesh": "builtin/Quad", "material": material},
+        {"type": "MeshCollider", "mesh": "builtin/Quad", "twoSided": False}]}
+
+
+def room(width, depth, height, wall="materials/Wall", ceiling="materials/Ceiling"):
+    """A floor with a back wall, two side walls and a ceiling that face into the room. The camera
+    orbits and glides outside them, so they are one-sided: seen from behind they neither draw nor
+    take taps, and the room stays in view. The front stays open."""
     hw, hd = width / 2, depth / 2
+    # The inner faces stand where 0.2-thick walls on the floor's edges would have theirs.
+    inner_w, inner_d = hw - 0.1, hd - 0.1
     return [
         box("Floor", [0, -0.1, 0], [width, 0.2, depth], "materials/Floor"),
-        box("Wall Back", [0, height / 2, hd], [width, height, 0.2], wall),
-        box("Wall Left", [-hw, height / 2, 0], [0.2, height, depth], wall),
-        box("Wall Right", [hw, height / 2, 0], [0.2, height, depth], wall),
+        surface("Wall Back", [0, height / 2, inner_d], [2 * inner_w, height], [0, 0, 0], wall),
+        surface("Wall Left", [-inner_w, height / 2, 0], [depth, height], [0, -90, 0], wall),
+        surface("Wall Right", [inner_w, height / 2, 0], [depth, height], [0, 90, 0], wall),
+        surface("Ceiling", [0, height, 0], [2 * inner_w, depth], [-90, 0, 0], ceiling),
     ]
 
 

@@ -4,7 +4,7 @@ from .common import *  # noqa: F401,F403
 
 def kitchen():
     kinds = ["Apple", "Jar", "Plate", "Spoon"]
-    scenery = room(11, 9, 5.5, "materials/Counter") + table("Kitchen Table", [0.5, 0, 0.4], 2.6, 1.5, 0.95) + [
+    scenery = room(11, 9, 6.2, "materials/KitchenWall") + table("Kitchen Table", [0.5, 0, 0.4], 2.6, 1.5, 0.95) + [
         box("Counter", [-2.5, 0.5, 3.9], [5.5, 1.0, 1.0], "materials/Counter"),
         box("Counter Top", [-2.5, 1.03, 3.9], [5.6, 0.06, 1.1], "materials/Wood"),
         box("Fridge", [4.3, 1.2, 3.6], [1.5, 2.4, 1.2], "materials/Metal"),

@@ -20,7 +20,7 @@ def study():
         findable("Book 1", "Book", [-1.8, 0.07, -1.2], [0, 30, 0]),
         findable("Book 2", "Book", [2.9, 0.86, 2.4], [0, -15, 0]),
         findable("Book 3", "Book", [-3.7, 3.21, 4.5]),
-        findable("Ball 1", "Ball", [0.4, 0.16, 1.4]),
+        findable("Ball 1", "Ball", [0.4, 0.16, 0.3]),
         findable("Ball 2", "Ball", [-4.6, 1.36, 1.0]),
         findable("Ball 3", "Ball", [4.3, 0.96, 2.4]),
         findable("Candle 1", "Candle", [0.1, 1.24, 1.2]),

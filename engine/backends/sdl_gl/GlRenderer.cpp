@@ -539,7 +539,10 @@ void GlRenderer::State::DrawScene(const DrawView& view)
                 frontFace = front;
                 glFrontFace(front);
             }
-            glEnable(GL_CULL_FACE);
+            if (item.twoSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
             glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, glm::value_ptr(mvp));
             glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
             glUniform1i(u.quad, 0);

@@ -40,10 +40,12 @@ bool EnterSphere(const Vec3& origin, const Vec3& direction, const Vec3& centre, 
     return true;
 }
 
-/// Nearest front face crossed by the ray, in the mesh's local space.
-struct FrontFaceHit final : btTriangleRaycastCallback {
-    FrontFaceHit(const btVector3& from, const btVector3& to)
-        : btTriangleRaycastCallback(from, to, kF_FilterBackfaces | kF_KeepUnflippedNormal)
+/// Nearest triangle crossed by the ray, in the mesh's local space: front faces only, or either
+/// side for a two-sided mesh, whose normal then faces the ray.
+struct TriangleHit final : btTriangleRaycastCallback {
+    TriangleHit(const btVector3& from, const btVector3& to, bool twoSided)
+        : btTriangleRaycastCallback(
+              from, to, static_cast<unsigned>(twoSided ? kF_None : kF_FilterBackfaces | kF_KeepUnflippedNormal))
     {}
     btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override
     {
@@ -85,6 +87,7 @@ WorldShape PlaceShape(const ColliderShape& local, const SceneObject& object, con
         w.localMin = meshMin;
         w.localMax = meshMax;
         w.mesh = mesh;
+        w.twoSided = local.twoSided;
         break;
     }
     return w;
@@ -209,7 +212,7 @@ bool WorldShape::Intersect(const Vec3& origin, const Vec3& direction, float maxD
         // Fractions along a segment survive the affine map into the mesh's unscaled space.
         Vec3 from = toLocal * (origin - center) / scale;
         Vec3 to = toLocal * (origin + direction * maxDistance - center) / scale;
-        FrontFaceHit hit(ToBt(from), ToBt(to));
+        TriangleHit hit(ToBt(from), ToBt(to), twoSided);
         mesh->shape->performRaycast(&hit, hit.m_from, hit.m_to);
         if (!hit.hit) return false;
         distance = hit.m_hitFraction * maxDistance;

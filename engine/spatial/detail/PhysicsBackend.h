@@ -50,10 +50,12 @@ struct WorldShape {
     Vec3 localMin{0.0f};
     Vec3 localMax{0.0f};
     const MeshShapeData* mesh = nullptr;
+    /// Mesh: back faces are hit too.
+    bool twoSided = false;
 
     void Bounds(Vec3& min, Vec3& max) const;
     /// The entry of the ray (unit `direction`) into the shape before `maxDistance`; false when
-    /// the origin is inside, or for a mesh when only back faces are met.
+    /// the origin is inside, or for a one-sided mesh when only back faces are met.
     bool Intersect(const Vec3& origin, const Vec3& direction, float maxDistance, float& distance, Vec3& normal) const;
 };
 

@@ -33,7 +33,7 @@ struct Image {
     }
 };
 
-Image Screenshot(const json& steps)
+Image Screenshot(const json& steps, const char* scene = "Level1")
 {
     // ctest runs tests in parallel processes: each test writes into a folder of its own.
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
@@ -44,7 +44,7 @@ Image Screenshot(const json& steps)
     options.makeCapture = &spy::MakeOffscreenCapture;
     // A returning player: the first-run tutorial is behind them.
     json scenario = {{"content", SPYGLASS_BUILT_CONTENT},
-                     {"scene", "Level1"},
+                     {"scene", scene},
                      {"screen", {1280, 720}},
                      {"prefs", {{"TutorialCompleted", 1}}},
                      {"steps", steps}};
@@ -87,6 +87,47 @@ TEST(ShippedLevelScreenshot, TheFirstLevelShowsItsRoomCountersAndButtonsWhereThe
     // The finish panel is not shown yet: no star gold where its stars would be.
     for (int i = 0; i < 3; ++i)
         EXPECT_GT(glm::distance(shot.At(640 - 110 + i * 110, 380), spy::Vec3(1.0f, 0.8f, 0.15f)), 0.3f) << i;
+}
+
+TEST(ShippedLevelScreenshot, TheMagnifiersBlinkShowsTheCentredObjectInAColourSeenAtAGlance)
+{
+    // At a quarter of the blink its alpha peaks: after the 0.2 s glide and a quarter of 1 s.
+    Image shot =
+        Screenshot({{{"frames", 3}}, {{"click", "MagnifierButton"}}, {{"seconds", 0.45}}, {{"screenshot", "shot"}}});
+    ASSERT_EQ(shot.width, 1280);
+    // The glide put the object at the centre of the view; around it the highlight's magenta,
+    // which nothing else in the room shows, at full strength whatever the light.
+    int magenta = 0;
+    for (int y = 350; y < 370; ++y)
+        for (int x = 630; x < 650; ++x) {
+            spy::Vec3 c = shot.At(x, y);
+            magenta += c.x > 0.85f && c.y < 0.3f && c.z > 0.6f;
+        }
+    EXPECT_GT(magenta, 40) << "the blinking object at the centre";
+    int elsewhere = 0;
+    for (int y = 0; y < 720; y += 4)
+        for (int x = 0; x < 1280; x += 4) {
+            if (std::abs(x - 640) < 120 && std::abs(y - 360) < 120) continue;
+            spy::Vec3 c = shot.At(x, y);
+            elsewhere += c.x > 0.85f && c.y < 0.3f && c.z > 0.6f;
+        }
+    EXPECT_EQ(elsewhere, 0) << "the colour marks the hint only";
+}
+
+TEST(ShippedLevelScreenshot, TheKitchensBackWallReachesTheFloorBesideTheCounter)
+{
+    Image shot = Screenshot({{{"frames", 3}}, {{"screenshot", "shot"}}}, "Level2");
+    ASSERT_EQ(shot.width, 1280);
+    // Points the start camera projects: the counter's front at (-1, 0.5, 3.4) and the back wall
+    // at (1, 0.3, 4.4), right of the counter, just above the floor. Both face the camera in the
+    // same light: in one colour the counter's front read as the wall, which seemed to end above
+    // the floor there.
+    spy::Vec3 counter = shot.At(584, 403);
+    spy::Vec3 wall = shot.At(692, 417);
+    EXPECT_GT(glm::distance(counter, wall), 0.15f) << "the wall and the counter stand apart";
+    // The wall's colour goes down to its foot at (1, 0.05, 4.4), where the floor's tiles begin.
+    EXPECT_LT(glm::distance(shot.At(692, 406), wall), 0.05f);
+    EXPECT_GT(glm::distance(shot.At(692, 396), wall), 0.15f) << "the floor at (1, 0, 4.2)";
 }
 
 TEST(ShippedLevelScreenshot, TheFinishPanelCoversTheCentreWithThreeFilledStars)

@@ -323,29 +323,42 @@ TEST_F(RenderTest, TexturesAndMeshesGoToTheGpuOncePerVersion)
     }
 }
 
-TEST_F(RenderTest, MeshesShowTheirFrontFacesOnly)
+TEST_F(RenderTest, MeshesShowTheirFrontFacesOnlyUnlessTheirMaterialIsTwoSided)
 {
     struct Case {
         const char* name;
         Vec3 euler;
         Vec3 scale;
+        bool twoSided;
         bool shown;
     } cases[] = {
-        {"a quad facing the camera", {0, 0, 0}, {3, 3, 3}, true},
-        {"a quad turned away", {0, 180, 0}, {3, 3, 3}, false},
-        {"a mirrored quad facing the camera", {0, 0, 0}, {-3, 3, 3}, true},
-        {"a mirrored quad turned away", {0, 180, 0}, {-3, 3, 3}, false},
+        {"a quad facing the camera", {0, 0, 0}, {3, 3, 3}, false, true},
+        {"a quad turned away", {0, 180, 0}, {3, 3, 3}, false, false},
+        {"a mirrored quad facing the camera", {0, 0, 0}, {-3, 3, 3}, false, true},
+        {"a mirrored quad turned away", {0, 180, 0}, {-3, 3, 3}, false, false},
+        {"a two-sided quad turned away", {0, 180, 0}, {3, 3, 3}, true, true},
+        {"a two-sided mirrored quad turned away", {0, 180, 0}, {-3, 3, 3}, true, true},
     };
     Camera* camera = MakeCamera();
     auto green = Unlit(kGreen);
+    auto twoSided = Unlit(kGreen);
+    twoSided->twoSided = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MeshRenderer* quad = MakeMesh(c.name, "Quad", green.get(), {0, 0, 0}, c.scale);
+        MeshRenderer* quad = MakeMesh(c.name, "Quad", c.twoSided ? twoSided.get() : green.get(), {0, 0, 0}, c.scale);
         quad->Owner().SetLocalEulerAngles(c.euler);
         Vec4 centre = At(Frame(), PixelOf(*camera, {0, 0, 0}));
         EXPECT_TRUE(Near(centre, c.shown ? kGreen : kNavy)) << Show(centre);
         quad->Owner().SetActive(false);
     }
+    // After a two-sided draw, one-sided ones cull their back faces again.
+    MeshRenderer* open = MakeMesh("open", "Quad", twoSided.get(), {-1.5f, 0, 0}, Vec3(1.0f));
+    MeshRenderer* shut = MakeMesh("shut", "Quad", green.get(), {1.5f, 0, 0}, Vec3(1.0f));
+    open->Owner().SetLocalEulerAngles({0, 180, 0});
+    shut->Owner().SetLocalEulerAngles({0, 180, 0});
+    FrameImage f = Frame();
+    EXPECT_TRUE(Near(At(f, PixelOf(*camera, {-1.5f, 0, 0})), kGreen));
+    EXPECT_TRUE(Near(At(f, PixelOf(*camera, {1.5f, 0, 0})), kNavy));
 }
 
 TEST_F(RenderTest, ATextLabelDrawsInsideItsRectangleOnly)

@@ -131,6 +131,7 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
         item.transparent = (material && material->IsTransparent()) || color.w < 1.0f;
         item.lit =
             !material || (material->shader != "Unlit" && material->shader != "Sprite" && material->shader != "UI");
+        item.twoSided = material && material->twoSided;
     } else if (&type == &SpriteRenderer::StaticType()) {
         const auto& sr = static_cast<const SpriteRenderer&>(renderer);
         const Sprite* sprite = sr.sprite.Get();
@@ -154,6 +155,7 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
         // A sprite is a picture with see-through texels whatever its material says.
         item.transparent = true;
         item.lit = false;
+        item.twoSided = true;
     } else {
         return false;
     }

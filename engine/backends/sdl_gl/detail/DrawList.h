@@ -75,6 +75,8 @@ struct DrawItem {
     bool transparent = false;
     /// Shaded by the light ("Standard"), or drawn in its plain colour.
     bool lit = true;
+    /// Meshes: back faces draw too (the material's `twoSided`); sprites always show both sides.
+    bool twoSided = false;
 };
 
 /// The per-frame list of draws for one camera, built without touching the GPU: it walks the
