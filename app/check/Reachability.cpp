@@ -60,9 +60,28 @@ std::vector<float> Spread(float a, float b, int count)
     return out;
 }
 
-void Collect(SceneObject& object, std::vector<Findable>& out)
+/// Props that react to a tap (the click-reaction components): a designer sets them in the way to
+/// be tapped aside, so they do not count as scenery that hides a findable.
+bool ReactsToTaps(const SceneObject& object)
+{
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i)
+        if (object.ComponentAt(i)->GetType().name.starts_with("Scripts.Core.Main.Utility.ClickedFunction."))
+            return true;
+    return false;
+}
+
+void Collect(SceneObject& object, std::vector<Findable>& out, std::vector<Findable>& reactive)
 {
     if (!object.IsActiveInHierarchy() || object.IsDestroying()) return;
+    if (ReactsToTaps(object)) {
+        Findable prop;
+        prop.object = &object;
+        prop.collider = object.GetComponent<Collider>();
+        prop.box = object.GetComponent<BoxCollider2D>();
+        if (prop.collider && !prop.collider->IsEnabled()) prop.collider = nullptr;
+        if (prop.box && !prop.box->IsEnabled()) prop.box = nullptr;
+        reactive.push_back(prop);
+    }
     bool search = object.GetComponent<HiddenObject>() != nullptr;
     bool framework = object.GetComponent<HiddenObj>() != nullptr;
     if (search || framework) {
@@ -75,7 +94,7 @@ void Collect(SceneObject& object, std::vector<Findable>& out)
         if (f.box && !f.box->IsEnabled()) f.box = nullptr;
         out.push_back(f);
     }
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) Collect(*object.Child(i), out);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Collect(*object.Child(i), out, reactive);
 }
 
 /// Points a tap may aim at: the middle of the collider and the corners of its inner half, so a
@@ -186,8 +205,8 @@ std::vector<Unreachable> FindUnreachable(World& world)
     std::vector<Unreachable> out;
     Scene* scene = world.ActiveScene();
     if (!scene) return out;
-    std::vector<Findable> findables;
-    for (std::size_t i = 0; i < scene->RootCount(); ++i) Collect(*scene->Root(i), findables);
+    std::vector<Findable> findables, reactive;
+    for (std::size_t i = 0; i < scene->RootCount(); ++i) Collect(*scene->Root(i), findables, reactive);
     if (findables.empty()) return out;
     auto component = [](const Findable& f) {
         return std::string(f.framework ? HiddenObj::StaticType().name : HiddenObject::StaticType().name);
@@ -198,7 +217,12 @@ std::vector<Unreachable> FindUnreachable(World& world)
             out.push_back({f.object, component(f), "no tap can reach it: the scene has no main camera"});
         return out;
     }
-    // Each findable is tried with the others' colliders off: an object in front is found first.
+    // Each findable is tried with the others' colliders off: an object in front is found first;
+    // props that react to taps are tapped aside.
+    for (const Findable& f : reactive) {
+        if (f.collider) f.collider->SetEnabled(false);
+        if (f.box) f.box->SetEnabled(false);
+    }
     for (const Findable& f : findables) {
         if (f.collider) f.collider->SetEnabled(false);
         if (f.box) f.box->SetEnabled(false);
@@ -227,10 +251,11 @@ std::vector<Unreachable> FindUnreachable(World& world)
         camera->Owner().SetRotation(cameraRotation);
         camera->orthographicSize = cameraSize;
     }
-    for (const Findable& f : findables) {
-        if (f.collider) f.collider->SetEnabled(true);
-        if (f.box) f.box->SetEnabled(true);
-    }
+    for (const std::vector<Findable>* list : {&findables, &reactive})
+        for (const Findable& f : *list) {
+            if (f.collider) f.collider->SetEnabled(true);
+            if (f.box) f.box->SetEnabled(true);
+        }
     return out;
 }
 

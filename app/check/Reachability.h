@@ -25,7 +25,8 @@ struct Unreachable {
 /// panned over it; the flat camera's zoom range, centred on each findable as far as the picture
 /// lets it; a camera without a controller where it stands), and rays are cast through the
 /// screen points of the object's collider as a tap would cast them. Other findables do not
-/// block (they are found and hidden first). The camera and the colliders are put back as they were.
+/// block (they are found and hidden first), nor do props with a click reaction (tapped aside). The camera and the
+/// colliders are put back as they were.
 std::vector<Unreachable> FindUnreachable(World& world);
 
 } // namespace spy::check

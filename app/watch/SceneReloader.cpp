@@ -72,7 +72,8 @@ void SceneReloader::Watch()
     m_files.push_back(m_content.FileFor("scenes/" + m_scene));
     // Blueprints that copy blueprints: follow them all, each once. Model files are watched too.
     std::set<std::string> seen, pending;
-    if (auto doc = ParseJsonFile(m_files.front().string(), m_files.front().string())) BlueprintsIn(doc.Value(), pending);
+    if (auto doc = ParseJsonFile(m_files.front().string(), m_files.front().string()))
+        BlueprintsIn(doc.Value(), pending);
     while (!pending.empty()) {
         std::string path = *pending.begin();
         pending.erase(pending.begin());

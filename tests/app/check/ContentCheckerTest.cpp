@@ -207,6 +207,21 @@ TEST(ContentChecker, TheReachabilitySamplingFindsAGapInTheScenery)
     EXPECT_TRUE(findings.Value().empty()) << json(findings.Value()).dump(1);
 }
 
+TEST(ContentChecker, APropThatReactsToTapsDoesNotHideAFindable)
+{
+    // A designer's crate over the key, tapped aside in play.
+    ContentCopy copy({"Meadow"}, "Meadow", [](json& o) {
+        json& key = *Find(o, "Key");
+        o.push_back({{"name", "Crate"},
+                     {"position", {key["position"][0], key["position"][1], -0.5}},
+                     {"components",
+                      json::array({{{"type", "BoxCollider"}, {"size", {3, 3, 0.2}}}, {{"type", "ClickEvent"}}})}});
+    });
+    auto findings = spy::check::CheckContent(copy.Root());
+    ASSERT_TRUE(findings) << findings.Message();
+    EXPECT_TRUE(findings.Value().empty()) << json(findings.Value()).dump(1);
+}
+
 TEST(CheckCommand, TheShippedContentIsClean)
 {
     // The source folder, as a designer runs it; the pictures and sounds the build makes come

@@ -135,9 +135,9 @@ TEST_F(ReloadFixture, AFileThatNoLongerLoadsLeavesTheRunningSceneAsItWas)
         std::string error;
     };
     const std::string good = json::parse(std::ifstream(sceneFile)).dump();
-    for (const Case& c : {Case{"malformed JSON", R"({"objects": [)", sceneFile.string()},
-                          Case{"an unknown component", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
-                               "Nope"}}) {
+    for (const Case& c :
+         {Case{"malformed JSON", R"({"objects": [)", sceneFile.string()},
+          Case{"an unknown component", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "Nope"}}) {
         SCOPED_TRACE(c.what);
         Rewrite(c.text);
         std::string error = reloader.Poll();
