@@ -102,6 +102,20 @@ TEST(PlayCommand, BadContentAndBadArgumentsExitWithStatusTwoAndOneLine)
     }
 }
 
+TEST(PlayCommand, WithoutADisplayItSaysSoInOneLineAndExitsTwo)
+{
+    spytest::TempContent data;
+    spytest::CommandResult r = spytest::RunCommand(
+        Play({"--content", kFixture.string(), "--scene", "Search", "--data-dir", data.Root().string()}),
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, std::chrono::seconds(30));
+    ASSERT_FALSE(r.timedOut) << "it ran on without a window";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(spytest::LineCount(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("spyglass play: no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("`spyglass demo --headless`"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(data.Root() / "preferences.db")) << "nothing was opened";
+}
+
 TEST(PlayCommand, TermAndInterruptSignalsEndTheRunCleanlyWithEverythingSaved)
 {
     for (int signal : {SIGTERM, SIGINT}) {
