@@ -105,7 +105,8 @@ TEST(DisplayLoss, AWindowThatGoesAwayEndsTheRunWithZeroAndEverythingSaved)
         ASSERT_NE(other, nullptr);
         ::Window window = 0;
         const auto start = std::chrono::steady_clock::now();
-        while (!(window = FindWindowNamed(other, "Spyglass")) || !std::filesystem::exists(data.Root() / "preferences.db-wal")) {
+        while (!(window = FindWindowNamed(other, "Spyglass")) ||
+               !std::filesystem::exists(data.Root() / "preferences.db-wal")) {
             ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "no game window came up";
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
