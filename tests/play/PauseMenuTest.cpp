@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/sim/ScenarioRunner.h"
 #include "engine/content/FieldJson.h"
 #include "engine/core/Log.h"
 #include "game/play/GameFinishManager.h"
@@ -15,7 +16,9 @@ json PauseScene(bool withPanel = true)
 {
     json pause = {{"type", "PauseMenu"}, {"menuScene", "Menu"}};
     if (withPanel) pause["pausePanel"] = "Canvas/PausePanel";
-    json manager = {{"name", "Manager"}, {"components", json::array({{{"type", "GameFinishManager"}, {"gameFinishCanvas", "Canvas/Finish"}}, pause})}};
+    json manager = {
+        {"name", "Manager"},
+        {"components", json::array({{{"type", "GameFinishManager"}, {"gameFinishCanvas", "Canvas/Finish"}}, pause})}};
     json canvas = {{"name", "Canvas"},
                    {"components", {{{"type", "Canvas"}}}},
                    {"children", json::array({{{"name", "PausePanel"}}, {{"name", "Finish"}}})}};
@@ -124,4 +127,37 @@ TEST_F(PausedLevel, WithoutAPanelItSaysSoAndStillPauses)
     EXPECT_FLOAT_EQ(scene.World().Time().TimeScale(), 0.0f);
     scene.Call("Manager", "PauseMenu", "Resume");
     EXPECT_FLOAT_EQ(scene.World().Time().TimeScale(), 1.0f);
+}
+
+TEST(ShippedPauseScenario, PausesByKeyAndButtonCentresTheViewAndLeavesForTheMenu)
+{
+    spy::sim::Outcome out =
+        spy::sim::RunScenarioFile(std::filesystem::path(SPYGLASS_BUILT_CONTENT) / "scenarios/pause.json");
+    ASSERT_EQ(out.exitCode, 0) << out.error;
+    const json& r = out.report;
+    for (const json& line : r["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+    const json& d = r["described"];
+    ASSERT_EQ(d.size(), 8u);
+    auto clock = [&](int i) { return d[i]["object"]["components"]["GameFinishManager"]["elapsedTime"].get<double>(); };
+    EXPECT_EQ(d[0]["object"]["components"]["PauseMenu"]["isPaused"], true) << "the back key paused";
+    EXPECT_DOUBLE_EQ(clock(1), clock(0)) << "five paused seconds did not count";
+    EXPECT_EQ(d[2]["object"]["components"]["PauseMenu"]["isPaused"], false) << "the back key resumed";
+    EXPECT_NEAR(clock(2) - clock(1), 1.0, 0.02);
+    // The pans took the pivot off its start (0, 1, 1.2); the centre button brought it back.
+    auto at = [&](int i) {
+        const json& p = d[i]["object"]["position"];
+        return spy::Vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+    };
+    EXPECT_GT(glm::distance(at(3), spy::Vec3(0, 1, 1.2f)), 3.0f);
+    EXPECT_LT(glm::distance(at(4), spy::Vec3(0, 1, 1.2f)), 0.01f);
+    EXPECT_EQ(d[6]["object"]["active"], true) << "the pause button opened the panel";
+    EXPECT_EQ(r["scene"]["name"], "Menu") << "the panel's menu button";
+    EXPECT_FALSE(r["prefs"].contains("Level_1_Stars")) << "leaving a level stores no progress";
+    int knocks = 0;
+    for (const json& s : r["sounds"]) knocks += s["clip"] == "sounds/locked.wav";
+    EXPECT_EQ(knocks, 1);
+    EXPECT_EQ(d[7]["object"]["components"]["LockedLevelFeedback"]["isShaking"], true);
+    EXPECT_EQ(r["objects"]["Canvas/LevelCarousel/Row/Level3Button"]["components"]["UIRect"]["anchoredPosition"],
+              json({720.0, 0.0}))
+        << "back in its place after the shake";
 }
