@@ -88,7 +88,10 @@ private:
         return nullptr;
     }
 
-    static bool Under(const Node& n, const std::string& root) { return n.path == root || n.path.starts_with(root + "/"); }
+    static bool Under(const Node& n, const std::string& root)
+    {
+        return n.path == root || n.path.starts_with(root + "/");
+    }
 
     /// Whether a button under `root` (anywhere when empty, outside `outside` when given) calls
     /// `operation` of a `component` on an object that has one, with `arg` when given.
@@ -145,7 +148,8 @@ private:
         if (time && !Under(*time, panel->path)) m_problems.push_back("timeText: not on the finish panel");
         if (!HasButton(panel->path, "GameFinishManager", "LoadNextLevel"))
             m_problems.push_back("finish panel: no next button");
-        if (!HasButton(panel->path, "SceneLoader", "Load", "Menu")) m_problems.push_back("finish panel: no menu button");
+        if (!HasButton(panel->path, "SceneLoader", "Load", "Menu"))
+            m_problems.push_back("finish panel: no menu button");
     }
 
     void CheckPause(const std::set<std::string>& scenes)
@@ -165,8 +169,7 @@ private:
 
     void CheckOrbitLevel()
     {
-        if (!HasButton("", "CameraView3D", "ResetView"))
-            m_problems.push_back("no centre-the-view button");
+        if (!HasButton("", "CameraView3D", "ResetView")) m_problems.push_back("no centre-the-view button");
         const json* magnifier = FirstComponent("MagnifierController");
         if (!magnifier) {
             m_problems.push_back("no magnifier");
@@ -255,7 +258,10 @@ TEST(ShippedLevelContent, TheCheckNamesWhatABrokenLevelLacks)
          "gameFinishCanvas: no finish panel"},
         {"Garden", [&](json& s) { manager(s, "GameFinishManager")["timeText"] = "Canvas/Nothing"; },
          "timeText: no time label"},
-        {"Garden", [&](json& s) { manager(s, "GameFinishManager")["timeThresholds"] = {90, 45, 150}; },
+        {"Garden",
+         [&](json& s) {
+             manager(s, "GameFinishManager")["timeThresholds"] = {90, 45, 150};
+         },
          "timeThresholds: not three ascending limits"},
         {"Level2",
          [&](json& s) {
@@ -264,7 +270,8 @@ TEST(ShippedLevelContent, TheCheckNamesWhatABrokenLevelLacks)
          },
          "finish panel: no next button"},
         {"Street", [&](json& s) { drop(canvas(s), "PauseButton"); }, "no pause button"},
-        {"Level1", [&](json& s) { manager(s, "PauseMenu")["menuScene"] = "Nowhere"; }, "menuScene: not a shipped scene"},
+        {"Level1", [&](json& s) { manager(s, "PauseMenu")["menuScene"] = "Nowhere"; },
+         "menuScene: not a shipped scene"},
         {"Level1", [&](json& s) { drop(canvas(s), "CentreButton"); }, "no centre-the-view button"},
         {"Level2", [&](json& s) { drop(canvas(s), "MagnifierButton"); }, "no magnifier"},
     };

@@ -36,16 +36,15 @@ TEST(LevelMenu, AFinishedLevelShowsItsRecordEvenWithoutStarsAndAnOpenOneShowsItI
         SCOPED_TRACE(c.what);
         auto store = spy::PreferencesStore::OpenInMemory();
         for (auto it = c.ints.begin(); it != c.ints.end(); ++it) store->SetInt(it.key(), it.value().get<int>());
-        for (auto it = c.floats.begin(); it != c.floats.end(); ++it)
-            store->SetFloat(it.key(), it.value().get<float>());
+        for (auto it = c.floats.begin(); it != c.floats.end(); ++it) store->SetFloat(it.key(), it.value().get<float>());
         json record = {{"type", "LevelRecord"},
                        {"levelIndex", c.index},
                        {"finishedMark", "B/Done"},
                        {"newMark", "B/New"},
                        {"bestTimeText", "B/Done/Time"}};
-        json done = {{"name", "Done"},
-                     {"children",
-                      json::array({{{"name", "Time"}, {"components", {{{"type", "TextLabel"}, {"text", "--"}}}}}})}};
+        json done = {
+            {"name", "Done"},
+            {"children", json::array({{{"name", "Time"}, {"components", {{{"type", "TextLabel"}, {"text", "--"}}}}}})}};
         spytest::SceneWorld scene;
         scene.Start({{"objects",
                       {{{"name", "B"},
@@ -69,12 +68,11 @@ struct LockedTap : ::testing::Test {
     {
         scene.Bytes("sounds/locked.wav", spytest::framework::SilentWav(0.3f));
         json lock = {{"name", "Lock"},
-                     {"components",
-                      json::array({{{"type", "UIRect"}},
-                                   {{"type", "AudioSource"}, {"clip", "sounds/locked.wav"}},
-                                   {{"type", "LockedLevelFeedback"},
-                                    {"shakeTarget", "Canvas/Level2"},
-                                    {"lockedSound", "Canvas/Level2/Lock"}}})}};
+                     {"components", json::array({{{"type", "UIRect"}},
+                                                 {{"type", "AudioSource"}, {"clip", "sounds/locked.wav"}},
+                                                 {{"type", "LockedLevelFeedback"},
+                                                  {"shakeTarget", "Canvas/Level2"},
+                                                  {"lockedSound", "Canvas/Level2/Lock"}}})}};
         json level = {{"name", "Level2"},
                       {"components", json::array({{{"type", "UIRect"}, {"anchoredPosition", {360, 0}}}})},
                       {"children", json::array({lock})}};

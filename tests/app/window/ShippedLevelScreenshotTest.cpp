@@ -164,3 +164,37 @@ TEST(ShippedLevelScreenshot, TheFirstRunShowsTheTutorialTheAdTheLeaderboardAndTh
     EXPECT_LT(settings.At(1200, 400).z, menu.At(1200, 400).z * 0.6f);
     EXPECT_GT(settings.Bright(540, 475, 740, 505, 0.85f), 100) << "the panel's title \"Настройки\"";
 }
+
+TEST(ShippedLevelScreenshot, EveryShippedLevelEndsOnItsFinishPanelInTheShippedScenarios)
+{
+    struct Case {
+        const char* scenario;
+        std::vector<const char*> shots;
+    } cases[] = {{"demo.json", {"level1-finish", "level2-finish", "garden-finish"}},
+                 {"street.json", {"street-finish"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        auto dir = std::filesystem::path(testing::TempDir()) / (std::string("shipped-finish-") + c.scenario);
+        std::filesystem::remove_all(dir);
+        spy::sim::Options options;
+        options.screenshots = dir;
+        options.makeCapture = &spy::MakeOffscreenCapture;
+        spy::sim::Outcome out = spy::sim::RunScenarioFile(
+            std::filesystem::path(SPYGLASS_BUILT_CONTENT) / "scenarios" / c.scenario, options);
+        ASSERT_EQ(out.exitCode, 0) << out.error;
+        EXPECT_EQ(out.report["objects"]["Canvas/FinishPanel/TimeText"]["activeInHierarchy"], true);
+        for (const char* shot : c.shots) {
+            SCOPED_TRACE(shot);
+            ASSERT_TRUE(std::filesystem::exists(dir / (std::string(shot) + ".png")));
+            Image image = Load(dir / (std::string(shot) + ".png"));
+            ASSERT_EQ(image.width, 1280);
+            // The panel's gold frame just inside its left and right edges (640 ∓ 320).
+            spy::Vec3 gold(0.95f, 0.85f, 0.55f);
+            EXPECT_GT(Matching(image, 322, 300, 326, 420, gold, 0.15f), 300) << "the left frame";
+            EXPECT_GT(Matching(image, 954, 300, 958, 420, gold, 0.15f), 300) << "the right frame";
+            EXPECT_GT(image.Bright(400, 505, 880, 540, 0.85f), 400) << "the title \"Уровень пройден!\"";
+            EXPECT_GT(image.Bright(650, 440, 760, 470, 0.85f), 60) << "the time";
+            EXPECT_GT(image.Bright(420, 200, 860, 260, 0.85f), 300) << "the menu and next buttons' labels";
+        }
+    }
+}
