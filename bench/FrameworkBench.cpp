@@ -8,6 +8,7 @@
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Sprite.h"
 #include "game/Scripts/Core/Main/System/HiddenObj.h"
 #include "game/Scripts/Core/Main/System/LevelManager.h"
 #include "game/Scripts/Core/Model/GlobalSetting.h"

@@ -11,8 +11,10 @@
 #include "engine/content/GltfBlueprint.h"
 #include "engine/content/detail/ContentBuilder.h"
 #include "engine/content/detail/ContentJson.h"
+#include "engine/core/DataAsset.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
 namespace spy {

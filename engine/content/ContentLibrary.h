@@ -15,6 +15,7 @@
 #include "engine/core/Result.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/render/Sprite.h"
 
 namespace spy {
 

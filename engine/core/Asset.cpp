@@ -5,6 +5,5 @@
 namespace spy {
 
 SPY_DEFINE_TYPE(Asset) {}
-SPY_DEFINE_TYPE(DataAsset) {}
 
 } // namespace spy

@@ -24,15 +24,4 @@ private:
     std::string m_path;
 };
 
-/// An asset of game data with scene-configured values and run-time state.
-/// OnEnable runs once, when the content library has loaded and configured it.
-class DataAsset : public Asset {
-    SPY_TYPE(DataAsset, Asset)
-
-    virtual void OnEnable() {}
-
-protected:
-    DataAsset() = default;
-};
-
 } // namespace spy

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/render/Sprite.h"
 
 namespace spy {
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
 namespace spy {

@@ -1,6 +1,7 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include "engine/core/TypeBuilder.h"
+#include "engine/render/Sprite.h"
 
 namespace spy {
 

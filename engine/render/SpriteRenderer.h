@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
 namespace spy {

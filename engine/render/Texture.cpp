@@ -15,14 +15,6 @@ namespace spy {
 
 SPY_DEFINE_TYPE(Texture) {}
 
-SPY_DEFINE_TYPE(Sprite)
-{
-    t.Field<&Sprite::texture>("texture");
-    t.Field<&Sprite::rect>("rect");
-    t.Field<&Sprite::pivot>("pivot");
-    t.Field<&Sprite::pixelsPerUnit>("pixelsPerUnit");
-}
-
 Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba) { SetPixels(width, height, std::move(rgba)); }
 
 void Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba)
@@ -68,20 +60,6 @@ Result<std::vector<std::uint8_t>> Texture::DecodeMemory(const std::uint8_t* byte
                                      data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
     stbi_image_free(data);
     return pixels;
-}
-
-Vec4 Sprite::TextureRect() const
-{
-    if (rect.z > 0.0f && rect.w > 0.0f) return rect;
-    const Texture* tex = texture.Get();
-    return tex ? Vec4(0.0f, 0.0f, static_cast<float>(tex->Width()), static_cast<float>(tex->Height())) : Vec4(0.0f);
-}
-
-Vec2 Sprite::WorldSize() const
-{
-    Vec4 r = TextureRect();
-    float ppu = pixelsPerUnit > 0.0f ? pixelsPerUnit : 100.0f;
-    return Vec2(r.z, r.w) / ppu;
 }
 
 } // namespace spy

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/UIEvent.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/services/AdService.h"
 

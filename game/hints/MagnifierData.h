@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Asset.h"
+#include "engine/core/DataAsset.h"
 #include "engine/core/NotificationList.h"
 
 /// The persistent stock of magnifier hints; every change is stored and saved at once.

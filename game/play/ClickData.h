@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/Asset.h"
+#include "engine/core/DataAsset.h"
 #include "engine/core/NotificationList.h"
 
 /// The persistent click budget: spent by misses, paid back by combos, rewards and adverts.

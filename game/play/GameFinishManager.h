@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/backends/headless/ScriptedInput.h"
+#include "engine/render/Sprite.h"
 #include "engine/spatial/Camera.h"
 #include "tests/support/SceneWorld.h"
 

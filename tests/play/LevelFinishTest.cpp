@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/services/Preferences.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/Sprite.h"
 
 using namespace spy;
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
+#include "engine/render/Sprite.h"
 #include "engine/services/BannerAd.h"
 #include "engine/services/HouseAdService.h"
 #include "engine/services/HouseAdView.h"

@@ -6,6 +6,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
+#include "engine/core/DataAsset.h"
 #include "engine/core/NotificationList.h"
 #include "engine/core/UIEvent.h"
 #include "tests/support/TraceComponent.h"

@@ -22,6 +22,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SceneLight.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/spatial/Camera.h"
 #include "engine/ui/Canvas.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
+#include "engine/render/Sprite.h"
 
 namespace spy {
 

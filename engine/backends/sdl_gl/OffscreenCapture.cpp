@@ -59,7 +59,7 @@ Result<std::unique_ptr<OffscreenCapture>> OffscreenCapture::Create(int width, in
     auto renderer = GlRenderer::Create();
     if (!renderer) return renderer.GetError();
     c->m_renderer = std::move(renderer).Value();
-    c->EnsureTarget(width, height);
+    c->m_target.Bind(width, height);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return MakeError("OffscreenCapture: the offscreen framebuffer is incomplete");
     return c;
@@ -69,9 +69,7 @@ OffscreenCapture::~OffscreenCapture()
 {
     if (m_context && MakeCurrent()) {
         m_renderer.reset();
-        if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
-        if (m_color) glDeleteRenderbuffers(1, &m_color);
-        if (m_depth) glDeleteRenderbuffers(1, &m_depth);
+        m_target.Release();
     }
     if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     if (m_window) SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
@@ -83,28 +81,6 @@ bool OffscreenCapture::MakeCurrent() const
     return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_context)) == 0;
 }
 
-void OffscreenCapture::EnsureTarget(int width, int height)
-{
-    if (m_fbo && width == m_width && height == m_height) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        return;
-    }
-    if (!m_fbo) {
-        glGenFramebuffers(1, &m_fbo);
-        glGenRenderbuffers(1, &m_color);
-        glGenRenderbuffers(1, &m_depth);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, m_color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
-    m_width = width;
-    m_height = height;
-}
-
 Result<void> OffscreenCapture::DrawFrame(World& world)
 {
     if (!MakeCurrent())
@@ -112,7 +88,7 @@ Result<void> OffscreenCapture::DrawFrame(World& world)
     const Screen* screen = world.Find<Screen>();
     const int width = screen ? screen->Width() : 1280;
     const int height = screen ? screen->Height() : 720;
-    EnsureTarget(width, height);
+    m_target.Bind(width, height);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return MakeError(fmt::format("OffscreenCapture: no complete {}x{} framebuffer", width, height));
     m_renderer->Render(world, width, height);
@@ -127,12 +103,12 @@ Result<FrameImage> OffscreenCapture::RenderFrame(World& world)
 {
     if (auto drawn = DrawFrame(world); !drawn) return drawn.GetError();
     FrameImage image;
-    image.width = m_width;
-    image.height = m_height;
-    image.rgba.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4u);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    image.width = m_target.Width();
+    image.height = m_target.Height();
+    image.rgba.resize(static_cast<std::size_t>(m_target.Width()) * static_cast<std::size_t>(m_target.Height()) * 4u);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target.Framebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glReadPixels(0, 0, m_target.Width(), m_target.Height(), GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         return MakeError(fmt::format("OffscreenCapture: reading the frame back failed with GL error 0x{:x}",
                                      static_cast<unsigned>(e)));

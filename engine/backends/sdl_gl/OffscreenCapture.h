@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/backends/sdl_gl/detail/FrameTarget.h"
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
 
@@ -51,17 +52,12 @@ public:
 private:
     OffscreenCapture() = default;
     bool MakeCurrent() const;
-    void EnsureTarget(int width, int height);
 
     void* m_window = nullptr;
     void* m_context = nullptr;
     bool m_videoStarted = false;
     std::unique_ptr<GlRenderer> m_renderer;
-    unsigned m_fbo = 0;
-    unsigned m_color = 0;
-    unsigned m_depth = 0;
-    int m_width = 0;
-    int m_height = 0;
+    FrameTarget m_target;
 };
 
 /// Writes RGBA8 pixels stored bottom-up as a PNG with the top row first, alpha made opaque.

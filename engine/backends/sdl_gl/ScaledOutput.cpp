@@ -9,12 +9,7 @@
 
 namespace spy {
 
-ScaledOutput::~ScaledOutput()
-{
-    if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
-    if (m_color) glDeleteRenderbuffers(1, &m_color);
-    if (m_depth) glDeleteRenderbuffers(1, &m_depth);
-}
+ScaledOutput::~ScaledOutput() { m_target.Release(); }
 
 Vec4 ScaledOutput::FitArea(int width, int height, int drawableWidth, int drawableHeight)
 {
@@ -44,23 +39,7 @@ void ScaledOutput::Present(GlRenderer& renderer, World& world, int width, int he
         renderer.Render(world, width, height);
         return;
     }
-    if (!m_fbo || m_width != width || m_height != height) {
-        if (!m_fbo) {
-            glGenFramebuffers(1, &m_fbo);
-            glGenRenderbuffers(1, &m_color);
-            glGenRenderbuffers(1, &m_depth);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, m_color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
-        m_width = width;
-        m_height = height;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    m_target.Bind(width, height);
     renderer.Render(world, width, height);
 
     const Vec4 area = FitArea(width, height, drawableWidth, drawableHeight);
@@ -69,7 +48,7 @@ void ScaledOutput::Present(GlRenderer& renderer, World& world, int width, int he
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target.Framebuffer());
     const auto x = static_cast<GLint>(area.x), y = static_cast<GLint>(area.y);
     glBlitFramebuffer(0, 0, width, height, x, y, x + static_cast<GLint>(area.z), y + static_cast<GLint>(area.w),
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);

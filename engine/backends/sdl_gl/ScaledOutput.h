@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/backends/sdl_gl/detail/FrameTarget.h"
 #include "engine/core/Math.h"
 
 namespace spy {
@@ -27,11 +28,7 @@ public:
     void Present(GlRenderer& renderer, World& world, int width, int height, int drawableWidth, int drawableHeight);
 
 private:
-    unsigned m_fbo = 0;
-    unsigned m_color = 0;
-    unsigned m_depth = 0;
-    int m_width = 0;
-    int m_height = 0;
+    FrameTarget m_target;
 };
 
 } // namespace spy

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
+#include "engine/render/Sprite.h"
 
 namespace spy {
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/TypeInfo.h"
 #include "engine/core/UIEvent.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
 namespace Scripts::Core::Model {

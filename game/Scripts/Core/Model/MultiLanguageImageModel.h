@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/TypeInfo.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "game/Scripts/Core/Model/MultiLanguageModel.h"
 

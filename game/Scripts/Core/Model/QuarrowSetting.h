@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Asset.h"
+#include "engine/core/DataAsset.h"
 
 namespace Scripts::Core::Model {
 

@@ -6,6 +6,7 @@
 #include "engine/core/SingleInstance.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
+#include "engine/render/Sprite.h"
 
 namespace Scripts::Core::Main::System {
 

@@ -7,6 +7,7 @@
 #include "engine/content/Blueprint.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "game/Scripts/Core/Model/HiddenObjFoundType.h"
 #include "game/Scripts/Core/Model/MultiLanguageTextListModel.h"

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/TypeBuilder.h"
+#include "engine/render/Sprite.h"
 
 namespace Scripts::Core::Main::System {
 

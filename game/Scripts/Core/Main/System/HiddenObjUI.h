@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/UIEvent.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/InputState.h"
+#include "engine/render/Sprite.h"
 #include "engine/spatial/Camera.h"
 #include "game/Scripts/Core/Main/System/CameraView2D.h"
 #include "tests/support/SceneWorld.h"

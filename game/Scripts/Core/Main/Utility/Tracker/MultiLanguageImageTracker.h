@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/UIImage.h"
 #include "game/Scripts/Core/Model/MultiLanguageImageModel.h"
 

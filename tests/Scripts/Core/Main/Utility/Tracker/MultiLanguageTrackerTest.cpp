@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
 #include "game/Scripts/Core/Model/GlobalSetting.h"
