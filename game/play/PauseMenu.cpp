@@ -4,6 +4,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
+#include "game/Scripts/Core/Main/System/CameraView2D.h"
 
 SPY_DEFINE_TYPE(PauseMenu)
 {
@@ -44,6 +45,8 @@ void PauseMenu::Pause()
     isPaused = true;
     timeScaleBeforePause = spy::Time().TimeScale();
     spy::Time().SetTimeScale(0.0f);
+    // The flat camera pans on any drag, UI or not: under the panel the picture must stay put.
+    Scripts::Core::Main::System::CameraView2D::SetEnablePanAndZoom(false);
     if (spy::SceneObject* panel = pausePanel.Get()) panel->SetActive(true);
 }
 
@@ -52,6 +55,7 @@ void PauseMenu::Resume()
     if (!isPaused) return;
     isPaused = false;
     spy::Time().SetTimeScale(timeScaleBeforePause);
+    Scripts::Core::Main::System::CameraView2D::SetEnablePanAndZoom(true);
     if (spy::SceneObject* panel = pausePanel.Get()) panel->SetActive(false);
 }
 

@@ -16,7 +16,8 @@ class PauseMenu : public spy::Component {
     /// The scene BackToMenu loads; default "Menu".
     std::string menuScene = "Menu";
 
-    /// Shows the panel and stops game time; nothing if already paused.
+    /// Shows the panel, stops game time and holds the flat camera (if any) still; nothing if
+    /// already paused.
     void Pause();
     /// Hides the panel and lets game time run as it did before the pause.
     void Resume();

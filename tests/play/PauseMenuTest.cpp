@@ -3,6 +3,7 @@
 #include "app/sim/ScenarioRunner.h"
 #include "engine/content/FieldJson.h"
 #include "engine/core/Log.h"
+#include "game/Scripts/Core/Main/System/CameraView2D.h"
 #include "game/play/GameFinishManager.h"
 #include "game/play/PauseMenu.h"
 #include "tests/support/SceneWorld.h"
@@ -160,4 +161,29 @@ TEST(ShippedPauseScenario, PausesByKeyAndButtonCentresTheViewAndLeavesForTheMenu
     EXPECT_EQ(r["objects"]["Canvas/LevelCarousel/Row/Level3Button"]["components"]["UIRect"]["anchoredPosition"],
               json({720.0, 0.0}))
         << "back in its place after the shake";
+}
+
+TEST(PausedFlatLevel, TheFlatCameraHoldsStillWhilePaused)
+{
+    spytest::SceneWorld scene{0.1f};
+    scene.File("sprites/Picture.json", {{"type", "Sprite"}, {"rect", {0, 0, 2000, 1200}}, {"pixelsPerUnit", 100}});
+    json view = {{"type", "CameraView2D"}, {"backgroundSprite", "Background"}};
+    json level = PauseScene();
+    level["objects"].push_back(
+        {{"name", "Main Camera"},
+         {"position", {0, 0, -10}},
+         {"components", json::array({{{"type", "Camera"}, {"orthographic", true}, {"orthographicSize", 3}}, view})}});
+    level["objects"].push_back(
+        {{"name", "Background"},
+         {"components", json::array({{{"type", "SpriteRenderer"}, {"sprite", "sprites/Picture"}}})}});
+    scene.Start(level);
+    scene.Frames(1);
+    auto panEnabled = [&] {
+        return spy::EncodeObjectFields(
+            *scene.Get<Scripts::Core::Main::System::CameraView2D>("Main Camera"))["_enablePan"];
+    };
+    scene.Call("Manager", "PauseMenu", "Pause");
+    EXPECT_EQ(panEnabled(), false);
+    scene.Call("Manager", "PauseMenu", "Resume");
+    EXPECT_EQ(panEnabled(), true);
 }

@@ -61,15 +61,15 @@ TEST(HudLayoutScreenshot, EveryLevelsHudFitsLandscapePortraitAndNarrowWindowsWit
     const int sizes[][2] = {{1280, 720}, {405, 720}, {640, 1000}};
     for (const Level& level : levels)
         for (const auto& size : sizes) {
-            const std::string name = std::string(level.scene) + "-" + std::to_string(size[0]) + "x" + std::to_string(size[1]);
+            const std::string name =
+                std::string(level.scene) + "-" + std::to_string(size[0]) + "x" + std::to_string(size[1]);
             SCOPED_TRACE(name);
             std::vector<std::string> hud = {"Canvas/Remaining", "Canvas/Combo", "Canvas/Clicks", "Canvas/PauseButton"};
             for (const std::string& kind : level.kinds) hud.push_back("Canvas/" + kind + "Counter");
             if (level.orbit)
                 for (const char* b : {"Canvas/MagnifierButton", "Canvas/ZoomButton", "Canvas/CentreButton"})
                     hud.push_back(b);
-            const std::vector<std::string> pause = {"Canvas/PausePanel/Window",
-                                                    "Canvas/PausePanel/Window/ResumeButton",
+            const std::vector<std::string> pause = {"Canvas/PausePanel/Window", "Canvas/PausePanel/Window/ResumeButton",
                                                     "Canvas/PausePanel/Window/MenuButton"};
             json steps = {{{"frames", 3}}, {{"screenshot", "hud"}}, {{"key", "Escape"}}, {{"frames", 1}}};
             json report = json(hud);
@@ -81,12 +81,9 @@ TEST(HudLayoutScreenshot, EveryLevelsHudFitsLandscapePortraitAndNarrowWindowsWit
             spy::sim::Options options;
             options.screenshots = dir;
             options.makeCapture = &spy::MakeOffscreenCapture;
-            json scenario = {{"content", SPYGLASS_BUILT_CONTENT},
-                             {"scene", level.scene},
-                             {"screen", {size[0], size[1]}},
-                             {"prefs", {{"TutorialCompleted", 1}}},
-                             {"steps", steps},
-                             {"report", report}};
+            json scenario = {
+                {"content", SPYGLASS_BUILT_CONTENT},   {"scene", level.scene}, {"screen", {size[0], size[1]}},
+                {"prefs", {{"TutorialCompleted", 1}}}, {"steps", steps},       {"report", report}};
             spy::sim::Outcome out = spy::sim::RunScenario(scenario, SPYGLASS_BUILT_CONTENT, options);
             ASSERT_EQ(out.exitCode, 0) << out.error;
             const json& objects = out.report["objects"];
