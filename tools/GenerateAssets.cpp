@@ -153,6 +153,37 @@ bool NearSegment(double u, double v, double x0, double y0, double x1, double y1,
     return std::hypot(u - (x0 + t * dx), v - (y0 + t * dy)) < width;
 }
 
+/// White noise shaped by a swell and a slow decay: surf on a beach.
+std::vector<double> Surf(double seconds)
+{
+    std::vector<double> s(static_cast<std::size_t>(seconds * kRate));
+    double low = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double white = Hash(static_cast<int>(i), 17) * 2.0 - 1.0;
+        low += 0.08 * (white - low); // a soft low-pass: a hiss, not a crackle
+        double swell = std::sin(kPi * std::min(1.0, t / seconds)) * std::exp(-1.5 * t);
+        s[i] = 1.6 * low * swell;
+    }
+    return s;
+}
+
+/// Two short falling chirps: a gull's cry.
+std::vector<double> Cry()
+{
+    std::vector<double> s(static_cast<std::size_t>(0.5 * kRate), 0.0);
+    for (double start : {0.0, 0.22}) {
+        double phase = 0.0;
+        for (std::size_t i = static_cast<std::size_t>(start * kRate); i < s.size(); ++i) {
+            double t = static_cast<double>(i) / kRate - start;
+            if (t > 0.18) break;
+            phase += 2 * kPi * (2200.0 - 4000.0 * t) / kRate;
+            s[i] += 0.35 * std::sin(phase) * std::sin(kPi * t / 0.18);
+        }
+    }
+    return s;
+}
+
 /// A slow arpeggio over four chords, made to loop: every note has died away by the end.
 std::vector<double> Music()
 {
@@ -515,5 +546,176 @@ int main(int argc, char** argv)
         }
         return colour;
     });
+    // The seaside, a flat framework level: its picture (sky, sea and sand, 2048 × 1152 texels,
+    // 20.48 × 11.52 world units), the props and targets on it, and the dialog's two speakers.
+    WritePng(out / "textures/seaside.png", 2048, 1152, [](double u, double v) {
+        const double aspect = 2048.0 / 1152.0;
+        double n = Noise(u * 80, v * 45);
+        double shore = 0.4 + 0.012 * std::sin(u * 23.0) + 0.006 * std::sin(u * 61.0);
+        if (v > 0.62) {
+            if (std::hypot((u - 0.8) * aspect, v - 0.86) < 0.06) return Rgba{1.0, 0.92, 0.6, 1};
+            double cloud = Noise(u * 9, v * 14) * Noise(u * 17 + 3, v * 25);
+            Rgba sky{0.45 + 0.25 * (1 - v), 0.7 + 0.15 * (1 - v), 0.95, 1};
+            if (cloud > 0.42) return Rgba{0.97, 0.97, 1.0, 1};
+            return sky;
+        }
+        if (v > shore) {
+            double wave = 0.5 + 0.5 * std::sin(u * 140.0 + v * 300.0 + 6.0 * Noise(u * 20, v * 60));
+            double depth = (v - shore) / (0.62 - shore);
+            if (v - shore < 0.008) return Rgba{0.95, 0.97, 1.0, 1};
+            return Rgba{0.1 + 0.1 * wave * (1 - depth), 0.45 + 0.15 * (1 - depth) + 0.05 * wave, 0.7 + 0.1 * n, 1};
+        }
+        if (Hash(static_cast<int>(u * 400), static_cast<int>(v * 225)) > 0.993) return Rgba{0.6, 0.55, 0.5, 1};
+        double wet = std::clamp(1.0 - (shore - v) / 0.05, 0.0, 1.0);
+        return Rgba{0.93 - 0.2 * wet + 0.05 * n, 0.82 - 0.2 * wet + 0.05 * n, 0.58 - 0.12 * wet, 1};
+    });
+    const Rgba clear{0, 0, 0, 0};
+    WritePng(out / "textures/starfish.png", 64, 64, [&](double u, double v) {
+        if (!InStar(u, v, 0.46, 0.18)) return clear;
+        return InStar(u, v, 0.3, 0.1) ? Rgba{1.0, 0.62, 0.3, 1} : Rgba{0.95, 0.45, 0.2, 1};
+    });
+    WritePng(out / "textures/anchor.png", 64, 64, [&](double u, double v) {
+        const Rgba iron{0.3, 0.33, 0.38, 1};
+        double ring = std::hypot(u - 0.5, v - 0.82);
+        if (ring > 0.05 && ring < 0.1) return iron;
+        if (NearSegment(u, v, 0.5, 0.72, 0.5, 0.15, 0.04) || NearSegment(u, v, 0.3, 0.62, 0.7, 0.62, 0.035))
+            return iron;
+        double arc = std::hypot(u - 0.5, v - 0.42);
+        if (v < 0.42 && arc > 0.25 && arc < 0.31) return iron;
+        return clear;
+    });
+    WritePng(out / "textures/bottle.png", 64, 64, [&](double u, double v) {
+        if (v > 0.72 && v < 0.8 && std::abs(u - 0.5) < 0.07) return Rgba{0.55, 0.35, 0.2, 1};
+        if (v > 0.55 && v <= 0.72 && std::abs(u - 0.5) < 0.06) return Rgba{0.2, 0.6, 0.35, 0.9};
+        if (v > 0.1 && v <= 0.55 && std::abs(u - 0.5) < 0.16) {
+            bool paper = v > 0.22 && v < 0.42 && std::abs(u - 0.5) < 0.09;
+            return paper ? Rgba{0.95, 0.9, 0.75, 1} : Rgba{0.2, 0.6, 0.35, 0.85};
+        }
+        return clear;
+    });
+    auto bucket = [&](bool full) {
+        return [&, full](double u, double v) {
+            double half = 0.22 + 0.12 * (v - 0.1) / 0.55;
+            if (v > 0.1 && v < 0.65 && std::abs(u - 0.5) < half)
+                return std::abs(v - 0.5) < 0.04 ? Rgba{1.0, 0.85, 0.3, 1} : Rgba{0.88, 0.2, 0.18, 1};
+            double handle = std::hypot(u - 0.5, v - 0.62);
+            if (v > 0.62 && handle > 0.3 && handle < 0.33) return Rgba{0.4, 0.4, 0.45, 1};
+            if (full && v >= 0.65 && InEllipse(u, v, 0.45, 0.7, 0.16, 0.09)) return Rgba{0.98, 0.75, 0.65, 1};
+            return clear;
+        };
+    };
+    WritePng(out / "textures/bucket.png", 64, 64, bucket(false));
+    WritePng(out / "textures/bucket_full.png", 64, 64, bucket(true));
+    WritePng(out / "textures/boat.png", 128, 64, [&](double u, double v) {
+        double half = 0.3 + 0.18 * (v - 0.15) / 0.35;
+        if (v > 0.15 && v < 0.5 && std::abs(u - 0.5) < half) {
+            if (v > 0.44) return Rgba{0.45, 0.28, 0.15, 1};
+            return std::fmod(v * 20.0, 2.0) < 0.15 ? Rgba{0.35, 0.22, 0.12, 1} : Rgba{0.62, 0.4, 0.22, 1};
+        }
+        return clear;
+    });
+    WritePng(out / "textures/lighthouse.png", 64, 128, [&](double u, double v) {
+        if (v < 0.12 && InEllipse(u, v, 0.5, 0.0, 0.5, 0.14)) return Rgba{0.45, 0.42, 0.4, 1};
+        double half = 0.24 - 0.1 * (v - 0.08) / 0.7;
+        if (v >= 0.08 && v < 0.78 && std::abs(u - 0.5) < half)
+            return std::fmod(v * 7.0, 1.0) < 0.5 ? Rgba{0.95, 0.95, 0.95, 1} : Rgba{0.85, 0.15, 0.15, 1};
+        if (v >= 0.78 && v < 0.88 && std::abs(u - 0.5) < 0.12) return Rgba{1.0, 0.9, 0.45, 1};
+        if (v >= 0.88 && v < 0.96 && std::abs(u - 0.5) < 0.16 - (v - 0.88) * 2.0) return Rgba{0.2, 0.2, 0.25, 1};
+        return clear;
+    });
+    WritePng(out / "textures/beam.png", 128, 32, [&](double u, double v) {
+        // A fan of light widening from its right end.
+        double spread = 0.08 + 0.42 * (1.0 - u);
+        if (std::abs(v - 0.5) > spread) return clear;
+        return Rgba{1.0, 0.95, 0.55, 0.55 * u + 0.15};
+    });
+    auto ship = [&](bool flag) {
+        return [&, flag](double u, double v) {
+            double half = 0.42 - 0.1 * (0.3 - v) / 0.2;
+            if (v > 0.1 && v < 0.3 && std::abs(u - 0.5) < half) return Rgba{0.25, 0.2, 0.3, 1};
+            if (NearSegment(u, v, 0.5, 0.3, 0.5, 0.92, 0.012)) return Rgba{0.35, 0.25, 0.15, 1};
+            if (v > 0.35 && v < 0.85 && u > 0.52 && u < 0.52 + 0.3 * (0.85 - v) / 0.5) return Rgba{0.97, 0.95, 0.9, 1};
+            if (flag && v > 0.8 && v < 0.92 && u > 0.38 && u < 0.49) return Rgba{0.9, 0.2, 0.2, 1};
+            return clear;
+        };
+    };
+    WritePng(out / "textures/ship.png", 128, 96, ship(false));
+    WritePng(out / "textures/ship_flag.png", 128, 96, ship(true));
+    auto gull = [&](double lift) {
+        return [&, lift](double u, double v) {
+            double wing = 0.5 + lift * (std::abs(u - 0.5) - 0.25) * 1.6;
+            if (u > 0.08 && u < 0.92 && std::abs(v - wing) < 0.09) return Rgba{0.97, 0.97, 0.97, 1};
+            if (InEllipse(u, v, 0.5, 0.5, 0.09, 0.14)) return Rgba{0.9, 0.9, 0.92, 1};
+            return clear;
+        };
+    };
+    WritePng(out / "textures/gull_up.png", 64, 32, gull(1.0));
+    WritePng(out / "textures/gull_down.png", 64, 32, gull(-1.0));
+    WritePng(out / "textures/crab.png", 64, 64, [&](double u, double v) {
+        for (double x : {0.36, 0.64}) {
+            if (InEllipse(u, v, x, 0.72, 0.07, 0.07))
+                return InEllipse(u, v, x, 0.72, 0.03, 0.035) ? Rgba{0, 0, 0, 1} : Rgba{1, 1, 1, 1};
+            if (NearSegment(u, v, x, 0.55, x, 0.66, 0.02)) return Rgba{0.8, 0.2, 0.15, 1};
+        }
+        if (InEllipse(u, v, 0.5, 0.4, 0.3, 0.18)) return Rgba{0.88, 0.25, 0.18, 1};
+        if (InEllipse(u, v, 0.12, 0.55, 0.09, 0.07) || InEllipse(u, v, 0.88, 0.55, 0.09, 0.07))
+            return Rgba{0.8, 0.2, 0.15, 1};
+        for (double x : {0.25, 0.38, 0.62, 0.75})
+            if (NearSegment(u, v, x, 0.3, x + (x < 0.5 ? -0.08 : 0.08), 0.12, 0.02)) return Rgba{0.8, 0.2, 0.15, 1};
+        return clear;
+    });
+    WritePng(out / "textures/eyelids.png", 64, 64, [&](double u, double v) {
+        bool lid = InEllipse(u, v, 0.36, 0.72, 0.08, 0.08) || InEllipse(u, v, 0.64, 0.72, 0.08, 0.08);
+        return lid ? Rgba{0.8, 0.2, 0.15, 1} : clear;
+    });
+    auto umbrella = [&](Rgba colour) {
+        return [&, colour](double u, double v) {
+            if (NearSegment(u, v, 0.5, 0.05, 0.5, 0.6, 0.02)) return Rgba{0.4, 0.35, 0.3, 1};
+            if (v >= 0.55 && InEllipse(u, v, 0.5, 0.55, 0.46, 0.35)) {
+                bool stripe = std::fmod(std::atan2(v - 0.55, u - 0.5) * 6.0 / kPi, 2.0) < 1.0;
+                return stripe ? colour : Rgba{0.97, 0.97, 0.95, 1};
+            }
+            return clear;
+        };
+    };
+    WritePng(out / "textures/umbrella_red.png", 64, 64, umbrella(Rgba{0.9, 0.2, 0.2, 1}));
+    WritePng(out / "textures/umbrella_blue.png", 64, 64, umbrella(Rgba{0.2, 0.4, 0.9, 1}));
+    WritePng(out / "textures/umbrella_yellow.png", 64, 64, umbrella(Rgba{0.98, 0.8, 0.15, 1}));
+    WritePng(out / "textures/crate.png", 64, 64, [&](double u, double v) {
+        if (u < 0.08 || u > 0.92 || v < 0.08 || v > 0.92) return clear;
+        double edge = std::min({u, v, 1 - u, 1 - v});
+        if (edge < 0.16 || NearSegment(u, v, 0.16, 0.16, 0.84, 0.84, 0.06)) return Rgba{0.5, 0.32, 0.16, 1};
+        return Rgba{0.72, 0.5, 0.28, 1};
+    });
+    WritePng(out / "textures/glow.png", 64, 64, [&](double u, double v) {
+        double r = std::hypot(u - 0.5, v - 0.5) * 2.0;
+        if (r >= 1.0) return clear;
+        return Rgba{1.0, 0.95, 0.6, 0.8 * (1.0 - r) * (1.0 - r)};
+    });
+    WritePng(out / "textures/captain.png", 64, 64, [&](double u, double v) {
+        if (v > 0.68 && v < 0.85 && std::abs(u - 0.5) < 0.3) return Rgba{0.12, 0.16, 0.35, 1};
+        if (v > 0.64 && v <= 0.68 && std::abs(u - 0.5) < 0.36) return Rgba{0.1, 0.1, 0.12, 1};
+        if (InEllipse(u, v, 0.5, 0.45, 0.26, 0.26)) {
+            if (v < 0.4) return Rgba{0.9, 0.9, 0.88, 1}; // a white beard
+            if (InEllipse(u, v, 0.4, 0.52, 0.03, 0.03) || InEllipse(u, v, 0.6, 0.52, 0.03, 0.03))
+                return Rgba{0, 0, 0, 1};
+            return Rgba{0.95, 0.78, 0.65, 1};
+        }
+        return clear;
+    });
+    WritePng(out / "textures/girl.png", 64, 64, [&](double u, double v) {
+        if (InEllipse(u, v, 0.5, 0.47, 0.24, 0.26)) {
+            if (v > 0.6) return Rgba{0.55, 0.3, 0.15, 1};
+            if (InEllipse(u, v, 0.41, 0.5, 0.03, 0.03) || InEllipse(u, v, 0.59, 0.5, 0.03, 0.03))
+                return Rgba{0, 0, 0, 1};
+            if (NearSegment(u, v, 0.44, 0.36, 0.56, 0.36, 0.015)) return Rgba{0.8, 0.3, 0.35, 1};
+            return Rgba{0.98, 0.82, 0.7, 1};
+        }
+        if (InEllipse(u, v, 0.5, 0.52, 0.33, 0.36) && v > 0.25) return Rgba{0.55, 0.3, 0.15, 1};
+        return clear;
+    });
+    WriteWav(out / "sounds/wave.wav", Surf(1.4));
+    WriteWav(out / "sounds/gull.wav", Cry());
+    WriteWav(out / "sounds/horn.wav", Tones(0.9, {{0.0, 146.8, 0.85, 0.45}, {0.0, 220.0, 0.85, 0.2}}));
     return 0;
 }

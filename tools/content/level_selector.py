@@ -7,6 +7,7 @@ from .framework import CANVAS, GOLD, ml_button, ml_label, scene_basics
 LEVELS = [
     ("WorkshopButton", "Workshop", "Workshop", "Мастерская", "textures/icon_candle.png"),
     ("MeadowButton", "Meadow", "Meadow", "Луг", "textures/flower.png"),
+    ("SeasideButton", "Seaside", "Seaside", "Побережье", "textures/starfish.png"),
     ("ClassicButton", "Menu", "Classic levels", "Классические уровни", "textures/star_filled.png"),
 ]
 
@@ -14,7 +15,7 @@ LEVELS = [
 def level_selector():
     kids = [ml_label("Title", "Choose a level", "Выберите уровень", pos=(0, 250), size=(900, 80), font=54, color=GOLD)]
     for i, (name, scene, english, russian, picture) in enumerate(LEVELS):
-        b = ml_button(name, english, russian, (-380 + i * 380, 0), (320, 220), font=30,
+        b = ml_button(name, english, russian, (-465 + i * 310, 0), (280, 220), font=28,
                       extra=[{"type": "Scripts.Scene.LevelSelector.LevelButton", "LevelName": scene}])
         b["children"][0]["components"][0]["anchoredPosition"] = [0, -70]
         b["children"].append(image("Picture", picture, pos=(0, 30), size=(110, 110), target=False))
