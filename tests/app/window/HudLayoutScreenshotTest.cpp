@@ -8,6 +8,7 @@
 #include "app/window/OffscreenFrameCapture.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
 #include "engine/render/Texture.h"
+#include "tests/support/ScratchDir.h"
 
 using nlohmann::json;
 
@@ -76,8 +77,8 @@ TEST(HudLayoutScreenshot, EveryLevelsHudFitsLandscapePortraitAndNarrowWindowsWit
             for (const std::string& p : pause) report.push_back(p);
             for (const char* t : {"Canvas/Remaining/RemainingText", "Canvas/Clicks/ClicksText"}) report.push_back(t);
 
-            auto dir = std::filesystem::path(testing::TempDir()) / ("hud-layout-" + name);
-            std::filesystem::remove_all(dir);
+            spytest::ScratchDir scratch("hud-layout");
+            const std::filesystem::path& dir = scratch.Path();
             spy::sim::Options options;
             options.screenshots = dir;
             options.makeCapture = &spy::MakeOffscreenCapture;

@@ -6,6 +6,7 @@
 #include "app/window/OffscreenFrameCapture.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
 #include "engine/render/Texture.h"
+#include "tests/support/ScratchDir.h"
 
 using nlohmann::json;
 
@@ -35,10 +36,9 @@ struct Image {
 
 Image Screenshot(const json& steps)
 {
-    // ctest runs tests in parallel processes: each test writes into a folder of its own.
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::path(testing::TempDir()) / ("shipped-shots-" + std::string(test->name()));
-    std::filesystem::remove_all(dir);
+    // Tests run in parallel processes, other checkouts' too: each run writes into a folder of its own.
+    spytest::ScratchDir scratch("shipped-shots");
+    const std::filesystem::path& dir = scratch.Path();
     spy::sim::Options options;
     options.screenshots = dir;
     options.makeCapture = &spy::MakeOffscreenCapture;
@@ -135,8 +135,8 @@ int Matching(const Image& image, int x0, int y0, int x1, int y1, spy::Vec3 colou
 
 TEST(ShippedLevelScreenshot, TheFirstRunShowsTheTutorialTheAdTheLeaderboardAndTheSettings)
 {
-    auto dir = std::filesystem::path(testing::TempDir()) / "shipped-shots-first-run";
-    std::filesystem::remove_all(dir);
+    spytest::ScratchDir scratch("shipped-shots-first-run");
+    const std::filesystem::path& dir = scratch.Path();
     spy::sim::Options options;
     options.screenshots = dir;
     options.makeCapture = &spy::MakeOffscreenCapture;
@@ -174,8 +174,8 @@ TEST(ShippedLevelScreenshot, EveryShippedLevelEndsOnItsFinishPanelInTheShippedSc
                  {"street.json", {"street-finish"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
-        auto dir = std::filesystem::path(testing::TempDir()) / (std::string("shipped-finish-") + c.scenario);
-        std::filesystem::remove_all(dir);
+        spytest::ScratchDir scratch("shipped-finish");
+        const std::filesystem::path& dir = scratch.Path();
         spy::sim::Options options;
         options.screenshots = dir;
         options.makeCapture = &spy::MakeOffscreenCapture;
