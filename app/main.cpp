@@ -36,10 +36,11 @@ namespace {
 /// Largest --frames the play command takes: about 190 days at 60 frames a second.
 constexpr long kMaxPlayFrames = 1'000'000'000;
 
-const char* kCommandsUsage = R"(Usage:
-  spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
+const char* kPlayUsage = R"(  spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
                 [--cloud URL [--cloud-ca FILE] | --cloud-emulator | --record FILE] [--watch]
       Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
+      Needs a display (DISPLAY or WAYLAND_DISPLAY); without one, `spyglass demo --headless`
+      plays the demo.
       --content DIR    the content folder (default: the shipped content)
       --scene NAME     the scene to start in (default: the first of the scene list)
       --data-dir DIR   where the preferences store and the analytics log live (default:
@@ -56,8 +57,11 @@ const char* kCommandsUsage = R"(Usage:
       --watch          reloads the scene in place when one of its content files changes,
                        keeping the camera's pose and the store; a file that does not load is
                        shown as one line (title bar and terminal) and the scene stays
-      The window also closes cleanly on SIGTERM or SIGINT (Ctrl+C), with status 0.
-  spyglass cloud-emulator [--port N] [--dir DIR] [--start UTC] [--days-ahead N]
+      Escape opens and closes a level's pause panel. The window also closes cleanly on SIGTERM or
+      SIGINT (Ctrl+C), or when the display goes away, with status 0.
+)";
+
+const char* kCloudUsage = R"(  spyglass cloud-emulator [--port N] [--dir DIR] [--start UTC] [--days-ahead N]
       Serves the cloud protocol (docs/cloud-protocol.md) over HTTPS on 127.0.0.1 until stopped
       (Ctrl+C), with a server clock of its own, for `spyglass play --cloud`.
       --port N         the port (default 9443, the shipped content's)
@@ -65,28 +69,35 @@ const char* kCommandsUsage = R"(Usage:
                        (default: the data directory's cloud-emulator folder); made if missing
       --start UTC      the server clock's start, ISO 8601 (default: now)
       --days-ahead N   starts the server clock N days ahead (negative: behind)
-  spyglass sim SCENARIO.json [--report FILE] [--screenshots DIR] [--heatmap DIR]
+)";
+
+const char* kSimUsage = R"(  spyglass sim SCENARIO.json [--report FILE] [--screenshots DIR] [--heatmap DIR]
       Runs a scenario headless (no window, no GPU, no sound device), deterministically,
-      and prints its report as JSON on stdout (or writes it to FILE).
+      and prints its report as JSON on stdout (or writes it to FILE). A scenario with
+      "expect" (a recorded session) that ends otherwise exits with 1 after its report.
       --report FILE       write the report to FILE instead of stdout
       --screenshots DIR   write the PNG screenshots the scenario asks for into DIR
       --heatmap DIR       write DIR/LEVEL.png for each level tapped: every tap over the level's
                           last screenshot (hits green, misses red, taps on nothing blue) with
                           their density as heat; the report lists the taps
-  spyglass heatmap SCENARIO.json... --out PNG [--level NAME]
+)";
+
+const char* kHeatmapUsage = R"(  spyglass heatmap SCENARIO.json... --out PNG [--level NAME]
       Runs the scenarios (recorded sessions, say) and merges their taps on one level into PNG,
       over the level's last screenshot. --level names the level when taps fall in several.
-  spyglass demo [--headless] [--report FILE] [--screenshots DIR]
+)";
+
+const char* kDemoUsage = R"(  spyglass demo [--headless] [--report FILE] [--screenshots DIR]
       With a display (DISPLAY or WAYLAND_DISPLAY set) and without --headless, opens the game
       window on the first scene. Otherwise plays the shipped demo scenario headless (from the
       title to the level menu, level 1 with a miss, a combo, a zoom and a magnifier hint, then
-      level 2 and the garden), renders its screenshots offscreen into DIR (default:
-      spyglass-demo-screenshots), writes the report to FILE (default:
+      level 2 and the garden, each to its finish panel), renders its screenshots offscreen into
+      DIR (default: spyglass-demo-screenshots), writes the report to FILE (default:
       spyglass-demo-report.json) and prints a short summary.
 )";
 
-const char* kUsageEnd = R"(  spyglass --help
-      Shows this text.
+const char* kFooter = R"(  spyglass --help       shows this text (`spyglass COMMAND --help`: that command's)
+  spyglass --version    shows the version
 
 Exit status: 0 after a complete run; 2 for a bad command line, a bad scenario or bad
 content (the error goes to stderr and no report is written); 1 if the report cannot be written,
@@ -94,9 +105,40 @@ or when a scenario with "expect" (a recorded session) ends differently (the repo
 See docs/scenarios.md for the scenario and report formats, docs/tools.md for the tools.
 )";
 
-/// The whole usage text: every command, then the exit statuses.
-const std::string kUsageText = std::string(kCommandsUsage) + spy::check::kCheckUsage + kUsageEnd;
-const char* const kUsage = kUsageText.c_str();
+/// The usage of every command.
+std::string FullUsage()
+{
+    return std::string("Usage:\n") + kPlayUsage + kCloudUsage + kSimUsage + kHeatmapUsage + kDemoUsage +
+           spy::check::kCheckUsage + kFooter;
+}
+
+/// The usage of one command, as its --help shows it.
+std::string CommandUsage(const char* usage) { return std::string("Usage:\n") + usage; }
+
+/// The command line's syntax mistakes, one wording each: the line names the command and what is
+/// wrong, and the command's usage follows on stderr. Returns the exit status 2.
+enum class Mistake { UnknownOption, MissingValue, ExtraArgument, MissingScenario };
+
+int Refuse(const char* command, const char* usage, Mistake mistake, const std::string& what = "")
+{
+    std::string line;
+    switch (mistake) {
+    case Mistake::UnknownOption: line = fmt::format("unknown option {}", what); break;
+    case Mistake::MissingValue: line = fmt::format("{} needs a value", what); break;
+    case Mistake::ExtraArgument: line = fmt::format("unexpected argument {}", what); break;
+    case Mistake::MissingScenario: line = "no scenario given"; break;
+    }
+    std::fprintf(stderr, "spyglass %s: %s\n%s", command, line.c_str(), CommandUsage(usage).c_str());
+    return 2;
+}
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+int ShowHelp(const char* usage)
+{
+    std::fputs(CommandUsage(usage).c_str(), stdout);
+    return 0;
+}
 
 /// Scenario options, with the offscreen renderer for screenshots where the front end is built.
 spy::sim::Options ScenarioOptions(const std::optional<std::string>& screenshots)
@@ -151,8 +193,24 @@ bool ReadableFile(const std::string& path)
     return std::filesystem::is_regular_file(path, ec) && std::ifstream(path, std::ios::binary).good();
 }
 
+/// Whether SDL was told which video driver to use (an offscreen one needs no display).
+bool VideoDriverChosen()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && *driver;
+}
+
+/// Whether any of `args` from `first` on asks for help.
+bool AsksForHelp(int argc, char** argv, int first)
+{
+    for (int i = first; i < argc; ++i)
+        if (IsHelp(argv[i])) return true;
+    return false;
+}
+
 int Play(int argc, char** argv, int first)
 {
+    if (AsksForHelp(argc, argv, first)) return ShowHelp(kPlayUsage);
 #ifdef SPYGLASS_WITH_FRONTEND
     spy::WindowedOptions options;
     options.content = spy::sim::DefaultContentFolder();
@@ -167,11 +225,11 @@ int Play(int argc, char** argv, int first)
             options.watch = true;
             continue;
         }
-        if (i + 1 >= argc || (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames" &&
-                              arg != "--cloud" && arg != "--cloud-ca" && arg != "--record")) {
-            std::fprintf(stderr, "spyglass play: unknown or incomplete argument %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
+        if (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames" && arg != "--cloud" &&
+            arg != "--cloud-ca" && arg != "--record")
+            return Refuse("play", kPlayUsage, arg.starts_with('-') ? Mistake::UnknownOption : Mistake::ExtraArgument,
+                          arg);
+        if (i + 1 >= argc) return Refuse("play", kPlayUsage, Mistake::MissingValue, arg);
         std::string value = argv[++i];
         if (arg == "--content")
             options.content = value;
@@ -230,6 +288,13 @@ int Play(int argc, char** argv, int first)
         std::fprintf(stderr, "spyglass play: --cloud-ca: cannot read %s\n", options.cloudCaBundle.c_str());
         return 2;
     }
+    // Without a display SDL would fall back to a driver that shows nothing, and the run would go
+    // on unseen until killed.
+    if (!HasDisplay() && !VideoDriverChosen()) {
+        std::fprintf(stderr, "spyglass play: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+                             "set); `spyglass demo --headless` plays the demo without one\n");
+        return 2;
+    }
     std::unique_ptr<spy::cloud::CloudEmulator> emulator;
     if (startEmulator) {
         std::filesystem::path folder =
@@ -255,7 +320,8 @@ int Play(int argc, char** argv, int first)
     (void)argc;
     (void)argv;
     (void)first;
-    std::fprintf(stderr, "spyglass play: this build has no window front end\n");
+    std::fprintf(stderr, "spyglass play: this build has no window front end; `spyglass demo --headless` plays the "
+                         "demo without one\n");
     return 2;
 #endif
 }
@@ -265,16 +331,17 @@ extern "C" void StopEmulator(int) { g_stopEmulator = true; }
 
 int CloudEmulatorCommand(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv, 2)) return ShowHelp(kCloudUsage);
     spy::cloud::CloudEmulator::Options options;
     options.port = 9443;
     std::filesystem::path folder;
     std::int64_t daysAhead = 0;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
-        if (i + 1 >= argc || (arg != "--port" && arg != "--dir" && arg != "--start" && arg != "--days-ahead")) {
-            std::fprintf(stderr, "spyglass cloud-emulator: unknown or incomplete argument %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
+        if (arg != "--port" && arg != "--dir" && arg != "--start" && arg != "--days-ahead")
+            return Refuse("cloud-emulator", kCloudUsage,
+                          arg.starts_with('-') ? Mistake::UnknownOption : Mistake::ExtraArgument, arg);
+        if (i + 1 >= argc) return Refuse("cloud-emulator", kCloudUsage, Mistake::MissingValue, arg);
         std::string value = argv[++i];
         char* end = nullptr;
         if (arg == "--port") {
@@ -335,29 +402,22 @@ int CloudEmulatorCommand(int argc, char** argv)
 
 int Sim(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv, 2)) return ShowHelp(kSimUsage);
     std::optional<std::string> scenario, reportFile, screenshots, heatmaps;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--report" || arg == "--screenshots" || arg == "--heatmap") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "spyglass sim: %s needs a value\n", arg.c_str());
-                return 2;
-            }
+            if (i + 1 >= argc) return Refuse("sim", kSimUsage, Mistake::MissingValue, arg);
             (arg == "--report" ? reportFile : arg == "--heatmap" ? heatmaps : screenshots) = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "spyglass sim: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
+        } else if (arg.starts_with('-')) {
+            return Refuse("sim", kSimUsage, Mistake::UnknownOption, arg);
         } else if (!scenario) {
             scenario = arg;
         } else {
-            std::fprintf(stderr, "spyglass sim: one scenario at a time\n");
-            return 2;
+            return Refuse("sim", kSimUsage, Mistake::ExtraArgument, arg);
         }
     }
-    if (!scenario) {
-        std::fprintf(stderr, "spyglass sim: no scenario given\n%s", kUsage);
-        return 2;
-    }
+    if (!scenario) return Refuse("sim", kSimUsage, Mistake::MissingScenario);
     spy::sim::Options options = ScenarioOptions(screenshots);
     spy::heatmap::TapHeatmap taps;
     if (heatmaps) {
@@ -407,19 +467,16 @@ int Sim(int argc, char** argv)
 
 int HeatmapCommand(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv, 2)) return ShowHelp(kHeatmapUsage);
     std::vector<std::string> scenarios;
     std::optional<std::string> out, level;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--out" || arg == "--level") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "spyglass heatmap: %s needs a value\n", arg.c_str());
-                return 2;
-            }
+            if (i + 1 >= argc) return Refuse("heatmap", kHeatmapUsage, Mistake::MissingValue, arg);
             (arg == "--out" ? out : level) = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "spyglass heatmap: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
+        } else if (arg.starts_with('-')) {
+            return Refuse("heatmap", kHeatmapUsage, Mistake::UnknownOption, arg);
         } else {
             scenarios.push_back(arg);
         }
@@ -504,17 +561,19 @@ std::string Summary(const nlohmann::json& report)
 
 int Demo(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv, 2)) return ShowHelp(kDemoUsage);
     std::optional<std::string> reportFile, screenshots;
     bool headless = false;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--headless") {
             headless = true;
-        } else if ((arg == "--report" || arg == "--screenshots") && i + 1 < argc) {
+        } else if (arg == "--report" || arg == "--screenshots") {
+            if (i + 1 >= argc) return Refuse("demo", kDemoUsage, Mistake::MissingValue, arg);
             (arg == "--report" ? reportFile : screenshots) = argv[++i];
         } else {
-            std::fprintf(stderr, "spyglass demo: unknown argument %s\n%s", arg.c_str(), kUsage);
-            return 2;
+            return Refuse("demo", kDemoUsage, arg.starts_with('-') ? Mistake::UnknownOption : Mistake::ExtraArgument,
+                          arg);
         }
     }
 #ifdef SPYGLASS_WITH_FRONTEND
@@ -547,18 +606,40 @@ int Demo(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 &&
-        (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0)) {
-        std::fputs(kUsage, stdout);
+    if (argc < 2) {
+        std::fprintf(stderr, "spyglass: no command given\n%s", FullUsage().c_str());
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "sim") return Sim(argc, argv);
+    if (command == "heatmap") return HeatmapCommand(argc, argv);
+    if (command == "check") return spy::check::CheckCommand(std::vector<std::string>(argv + 2, argv + argc));
+    if (command == "demo") return Demo(argc, argv);
+    if (command == "play") return Play(argc, argv, 2);
+    if (command == "cloud-emulator") return CloudEmulatorCommand(argc, argv);
+    if (command == "--version") {
+        std::printf("spyglass %s\n", SPYGLASS_VERSION);
         return 0;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "check") == 0)
-        return spy::check::CheckCommand(std::vector<std::string>(argv + 2, argv + argc));
-    if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return Sim(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "demo") == 0) return Demo(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "heatmap") == 0) return HeatmapCommand(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return Play(argc, argv, 2);
-    if (argc >= 2 && std::strcmp(argv[1], "cloud-emulator") == 0) return CloudEmulatorCommand(argc, argv);
-    std::fputs(kUsage, stderr);
+    if (IsHelp(command) || command == "help") {
+        // `spyglass help play` is `spyglass play --help`.
+        if (command == "help" && argc >= 3) {
+            const std::string topic = argv[2];
+            if (topic == "play") return ShowHelp(kPlayUsage);
+            if (topic == "sim") return ShowHelp(kSimUsage);
+            if (topic == "demo") return ShowHelp(kDemoUsage);
+            if (topic == "cloud-emulator") return ShowHelp(kCloudUsage);
+            if (topic == "heatmap") return ShowHelp(kHeatmapUsage);
+            if (topic == "check") return ShowHelp(spy::check::kCheckUsage);
+            std::fprintf(stderr, "spyglass: unknown command \"%s\"\n%s", topic.c_str(), FullUsage().c_str());
+            return 2;
+        }
+        std::fputs(FullUsage().c_str(), stdout);
+        return 0;
+    }
+    if (command.starts_with('-'))
+        std::fprintf(stderr, "spyglass: unknown option %s\n%s", command.c_str(), FullUsage().c_str());
+    else
+        std::fprintf(stderr, "spyglass: unknown command \"%s\"\n%s", command.c_str(), FullUsage().c_str());
     return 2;
 }

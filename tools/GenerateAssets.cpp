@@ -89,6 +89,27 @@ void WritePng(const std::filesystem::path& file, int w, int h, const std::functi
     stbi_write_png(file.string().c_str(), w, h, 4, px.data(), w * 4);
 }
 
+/// Like WritePng, for shapes with hard edges: each texel averages 4 x 4 samples (colour weighted
+/// by coverage), so edges stay smooth when the picture is drawn larger or smaller than its texels.
+void WriteSmoothPng(const std::filesystem::path& file, int w, int h, const std::function<Rgba(double, double)>& shade)
+{
+    constexpr int kSub = 4;
+    WritePng(file, w, h, [&](double u, double v) {
+        const double du = 1.0 / w, dv = 1.0 / h;
+        Rgba sum{0, 0, 0, 0};
+        for (int j = 0; j < kSub; ++j)
+            for (int i = 0; i < kSub; ++i) {
+                Rgba c = shade(u + du * ((i + 0.5) / kSub - 0.5), v + dv * ((j + 0.5) / kSub - 0.5));
+                sum.r += c.r * c.a;
+                sum.g += c.g * c.a;
+                sum.b += c.b * c.a;
+                sum.a += c.a;
+            }
+        if (sum.a <= 0.0) return Rgba{0, 0, 0, 0};
+        return Rgba{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / (kSub * kSub)};
+    });
+}
+
 double Hash(int x, int y)
 {
     std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
@@ -203,6 +224,8 @@ int main(int argc, char** argv)
               {{0.0, 523.3, 0.5, 0.3}, {0.15, 659.3, 0.5, 0.3}, {0.3, 784.0, 0.5, 0.3}, {0.45, 1046.5, 0.9, 0.35}}));
     WriteWav(out / "sounds/click.wav", Tones(0.08, {{0.0, 1800, 0.05, 0.3}}));
     WriteWav(out / "sounds/music.wav", Music());
+    // A locked level refuses a tap: two low, short knocks.
+    WriteWav(out / "sounds/locked.wav", Tones(0.3, {{0.0, 196, 0.08, 0.45}, {0.11, 147, 0.1, 0.45}}));
     WriteWav(out / "sounds/pick.wav", Tones(0.25, {{0.0, 660, 0.2, 0.35}, {0.05, 990, 0.2, 0.25}}));
 
     WritePng(out / "textures/wood.png", 128, 128, [](double u, double v) {
@@ -235,13 +258,36 @@ int main(int argc, char** argv)
         double shade = 0.85 + 0.15 * v;
         return Rgba{0.25 * shade, 0.55 * shade, 0.35 * shade, 1};
     });
-    WritePng(out / "textures/lock.png", 64, 64, [](double u, double v) {
-        bool body = u > 0.2 && u < 0.8 && v > 0.1 && v < 0.55;
-        double r = std::hypot(u - 0.5, v - 0.55);
-        bool shackle = v > 0.55 && r > 0.14 && r < 0.24;
-        return body || shackle ? Rgba{0.9, 0.9, 0.95, 1} : Rgba{0.05, 0.05, 0.1, 0.6};
+    // The padlock of a locked level: an icon drawn in a corner of the button, smooth at any size.
+    WriteSmoothPng(out / "textures/lock.png", 128, 128, [](double u, double v) {
+        const bool body = u > 0.2 && u < 0.8 && v > 0.08 && v < 0.56;
+        const double r = std::hypot(u - 0.5, v - 0.56);
+        const bool shackle = v > 0.5 && r > 0.15 && r < 0.24;
+        const bool keyhole =
+            std::hypot(u - 0.5, v - 0.36) < 0.06 || (std::abs(u - 0.5) < 0.025 && v > 0.18 && v < 0.36);
+        if (keyhole) return Rgba{0.2, 0.18, 0.12, 1};
+        return body || shackle ? Rgba{0.95, 0.82, 0.4, 1} : Rgba{0, 0, 0, 0};
     });
-    WritePng(out / "textures/magnifier.png", 64, 64, [](double u, double v) {
+    // The dark round badge under a count drawn on a button.
+    WriteSmoothPng(out / "textures/badge.png", 64, 64, [](double u, double v) {
+        const double r = std::hypot(u - 0.5, v - 0.5);
+        if (r > 0.48) return Rgba{0, 0, 0, 0};
+        return r > 0.42 ? Rgba{0.95, 0.85, 0.55, 1} : Rgba{0.12, 0.14, 0.24, 1};
+    });
+    // The pause button's two bars and the centre-the-view button's target mark.
+    WriteSmoothPng(out / "textures/pause.png", 128, 128, [](double u, double v) {
+        const bool bar = v > 0.22 && v < 0.78 && ((u > 0.27 && u < 0.43) || (u > 0.57 && u < 0.73));
+        return bar ? Rgba{1, 1, 1, 1} : Rgba{0, 0, 0, 0};
+    });
+    WriteSmoothPng(out / "textures/centre.png", 128, 128, [](double u, double v) {
+        const double r = std::hypot(u - 0.5, v - 0.5);
+        const bool ring = r > 0.26 && r < 0.33;
+        const bool dot = r < 0.08;
+        const bool tick = (std::abs(u - 0.5) < 0.035 && std::abs(v - 0.5) > 0.2 && std::abs(v - 0.5) < 0.45) ||
+                          (std::abs(v - 0.5) < 0.035 && std::abs(u - 0.5) > 0.2 && std::abs(u - 0.5) < 0.45);
+        return ring || dot || tick ? Rgba{1, 1, 1, 1} : Rgba{0, 0, 0, 0};
+    });
+    WriteSmoothPng(out / "textures/magnifier.png", 128, 128, [](double u, double v) {
         double r = std::hypot(u - 0.42, v - 0.58);
         bool ring = r > 0.2 && r < 0.28;
         double along = (u - 0.6) - (0.4 - v);
@@ -255,6 +301,14 @@ int main(int argc, char** argv)
         return inside && std::min(d1, d2) < 0.09 ? Rgba{0.92, 0.15, 0.12, 1} : Rgba{0, 0, 0, 0};
     });
     WritePng(out / "textures/key.png", 64, 32, [](double u, double v) {
+        double ring = std::hypot(u * 2.0 - 0.45, v - 0.5);
+        bool bow = ring > 0.18 && ring < 0.36;
+        bool shaft = u > 0.38 && u < 0.95 && std::abs(v - 0.5) < 0.08;
+        bool bit = u > 0.78 && u < 0.9 && v > 0.2 && v < 0.5;
+        return bow || shaft || bit ? Rgba{0.85, 0.7, 0.2, 1} : Rgba{0, 0, 0, 0};
+    });
+    // The garden's keys: the same key at twice the texels, drawn at half the scale.
+    WriteSmoothPng(out / "textures/key_hd.png", 128, 64, [](double u, double v) {
         double ring = std::hypot(u * 2.0 - 0.45, v - 0.5);
         bool bow = ring > 0.18 && ring < 0.36;
         bool shaft = u > 0.38 && u < 0.95 && std::abs(v - 0.5) < 0.08;
@@ -435,15 +489,62 @@ int main(int argc, char** argv)
         if (border) return Rgba{0.95, 0.95, 0.9, 1};
         return mark ? Rgba{1, 1, 1, 1} : kColours[layer];
     });
+    // Drawn at about one texel per screen pixel, so its detail is texel-sized: grass in several
+    // octaves of noise with blade streaks, round flowers and soft edges, rather than large flat
+    // blocks that read as a blurred picture.
     WritePng(out / "textures/garden.png", 2048, 1024, [](double u, double v) {
-        double n = Noise(u * 60, v * 30);
-        Rgba grass{0.25 + 0.1 * n, 0.55 + 0.15 * n, 0.2, 1};
-        if (v > 0.75) return Rgba{0.55 + 0.2 * v, 0.75 + 0.1 * v, 0.95, 1};
-        double path = std::abs(v - 0.35 - 0.1 * std::sin(u * 9.0));
-        if (path < 0.04) return Rgba{0.75 + 0.1 * n, 0.65 + 0.1 * n, 0.45, 1};
-        if (std::hypot((u - 0.7) * 2.0, v - 0.55) < 0.12) return Rgba{0.2, 0.4 + 0.1 * n, 0.75, 1};
-        if (Hash(static_cast<int>(u * 200), static_cast<int>(v * 100)) > 0.985) return Rgba{0.95, 0.3, 0.5, 1};
-        return grass;
+        auto smooth = [](double e0, double e1, double x) {
+            double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+            return t * t * (3 - 2 * t);
+        };
+        auto mix = [](Rgba a, Rgba b, double t) {
+            return Rgba{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+        };
+        const double px = u * 2048.0, py = v * 1024.0;
+        const double horizon = 0.75 + 0.02 * std::sin(u * 11.0) + 0.012 * std::sin(u * 29.0 + 1.0);
+        if (v > horizon) {
+            double cloud = Noise(px / 90.0, py / 40.0) * 0.6 + Noise(px / 30.0, py / 15.0) * 0.4;
+            cloud = smooth(0.55, 0.8, cloud);
+            Rgba sky{0.45 + 0.25 * (v - 0.75) * 4, 0.68 + 0.12 * (v - 0.75) * 4, 0.95, 1};
+            return mix(sky, Rgba{0.97, 0.98, 1.0, 1}, cloud * 0.85);
+        }
+        double n =
+            0.5 * Noise(px / 64.0, py / 64.0) + 0.3 * Noise(px / 16.0, py / 16.0) + 0.2 * Noise(px / 4.0, py / 4.0);
+        // Blades: thin vertical streaks that vary along x from texel to texel.
+        double blade = Hash(static_cast<int>(px), static_cast<int>(py / 6.0)) * 0.5 + Noise(px / 1.5, py / 12.0) * 0.5;
+        double shade = 0.75 + 0.35 * n + 0.18 * (blade - 0.5);
+        Rgba colour{0.22 * shade, 0.56 * shade, 0.18 * shade, 1};
+        // A darker band of grass where it meets the horizon.
+        colour = mix(colour, Rgba{0.16, 0.4, 0.16, 1}, smooth(horizon - 0.04, horizon, v) * 0.6);
+        const double path = std::abs(v - 0.35 - 0.1 * std::sin(u * 9.0));
+        Rgba gravel{0.74 + 0.12 * (Noise(px / 3.0, py / 3.0) - 0.5), 0.64 + 0.1 * (n - 0.5), 0.45, 1};
+        colour = mix(colour, gravel, 1.0 - smooth(0.036, 0.042, path));
+        const double pond = std::hypot((u - 0.7) * 2.0, v - 0.55);
+        if (pond < 0.125) {
+            double ripple = 0.5 + 0.5 * std::sin(pond * 260.0 + Noise(px / 20.0, py / 20.0) * 3.0);
+            Rgba water{0.18 + 0.06 * ripple, 0.38 + 0.08 * ripple, 0.72 + 0.08 * ripple, 1};
+            Rgba bank{0.45, 0.38, 0.25, 1};
+            colour = mix(colour, pond < 0.11 ? water : bank, 1.0 - smooth(0.118, 0.125, pond));
+            if (pond < 0.112) colour = water;
+        } else if (path > 0.045) {
+            // Flowers: one at a random place in each 24-texel cell, some cells without.
+            const int cx = static_cast<int>(px / 24.0), cy = static_cast<int>(py / 24.0);
+            for (int oy = -1; oy <= 1; ++oy)
+                for (int ox = -1; ox <= 1; ++ox) {
+                    const int x = cx + ox, y = cy + oy;
+                    if (Hash(x * 7 + 1, y * 13 + 5) > 0.35) continue;
+                    const double fx = (x + 0.2 + 0.6 * Hash(x, y * 3 + 1)) * 24.0;
+                    const double fy = (y + 0.2 + 0.6 * Hash(x * 5 + 2, y)) * 24.0;
+                    const double d = std::hypot(px - fx, py - fy);
+                    const double petals = 3.6 + 1.2 * std::cos(5.0 * std::atan2(py - fy, px - fx));
+                    if (d > petals + 1.0) continue;
+                    static const Rgba kPetals[] = {{0.95, 0.3, 0.5, 1}, {0.98, 0.9, 0.3, 1}, {0.95, 0.95, 0.98, 1}};
+                    Rgba petal = kPetals[static_cast<int>(Hash(x + 11, y + 17) * 3.0) % 3];
+                    Rgba flower = d < 1.4 ? Rgba{0.98, 0.75, 0.2, 1} : petal;
+                    colour = mix(colour, flower, 1.0 - smooth(petals - 0.5, petals + 0.5, d));
+                }
+        }
+        return colour;
     });
     // The seaside, a flat framework level: its picture (sky, sea and sand, 2048 × 1152 texels,
     // 20.48 × 11.52 world units), the props and targets on it, and the dialog's two speakers.

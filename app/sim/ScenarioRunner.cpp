@@ -30,6 +30,8 @@
 #include "engine/services/Clock.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/PreferencesStore.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIRect.h"
 
 #ifndef SPYGLASS_CONTENT_DIR
 #define SPYGLASS_CONTENT_DIR "content"
@@ -209,6 +211,20 @@ json DescribeObject(SceneObject& o)
         if (!components.contains(type)) components[type] = std::move(fields);
     }
     d["components"] = std::move(components);
+    // Where a UI element shows: its rectangle's corners on the screen, so layouts can be checked
+    // for overlaps at any screen size.
+    if (const UIRect* rect = o.GetComponent<UIRect>(); rect && o.IsActiveInHierarchy()) {
+        if (const Canvas* canvas = rect->GetCanvas()) {
+            const UIRect::Rect local = rect->LocalRect();
+            Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+            for (Vec2 corner : {local.min, local.max, Vec2(local.min.x, local.max.y), Vec2(local.max.x, local.min.y)}) {
+                Vec2 p = UIWorldToScreenPoint(canvas->EventCamera(), o.TransformPoint(Vec3(corner, 0.0f)));
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            d["screenRect"] = json::array({FloatJson(lo.x), FloatJson(lo.y), FloatJson(hi.x), FloatJson(hi.y)});
+        }
+    }
     return d;
 }
 

@@ -290,6 +290,16 @@ Result<void> StepRunner::Wheel(const json& value)
     return RunInput(frame);
 }
 
+Result<void> StepRunner::Key(const json& name)
+{
+    if (name != "Escape") return StepError("\"key\" takes \"Escape\" (the back key)");
+    InputFrame frame;
+    frame.mousePresent = true;
+    frame.mousePosition = m_input.RestPosition();
+    frame.backPressed = true;
+    return RunInput(frame);
+}
+
 Result<void> StepRunner::Click(const json& name)
 {
     if (!name.is_string()) return StepError("\"click\" takes an object name or path");
@@ -395,6 +405,7 @@ Result<void> StepRunner::Run(const json& step)
     if (kind == "move") return Move(value);
     if (kind == "touches") return Touches(value);
     if (kind == "wheel") return Wheel(value);
+    if (kind == "key") return Key(value);
     if (kind == "click") return Click(value);
     if (kind == "screenshot") return Screenshot(value);
     if (kind == "describe") return Describe(value);

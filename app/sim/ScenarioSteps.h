@@ -49,6 +49,7 @@ private:
     Result<void> Move(const nlohmann::json& spec);
     Result<void> Touches(const nlohmann::json& frames);
     Result<void> Wheel(const nlohmann::json& value);
+    Result<void> Key(const nlohmann::json& name);
     Result<void> Click(const nlohmann::json& name);
     Result<void> Screenshot(const nlohmann::json& name);
     Result<void> Describe(const nlohmann::json& names);

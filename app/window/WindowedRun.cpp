@@ -251,13 +251,14 @@ int RunWindowed(const WindowedOptions& options)
         bool quit = false;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_QUIT) quit = true;
+            if (window.EndsRun(event)) quit = true;
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 SyncViewport(window, input, screen);
             input.Feed(event);
         }
-        // Everything the game keeps is written as it changes, so closing needs no saving.
-        if (quit) break;
+        // Everything the game keeps is written as it changes, so closing needs no saving; a
+        // window that went away under the program (its display gone) ends the run the same way.
+        if (quit || window.IsGone()) break;
 
         window.UpdateScreen(screen);
         double now = Seconds();
@@ -281,6 +282,7 @@ int RunWindowed(const WindowedOptions& options)
             }
         }
         last = now;
+        if (window.IsGone()) break;
         output.Present(*renderer.Value(), *world, screen.Width(), screen.Height(), window.DrawableWidth(),
                        window.DrawableHeight());
         window.Swap();

@@ -26,6 +26,7 @@ void InputState::Withhold()
     m_held = {};
     m_pointerDelta = Vec2(0.0f);
     m_scroll = 0.0f;
+    m_back = false;
 }
 
 void InputState::BeginFrame()
@@ -39,6 +40,7 @@ void InputState::BeginFrame()
     m_up = m_frame.released;
     m_held = m_frame.held;
     m_scroll = m_frame.wheelNotches * kScrollPerNotch;
+    m_back = m_frame.backPressed;
     if (m_frame.mousePresent) m_pointerPosition = m_frame.mousePosition;
 
     // The first finger down drives the primary pointer until it lifts; further fingers do not.

@@ -37,6 +37,8 @@ struct InputFrame {
     std::array<bool, 3> released{};
     /// Wheel notches this frame, forward positive.
     float wheelNotches = 0.0f;
+    /// The back key went down during this frame: Escape on a keyboard, the back button of a phone.
+    bool backPressed = false;
 
     void AddTouch(const Touch& touch)
     {
@@ -91,11 +93,14 @@ public:
     /// "Mouse X", "Mouse Y" (pointer movement this frame) and "Mouse ScrollWheel"; 0 otherwise.
     float Axis(std::string_view name) const;
 
+    /// Whether the back key (Escape, a phone's back button) went down in this frame.
+    bool BackPressed() const { return m_back; }
+
     /// Reads the source for the new frame.
     void BeginFrame() override;
 
     /// Hides the rest of this frame's input from everything that reads it afterwards (hooks,
-    /// routines, late hooks): no touches, buttons, movement or wheel. For a full-screen overlay
+    /// routines, late hooks): no touches, buttons, movement, wheel or keys. For a full-screen overlay
     /// that has taken the input, such as an advert. The pointer keeps its position; the next
     /// frame reads the source afresh.
     void Withhold();
@@ -113,6 +118,7 @@ private:
     Vec2 m_pointerPosition{0.0f};
     Vec2 m_pointerDelta{0.0f};
     float m_scroll = 0.0f;
+    bool m_back = false;
     std::array<bool, 3> m_held{};
     std::array<bool, 3> m_down{};
     std::array<bool, 3> m_up{};

@@ -248,3 +248,82 @@ TEST(SpyglassCommand, AnObjectCountPastTheLimitIsRefusedBeforeTheCopiesAreBuilt)
     EXPECT_LT(r.maxResidentKb, 512L * 1024L) << r.maxResidentKb << " KB";
     EXPECT_LT(r.seconds, 20.0);
 }
+
+TEST(SpyglassCommand, EachCommandsHelpExitsZeroWithThatCommandsUsage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* shows;
+        const char* notShown; // another command's usage line
+    } cases[] = {
+        {{"play", "--help"}, "spyglass play [--content DIR]", "spyglass sim SCENARIO.json"},
+        {{"play", "--scene", "Level1", "-h"}, "spyglass play [--content DIR]", "spyglass demo [--headless]"},
+        {{"sim", "--help"}, "spyglass sim SCENARIO.json", "spyglass play [--content DIR]"},
+        {{"demo", "--help"}, "spyglass demo [--headless]", "spyglass cloud-emulator [--port N]"},
+        {{"cloud-emulator", "--help"}, "spyglass cloud-emulator [--port N]", "spyglass demo [--headless]"},
+        {{"help", "demo"}, "spyglass demo [--headless]", "spyglass sim SCENARIO.json"},
+        {{"--help"}, "spyglass sim SCENARIO.json", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{SPYGLASS_BINARY};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args[1] + (args.size() > 2 ? " " + args.back() : ""));
+        spytest::CommandResult r = spytest::RunCommand(args, {"DISPLAY=", "WAYLAND_DISPLAY="});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        EXPECT_EQ(r.out.rfind("Usage:\n", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
+        if (c.notShown) {
+            EXPECT_EQ(r.out.find(c.notShown), std::string::npos) << r.out;
+        }
+    }
+    // The demo's description says what it plays: every level of the demo scenario, the garden too.
+    spytest::CommandResult demo = spytest::RunCommand({SPYGLASS_BINARY, "demo", "--help"});
+    EXPECT_NE(demo.out.find("level 2 and the garden"), std::string::npos) << demo.out;
+}
+
+TEST(SpyglassCommand, VersionPrintsTheVersion)
+{
+    spytest::CommandResult r = spytest::RunCommand({SPYGLASS_BINARY, "--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "spyglass " SPYGLASS_VERSION "\n");
+}
+
+TEST(SpyglassCommand, EachKindOfCommandLineMistakeHasOneWordingThenTheUsage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* line; // the first line of stderr, exactly
+        const char* usage; // what the usage after it shows
+    } cases[] = {
+        {{}, "spyglass: no command given", "spyglass play [--content DIR]"},
+        {{"plya"}, "spyglass: unknown command \"plya\"", "spyglass play [--content DIR]"},
+        {{"--verbose"}, "spyglass: unknown option --verbose", "spyglass play [--content DIR]"},
+        {{"help", "plya"}, "spyglass: unknown command \"plya\"", "spyglass play [--content DIR]"},
+        {{"play", "--fullscreen"}, "spyglass play: unknown option --fullscreen", "spyglass play [--content DIR]"},
+        {{"sim", "run.json", "--frames", "3"}, "spyglass sim: unknown option --frames", "spyglass sim SCENARIO.json"},
+        {{"demo", "--window"}, "spyglass demo: unknown option --window", "spyglass demo [--headless]"},
+        {{"cloud-emulator", "--host", "x"},
+         "spyglass cloud-emulator: unknown option --host",
+         "spyglass cloud-emulator [--port N]"},
+        {{"play", "--scene"}, "spyglass play: --scene needs a value", "spyglass play [--content DIR]"},
+        {{"sim", "run.json", "--report"}, "spyglass sim: --report needs a value", "spyglass sim SCENARIO.json"},
+        {{"demo", "--screenshots"}, "spyglass demo: --screenshots needs a value", "spyglass demo [--headless]"},
+        {{"cloud-emulator", "--port"}, "spyglass cloud-emulator: --port needs a value", "spyglass cloud-emulator"},
+        {{"play", "Level1"}, "spyglass play: unexpected argument Level1", "spyglass play [--content DIR]"},
+        {{"sim", "a.json", "b.json"}, "spyglass sim: unexpected argument b.json", "spyglass sim SCENARIO.json"},
+        {{"demo", "now"}, "spyglass demo: unexpected argument now", "spyglass demo [--headless]"},
+        {{"sim"}, "spyglass sim: no scenario given", "spyglass sim SCENARIO.json"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{SPYGLASS_BINARY};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.line);
+        spytest::CommandResult r = spytest::RunCommand(args, {"DISPLAY=", "WAYLAND_DISPLAY="});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.line) << r.err;
+        EXPECT_NE(r.err.find("\nUsage:\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.usage), std::string::npos) << r.err;
+    }
+}

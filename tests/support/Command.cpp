@@ -34,7 +34,17 @@ Command::Command(std::vector<std::string> args, std::vector<std::string> env)
     m_out = std::filesystem::temp_directory_path() / (stem + ".out");
     m_err = std::filesystem::temp_directory_path() / (stem + ".err");
     std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    // An entry of `env` replaces the inherited one of its name, so "DISPLAY=" clears a display.
+    auto named = [](const std::string& entry, const std::string& other) {
+        std::size_t eq = entry.find('=');
+        return other.compare(0, eq + 1, entry, 0, eq + 1) == 0;
+    };
+    for (char** e = environ; *e; ++e) {
+        std::string inherited = *e;
+        bool replaced = false;
+        for (const std::string& mine : env) replaced = replaced || named(mine, inherited);
+        if (!replaced) environment.push_back(std::move(inherited));
+    }
     for (std::string& e : env) environment.push_back(std::move(e));
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());

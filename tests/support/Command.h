@@ -26,7 +26,8 @@ struct CommandResult {
 /// A child process with its output in files; it is killed if it outlives this.
 class Command {
 public:
-    /// Starts `args` (the program first) with `env` ("NAME=value") added to this environment.
+    /// Starts `args` (the program first) with `env` ("NAME=value") added to this environment, each
+    /// entry in place of an inherited one of the same name.
     Command(std::vector<std::string> args, std::vector<std::string> env = {});
     ~Command();
     Command(const Command&) = delete;

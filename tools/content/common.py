@@ -108,66 +108,9 @@ def panel(name, title, size, children, animated=True):
 
 
 KIND_TITLES = {"Cup": "Чашки", "Book": "Книги", "Ball": "Мячи", "Candle": "Свечи",
-               "Apple": "Яблоки", "Jar": "Банки", "Plate": "Тарелки", "Spoon": "Ложки"}
-
-
-def level_canvas(kinds, level):
-    kids = []
-    for i, kind in enumerate(kinds):
-        kids.append({"name": kind + "Counter", "components": [rect((0, 1), (20 + i * 175, -20), (165, 70), (0, 1))],
-                     "children": [label("Value", "0/0", pos=(0, -12), size=(165, 40), font=30),
-                                  label("Title", KIND_TITLES[kind], pos=(0, 20), size=(165, 26), font=18,
-                                        color=(0.95, 0.85, 0.55, 1))]})
-    stats = [("Remaining", "Осталось", "RemainingText"), ("Combo", "Комбо", "ComboText"), ("Clicks", "Клики", "ClicksText")]
-    for i, (name, title, value) in enumerate(stats):
-        kids.append({"name": name, "components": [rect((1, 1), (-20, -20 - i * 62), (200, 56), (1, 1))],
-                     "children": [label("Title", title, pos=(-40, 0), size=(120, 40), font=20, color=(0.95, 0.85, 0.55, 1)),
-                                  label(value, "0", pos=(60, 0), size=(80, 40), font=30)]})
-    kids.append(image("MagnifierButton", "textures/magnifier.png", (1, 0), (-80, 80), (110, 110),
-                      children=[label("Count", "5", pos=(36, -36), size=(50, 36), font=26, target=False)],
-                      extra=[{"type": "Button", "onClick": [listener("Canvas/MagnifierButton", "MagnifierController", "OnMagnifierClick")]},
-                             {"type": "MagnifierController", "mainCamera": "Main Camera", "highlightMaterial": "materials/Highlight",
-                              "originalMaterial": "materials/Findable", "cameraView": "Main Camera",
-                              "magnifierData": "Data/MagnifierData", "magnifierCounterText": "Canvas/MagnifierButton/Count",
-                              "refillCanvas": "Canvas/RefillPanel"}]))
-    kids.append(image("ZoomButton", "textures/button.png", (1, 0), (-210, 80), (110, 110),
-                      children=[label("ZoomIn", "+", size=(110, 110), font=64, target=False),
-                                label("ZoomOut", "−", size=(110, 110), font=64, target=False)],
-                      extra=[{"type": "Button", "onClick": [listener("Main Camera", "CameraView3D", "ToggleZoomButton")]}]))
-    kids.append(image("FoundPanel", "textures/star_filled.png", size=(70, 70), target=False))
-    kids.append(image("MissPanel", "textures/miss.png", size=(90, 90), target=False))
-    from .ads import watch_ad_button
-    kids.append(panel("OutOfClicksPanel", "Клики закончились!", (560, 360), [
-        label("Message", "Сделайте паузу или посмотрите рекламу", pos=(0, 85), size=(500, 40), font=22, target=False),
-        {"name": "Clicks", "components": [rect(pos=(0, 40), size=(300, 40))],
-         "children": [label("Title", "Клики:", pos=(-40, 0), size=(120, 40), font=24, color=(0.95, 0.85, 0.55, 1),
-                            target=False),
-                      label("Value", "0", pos=(50, 0), size=(80, 40), font=28, target=False)]},
-        watch_ad_button("AdButton", (0, -20)),
-        button("OkButton", "Понятно", (0, -130), (200, 56),
-               [listener("Canvas/OutOfClicksPanel", "UIPanelAnimation", "TogglePanel")])]))
-    kids.append(panel("RefillPanel", "Лупы закончились!", (560, 360), [
-        label("Message", "Новые лупы можно получить в награду", pos=(0, 70), size=(500, 60), font=22, target=False),
-        watch_ad_button("AdButton", (0, -20)),
-        button("OkButton", "Понятно", (0, -130), (200, 56),
-               [listener("Canvas/RefillPanel", "UIPanelAnimation", "TogglePanel")])]))
-    stars = [image(f"Star{i + 1}", "textures/star_empty.png", pos=(-110 + i * 110, 20), size=(90, 90), target=False)
-             for i in range(3)]
-    kids.append(image("FinishPanel", "textures/panel.png", size=(640, 420), active=False,
-                      extra=[{"type": "AudioSource", "clip": "sounds/victory.wav"}],
-                      children=[label("Title", "Уровень пройден!", pos=(0, 160), size=(560, 56), font=36, target=False),
-                                label("TimeTitle", "Время", pos=(-60, 95), size=(140, 40), font=24, target=False,
-                                      color=(0.95, 0.85, 0.55, 1)),
-                                label("TimeText", "00:00", pos=(60, 95), size=(140, 40), font=30, target=False)]
-                      + stars + [
-                          button("NextButton", "Дальше", (120, -140), (200, 64),
-                                 [instance_listener("GameAnalytics", "LevelUp", level),
-                                  listener("Manager", "GameFinishManager", "LoadNextLevel")]),
-                          button("MenuButton", "Меню", (-120, -140), (200, 64),
-                                 [listener("Manager", "SceneLoader", "Load", "Menu")])]))
-    return {"name": "Canvas", "components": [
-        {"type": "Canvas"}, {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
-                             "matchWidthOrHeight": 0.5}, {"type": "UIRaycaster"}], "children": kids}
+               "Apple": "Яблоки", "Jar": "Банки", "Plate": "Тарелки", "Spoon": "Ложки", "Key": "Ключи"}
+# The gold of titles over the dark panels and plates.
+GOLD_TEXT = (0.95, 0.85, 0.55, 1)
 
 
 # The mouse pan scales with the camera's distance: at the rooms' far zoom and 55° view this keeps
@@ -177,6 +120,7 @@ MOUSE_PAN_SENSITIVITY = 0.03
 
 
 def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance):
+    from .hud import play_objects
     return [
         {"name": "Pivot", "position": pivot},
         {"name": "Main Camera", "rotation": [camera_pitch, camera_yaw, 0],
@@ -186,24 +130,7 @@ def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance):
                          "xMinLimit": -45, "xMaxLimit": 45, "yMinLimit": 10, "yMaxLimit": 60,
                          "zoomNear": distance * 0.55, "zoomFar": distance, "panSensitivity": MOUSE_PAN_SENSITIVITY,
                          "zoomButtonNearObject": "Canvas/ZoomButton/ZoomOut", "zoomButtonFarObject": "Canvas/ZoomButton/ZoomIn"}]},
-        {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},
-        {"name": "SoundManager", "components": [{"type": "SoundManager"}, {"type": "AudioSource", "clip": "sounds/find.wav"}]},
-        {"name": "Manager", "components": [
-            {"type": "HiddenObjectManager", "clickData": "Data/ClickData", "gameFinishManager": "Manager",
-             "remainingObjectsText": "Canvas/Remaining/RemainingText", "comboCounterText": "Canvas/Combo/ComboText",
-             "availableClicksText": "Canvas/Clicks/ClicksText", "outOfClicksPanel": "Canvas/OutOfClicksPanel",
-             "missFeedbackPanel": "Canvas/MissPanel", "foundFeedbackPanel": "Canvas/FoundPanel",
-             "targetObjectForFeedback": "Canvas/Remaining", "missSound": "sounds/miss.wav", "audioSource": "Manager"},
-            {"type": "GameFinishManager", "gameFinishCanvas": "Canvas/FinishPanel", "timeText": "Canvas/FinishPanel/TimeText",
-             "stars": ["Canvas/FinishPanel/Star1", "Canvas/FinishPanel/Star2", "Canvas/FinishPanel/Star3"],
-             "timeThresholds": [60, 120, 180], "starSprites": ["textures/star_empty.png", "textures/star_filled.png"],
-             "victorySound": "Canvas/FinishPanel"},
-            {"type": "AudioSource"},
-            {"type": "SceneLoader"},
-            {"type": "ClickUIManager", "clickData": "Data/ClickData",
-             "clickCounterText": "Canvas/OutOfClicksPanel/Clicks/Value"}]},
-        level_canvas(kinds, level),
-    ]
+    ] + play_objects(kinds, level)
 
 
 def camera_position(pivot, pitch, yaw, distance):

@@ -17,7 +17,8 @@ def title_to_menu():
 
 
 def level_steps(screenshots=True):
-    """From the menu: level 1 with a miss, a combo, a zoom and a magnifier hint, then level 2 and the garden."""
+    """From the menu: level 1 with a miss, a combo, a zoom and a magnifier hint, then level 2 and the
+    garden, each to its finish panel."""
     def shot(name):
         return [{"screenshot": name}] if screenshots else []
 
@@ -42,7 +43,7 @@ def level_steps(screenshots=True):
     steps += [wait(1.5)] + shot("level2-finish") + [{"click": "NextButton"}, {"frames": 5}] + shot("garden")
     for i in range(1, 6):
         steps += [tap(f"Key {i}"), wait(0.3)]
-    steps += [wait(1.0)]
+    steps += [wait(1.5)] + shot("garden-finish")
     return steps
 
 

@@ -60,22 +60,40 @@ def daily_reward_panel():
 
 
 def level_button(index, x):
+    """A level of the carousel. A locked one is dimmed under its title and stars, with a padlock in
+    its corner; a tap on it shakes the button with a knock. An open one says whether it was ever
+    finished: its best time and a tick (also after a finish with no star), or "not yet finished"."""
+    name = f"Level{index}Button"
     stars = []
     for i in range(3):
         stars.append(image(f"Empty{i + 1}", "textures/star_empty.png", pos=(-60 + i * 60, -50), size=(50, 50), target=False))
         stars.append(image(f"Filled{i + 1}", "textures/star_filled.png", pos=(-60 + i * 60, -50), size=(50, 50),
                            target=False, active=False))
-    lock = image("Lock", "textures/lock.png", size=(ITEM_WIDTH, 200), color=(1, 1, 1, 0.92),
-                 extra=[{"type": "Button", "interactable": False}])
-    name = f"Level{index}Button"
+    # First among the children, so the dimming lies under the title and the stars.
+    lock = image("Lock", None, color=(0.03, 0.03, 0.08, 0.55), active=True,
+                 children=[image("Icon", "textures/lock.png", pos=(104, 64), size=(56, 56), target=False)],
+                 extra=[{"type": "AudioSource", "clip": "sounds/locked.wav"},
+                        {"type": "LockedLevelFeedback", "shakeTarget": f"{{path}}/{name}",
+                         "lockedSound": f"{{path}}/{name}/Lock"},
+                        {"type": "Button", "onClick": [listener(f"{{path}}/{name}/Lock", "LockedLevelFeedback", "Shake")]}])
+    lock["components"][0] = stretch()
+    record = {"name": "Record", "active": False, "components": [rect(size=(ITEM_WIDTH, 200))], "children": [
+        image("Tick", "textures/check.png", pos=(-108, 66), size=(44, 44), target=False),
+        label("BestTitle", "Лучшее время", pos=(-42, -6), size=(150, 28), font=18, color=GOLD, target=False,
+              align="MiddleRight"),
+        label("BestTime", "--:--", pos=(83, -6), size=(90, 28), font=22, target=False, align="MiddleLeft")]}
+    fresh = label("New", "Ещё не пройден", pos=(0, -6), size=(260, 28), font=18, color=GOLD, target=False)
+    fresh["active"] = False
     return image(name, "textures/button.png", pos=(x, 0), size=(ITEM_WIDTH, 200),
-                 children=[label("Label", f"Уровень {index}", pos=(0, 40), size=(260, 50), font=32, target=False)]
-                 + stars + [lock],
+                 children=[lock, label("Label", f"Уровень {index}", pos=(0, 40), size=(260, 50), font=32, target=False)]
+                 + stars + [record, fresh],
                  extra=[{"type": "Button", "onClick": [listener("Menu", "SceneLoader", "LoadIndex", index)]},
                         {"type": "LevelButton", "levelIndex": index,
                          "emptyStars": [f"{{path}}/{name}/Empty{i + 1}" for i in range(3)],
                          "filledStars": [f"{{path}}/{name}/Filled{i + 1}" for i in range(3)],
                          "lockedOverlay": f"{{path}}/{name}/Lock"},
+                        {"type": "LevelRecord", "levelIndex": index, "finishedMark": f"{{path}}/{name}/Record",
+                         "newMark": f"{{path}}/{name}/New", "bestTimeText": f"{{path}}/{name}/Record/BestTime"},
                         dict(PRESS)])
 
 

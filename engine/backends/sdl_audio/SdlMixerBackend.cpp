@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -17,10 +22,59 @@ namespace {
 
 int MixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
+extern "C" void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+/// Routes libasound's error messages (one "ALSA lib ..." line per step of every failed device
+/// probe, also later during playback) to nowhere. SDL loads libasound at run time and unloads
+/// it again; this process keeps its own reference, so the library, and the handler set on it,
+/// stay for the whole run.
+void QuietAlsa()
+{
+    static void* alsa = [] {
+        void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return library;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler")))
+            set(&IgnoreAlsaMessage);
+        return library;
+    }();
+    (void)alsa;
+}
+
+/// Sends what is written to the process's stderr to /dev/null while it lives. The sound
+/// libraries SDL tries one after another (PipeWire, PulseAudio, ALSA, sndio, ...) each print
+/// their own complaints when there is no device; the one warning the caller logs says it all.
+class StderrSilenced {
+public:
+    StderrSilenced()
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~StderrSilenced()
+    {
+        std::fflush(stderr);
+        if (m_saved < 0) return;
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+    StderrSilenced(const StderrSilenced&) = delete;
+    StderrSilenced& operator=(const StderrSilenced&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
 } // namespace
 
 Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open(std::filesystem::path contentRoot)
 {
+    QuietAlsa();
+    StderrSilenced quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MakeError(fmt::format("No sound device: {}", SDL_GetError()));
     // WAV needs no decoder library; without the OGG one, OGG clips fail to load one by one.
     Mix_Init(MIX_INIT_OGG);

@@ -25,7 +25,8 @@ public:
     static constexpr int kMaxChannels = 256;
 
     /// Opens the default sound device. Fails with "No sound device: <reason>" when there is
-    /// none; the game then runs silent.
+    /// none; the game then runs silent. What the sound libraries print while SDL probes them is
+    /// kept off stderr, and libasound's later messages go nowhere, so that line says it all.
     static Result<std::unique_ptr<SdlMixerBackend>> Open(std::filesystem::path contentRoot);
     ~SdlMixerBackend() override;
     SdlMixerBackend(const SdlMixerBackend&) = delete;

@@ -137,6 +137,11 @@ void SdlInput::Feed(const SDL_Event& event)
         if (event.type == SDL_FINGERUP) f->ended = true;
         return;
     }
+    case SDL_KEYDOWN:
+        // Held keys repeat; the back action is one press.
+        if (!event.key.repeat && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
+            m_back = true;
+        return;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LoseFocus();
         return;
@@ -152,9 +157,11 @@ void SdlInput::Poll(InputFrame& frame)
     frame.pressed = m_pressed;
     frame.released = m_released;
     frame.wheelNotches = m_wheel;
+    frame.backPressed = m_back;
     m_pressed = {};
     m_released = {};
     m_wheel = 0.0f;
+    m_back = false;
 
     std::sort(m_fingers.begin(), m_fingers.end(), [](const Finger& a, const Finger& b) { return a.id < b.id; });
     for (Finger& f : m_fingers) {

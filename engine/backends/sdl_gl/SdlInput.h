@@ -10,7 +10,7 @@ union SDL_Event;
 
 namespace spy {
 
-/// The window's input: SDL mouse, wheel and finger events turned into InputFrames. The app
+/// The window's input: SDL mouse, wheel, finger and back-key (Escape) events turned into InputFrames. The app
 /// hands it every event it reads (Feed); each Poll reports what happened since the last one.
 /// Positions are drawable pixels from the bottom-left corner. Mouse events SDL makes up from
 /// touches are ignored, so a finger is only ever a touch.
@@ -24,7 +24,7 @@ public:
     /// reported in the frame's pixels. An empty area (the default) is the whole drawable.
     void SetTargetArea(Vec4 area, int targetWidth, int targetHeight);
 
-    /// Takes one SDL event; other kinds than mouse, wheel, finger and focus loss are ignored.
+    /// Takes one SDL event; other kinds than mouse, wheel, finger, Escape and focus loss are ignored.
     void Feed(const SDL_Event& event);
 
     void Poll(InputFrame& frame) override;
@@ -67,6 +67,7 @@ private:
     std::array<bool, 3> m_pressed{};
     std::array<bool, 3> m_released{};
     float m_wheel = 0.0f;
+    bool m_back = false;
     std::vector<Finger> m_fingers;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/backends/sdl_gl/SdlWindow.h"
 
+#include <atomic>
 #include <cmath>
 
 #include <SDL.h>
@@ -8,7 +9,57 @@
 
 #include "engine/render/Screen.h"
 
+// Last: it brings in Xlib, whose macros (None, Bool, Status, ...) would clash with the headers above.
+#include <SDL_syswm.h>
+
 namespace spy {
+
+namespace {
+
+// The X connection's fate, written by Xlib's handlers (on the thread that made the failing X
+// call, the main thread here) and read by the frame loop.
+std::atomic<bool> g_windowGone{false};
+::Window g_xWindow = 0;
+XErrorHandler g_previousXErrorHandler = nullptr;
+
+int OnXConnectionLost(Display*)
+{
+    g_windowGone = true;
+    return 0;
+}
+
+// Returning (rather than exiting, as Xlib's default does) leaves the display marked dead:
+// Xlib answers every later request on it at once, so the run can end as if closed.
+void KeepRunningAfterConnectionLoss(Display*, void*) {}
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    // Another client destroyed the window: requests on it fail from then on.
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && error->resourceid == g_xWindow &&
+        g_xWindow != 0) {
+        g_windowGone = true;
+        return 0;
+    }
+    return g_previousXErrorHandler ? g_previousXErrorHandler(display, error) : 0;
+}
+
+/// On X11, turns the loss of the X connection (the server ending, the client killed) and the
+/// destruction of the window by someone else into IsGone() instead of Xlib's exit(1).
+void WatchX11Window(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    g_xWindow = info.info.x11.window;
+    XSetIOErrorHandler(&OnXConnectionLost);
+    XSetIOErrorExitHandler(info.info.x11.display, &KeepRunningAfterConnectionLoss, nullptr);
+    XErrorHandler previous = XSetErrorHandler(&OnXError);
+    if (previous != &OnXError) g_previousXErrorHandler = previous;
+    // The window's own DestroyNotify arrives as a window-manager event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+} // namespace
 
 Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const std::string& title, int width, int height)
 {
@@ -36,11 +87,31 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const std::string& title, int
 
     w->m_vsync = SDL_GL_SetSwapInterval(1) == 0;
     if (!w->m_vsync) SDL_GL_SetSwapInterval(0);
+    g_windowGone = false;
+    WatchX11Window(w->m_window);
     return w;
+}
+
+bool SdlWindow::IsGone() const { return g_windowGone; }
+
+bool SdlWindow::EndsRun(const SDL_Event& event) const
+{
+    if (event.type == SDL_QUIT) return true;
+    if (event.type == SDL_WINDOWEVENT && event.window.windowID == Id() && event.window.event == SDL_WINDOWEVENT_CLOSE)
+        return true;
+    if (event.type == SDL_SYSWMEVENT && event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x = event.syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == g_xWindow) g_windowGone = true;
+    }
+    return g_windowGone;
 }
 
 SdlWindow::~SdlWindow()
 {
+    g_xWindow = 0;
+    // With the display gone, SDL's teardown would wait for X events that never come (the unmap
+    // of the window): the window and its context are left to the end of the process.
+    if (g_windowGone) return;
     if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     if (m_window) SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -7,6 +7,7 @@
 #include "engine/core/Result.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace spy {
 
@@ -51,6 +52,13 @@ public:
 
     /// Presents the frame drawn into the default framebuffer.
     void Swap();
+
+    /// Whether the window went away under the program: its display's connection was lost (the
+    /// X server ended, the client was killed) or another client destroyed it. Everything that
+    /// touches the window is then a no-op; the run should end as if the window had closed.
+    bool IsGone() const;
+    /// Whether `event` ends the run: a quit, the window's close button, or the window gone.
+    bool EndsRun(const SDL_Event& event) const;
 
     SDL_Window* Native() const { return m_window; }
     /// SDL's id of the window, as its events carry it.

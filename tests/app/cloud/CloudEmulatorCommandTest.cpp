@@ -39,7 +39,7 @@ TEST(CloudCommandLine, BadFlagsGetOneClearLineAndStatus2)
         const char* error;
     } cases[] = {
         {"cloud-emulator --port 0", "spyglass cloud-emulator: --port takes a port number 1..65535"},
-        {"cloud-emulator --port", "unknown or incomplete argument --port"},
+        {"cloud-emulator --port", "spyglass cloud-emulator: --port needs a value"},
         {"cloud-emulator --start yesterday", "--start takes an ISO 8601 UTC time"},
         {"cloud-emulator --days-ahead 1.5", "--days-ahead takes a whole number of days"},
         {"play --cloud http://127.0.0.1:9443", "--cloud takes an absolute https address, not http://127.0.0.1:9443"},

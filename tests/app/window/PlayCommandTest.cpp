@@ -102,6 +102,41 @@ TEST(PlayCommand, BadContentAndBadArgumentsExitWithStatusTwoAndOneLine)
     }
 }
 
+TEST(PlayCommand, WithoutADisplayItSaysSoInOneLineAndExitsTwo)
+{
+    spytest::TempContent data;
+    spytest::CommandResult r = spytest::RunCommand(
+        Play({"--content", kFixture.string(), "--scene", "Search", "--data-dir", data.Root().string()}),
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, std::chrono::seconds(30));
+    ASSERT_FALSE(r.timedOut) << "it ran on without a window";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(spytest::LineCount(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("spyglass play: no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("`spyglass demo --headless`"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(data.Root() / "preferences.db")) << "nothing was opened";
+}
+
+TEST(PlayCommand, TheSoundLibrariesProbesStayOffTheTerminal)
+{
+    // SDL picks the sound driver itself, as on a player's machine: PipeWire, PulseAudio, ALSA, ...
+    spytest::TempContent data;
+    spytest::CommandResult r = spytest::RunCommand(Play({"--content", kFixture.string(), "--scene", "Search",
+                                                         "--data-dir", data.Root().string(), "--frames", "3"}),
+                                                   {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER="});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t warnings = 0, start = 0;
+    while (start < r.err.size()) {
+        std::size_t end = r.err.find('\n', start);
+        std::string line = r.err.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? r.err.size() : end + 1;
+        EXPECT_EQ(line.rfind("[", 0), 0u) << "a line that is not the game's own: " << line;
+        warnings += line.find("[warning] No sound device: ") == 0;
+    }
+    EXPECT_LE(warnings, 1u) << "one warning of our own when there is no device, none when there is";
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("XDG_RUNTIME_DIR"), std::string::npos) << r.err;
+}
+
 TEST(PlayCommand, TermAndInterruptSignalsEndTheRunCleanlyWithEverythingSaved)
 {
     for (int signal : {SIGTERM, SIGINT}) {

@@ -233,7 +233,7 @@ TEST(RecordCommand, ARecordFileThatCannotBeWrittenOrACloudExitsWithTwoAndOneLine
         {{"--record", (data.Root() / "none" / "s.json").string()}, "no folder"},
         {{"--record", data.Root().string()}, "is a folder"},
         {{"--record", (data.Root() / "s.json").string(), "--cloud-emulator"}, "--record plays offline"},
-        {{"--record"}, "unknown or incomplete argument --record"},
+        {{"--record"}, "--record needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

@@ -6,6 +6,7 @@
 #include "app/window/OffscreenFrameCapture.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
 #include "engine/render/Texture.h"
+#include "tests/support/ScratchDir.h"
 
 using nlohmann::json;
 
@@ -26,8 +27,9 @@ struct Shot {
 
 TEST(ShippedFrameworkScreenshots, EveryStageOfTheTourShowsWhatTheContentPutsThere)
 {
-    auto dir = std::filesystem::path(testing::TempDir()) / "framework-tour-shots";
-    std::filesystem::remove_all(dir);
+    // Other checkouts run these tests at the same time: a folder of this run's own.
+    spytest::ScratchDir scratch("framework-tour-shots");
+    const std::filesystem::path& dir = scratch.Path();
     spy::sim::Options options;
     options.screenshots = dir;
     options.makeCapture = &spy::MakeOffscreenCapture;

@@ -6,6 +6,7 @@
 #include "app/window/OffscreenFrameCapture.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
 #include "engine/render/Texture.h"
+#include "tests/support/ScratchDir.h"
 
 using nlohmann::json;
 
@@ -35,10 +36,9 @@ struct Image {
 
 Image Screenshot(const json& steps, const char* scene = "Level1")
 {
-    // ctest runs tests in parallel processes: each test writes into a folder of its own.
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::path(testing::TempDir()) / ("shipped-shots-" + std::string(test->name()));
-    std::filesystem::remove_all(dir);
+    // Tests run in parallel processes, other checkouts' too: each run writes into a folder of its own.
+    spytest::ScratchDir scratch("shipped-shots");
+    const std::filesystem::path& dir = scratch.Path();
     spy::sim::Options options;
     options.screenshots = dir;
     options.makeCapture = &spy::MakeOffscreenCapture;
@@ -176,8 +176,8 @@ int Matching(const Image& image, int x0, int y0, int x1, int y1, spy::Vec3 colou
 
 TEST(ShippedLevelScreenshot, TheFirstRunShowsTheTutorialTheAdTheLeaderboardAndTheSettings)
 {
-    auto dir = std::filesystem::path(testing::TempDir()) / "shipped-shots-first-run";
-    std::filesystem::remove_all(dir);
+    spytest::ScratchDir scratch("shipped-shots-first-run");
+    const std::filesystem::path& dir = scratch.Path();
     spy::sim::Options options;
     options.screenshots = dir;
     options.makeCapture = &spy::MakeOffscreenCapture;
@@ -204,4 +204,38 @@ TEST(ShippedLevelScreenshot, TheFirstRunShowsTheTutorialTheAdTheLeaderboardAndTh
     Image settings = Load(dir / "settings.png");
     EXPECT_LT(settings.At(1200, 400).z, menu.At(1200, 400).z * 0.6f);
     EXPECT_GT(settings.Bright(540, 475, 740, 505, 0.85f), 100) << "the panel's title \"Настройки\"";
+}
+
+TEST(ShippedLevelScreenshot, EveryShippedLevelEndsOnItsFinishPanelInTheShippedScenarios)
+{
+    struct Case {
+        const char* scenario;
+        std::vector<const char*> shots;
+    } cases[] = {{"demo.json", {"level1-finish", "level2-finish", "garden-finish"}},
+                 {"street.json", {"street-finish"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        spytest::ScratchDir scratch("shipped-finish");
+        const std::filesystem::path& dir = scratch.Path();
+        spy::sim::Options options;
+        options.screenshots = dir;
+        options.makeCapture = &spy::MakeOffscreenCapture;
+        spy::sim::Outcome out = spy::sim::RunScenarioFile(
+            std::filesystem::path(SPYGLASS_BUILT_CONTENT) / "scenarios" / c.scenario, options);
+        ASSERT_EQ(out.exitCode, 0) << out.error;
+        EXPECT_EQ(out.report["objects"]["Canvas/FinishPanel/TimeText"]["activeInHierarchy"], true);
+        for (const char* shot : c.shots) {
+            SCOPED_TRACE(shot);
+            ASSERT_TRUE(std::filesystem::exists(dir / (std::string(shot) + ".png")));
+            Image image = Load(dir / (std::string(shot) + ".png"));
+            ASSERT_EQ(image.width, 1280);
+            // The panel's gold frame just inside its left and right edges (640 ∓ 320).
+            spy::Vec3 gold(0.95f, 0.85f, 0.55f);
+            EXPECT_GT(Matching(image, 322, 300, 326, 420, gold, 0.15f), 300) << "the left frame";
+            EXPECT_GT(Matching(image, 954, 300, 958, 420, gold, 0.15f), 300) << "the right frame";
+            EXPECT_GT(image.Bright(400, 505, 880, 540, 0.85f), 400) << "the title \"Уровень пройден!\"";
+            EXPECT_GT(image.Bright(650, 440, 760, 470, 0.85f), 60) << "the time";
+            EXPECT_GT(image.Bright(420, 200, 860, 260, 0.85f), 300) << "the menu and next buttons' labels";
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "app/window/OffscreenFrameCapture.h"
 #include "engine/backends/sdl_gl/OffscreenCapture.h"
 #include "engine/render/Texture.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ struct Shot {
 
 TEST(ShippedSeasideScreenshots, TheDialogTheLampTheDragAndTheEndPanelShowWhereTheContentPutsThem)
 {
-    auto dir = std::filesystem::path(testing::TempDir()) / "seaside-shots";
-    std::filesystem::remove_all(dir);
+    // Other checkouts run these tests at the same time: a folder of this run's own.
+    spytest::ScratchDir scratch("seaside-shots");
+    const std::filesystem::path& dir = scratch.Path();
     spy::sim::Options options;
     options.screenshots = dir;
     options.makeCapture = &spy::MakeOffscreenCapture;

@@ -44,6 +44,7 @@ SPY_DEFINE_TYPE(CameraView3D)
     t.State<&CameraView3D::isAtNearZoom>("isAtNearZoom");
     t.State<&CameraView3D::currentState>("currentState");
     t.Operation<&CameraView3D::ToggleZoomButton>("ToggleZoomButton");
+    t.Operation<&CameraView3D::ResetView>("ResetView");
 }
 
 void CameraView3D::OnCreate() { spy::ClaimSingleInstance(instance, this); }
@@ -58,6 +59,21 @@ void CameraView3D::OnStart()
     targetDistance = zoomFar;
     isAtNearZoom = false;
     targetRotation = Owner().Rotation();
+    _startPivotPosition = targetPosition;
+    _startRotation = targetRotation;
+    _hasStartPose = true;
+    UpdateZoomButtonVisual();
+}
+
+void CameraView3D::ResetView()
+{
+    if (!_hasStartPose) return;
+    _cameraX = initialY;
+    _cameraY = initialX;
+    targetPosition = _startPivotPosition;
+    targetRotation = _startRotation;
+    targetDistance = zoomFar;
+    isAtNearZoom = false;
     UpdateZoomButtonVisual();
 }
 

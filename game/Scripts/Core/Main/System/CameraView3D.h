@@ -57,6 +57,9 @@ class CameraView3D : public spy::Component {
     static void SetEnableOrbit(bool value);
     /// Switches between near and far zoom.
     void ToggleZoomButton();
+    /// Glides back to the pose of the level's start: the pivot where it began, the start
+    /// rotation and angles, far zoom. For a "centre the view" button; pans stay unbounded.
+    void ResetView();
 
     static float ClampAngle(float angle, float min, float max);
 
@@ -82,6 +85,9 @@ private:
     float targetDistance = 0.0f;
     bool isAtNearZoom = false;
     InputState currentState = InputState::None;
+    bool _hasStartPose = false;
+    spy::Vec3 _startPivotPosition{0.0f};
+    spy::Quat _startRotation{1.0f, 0.0f, 0.0f, 0.0f};
     std::vector<spy::UIHit> m_uiHits;
 };
 

@@ -269,3 +269,49 @@ TEST(OrbitCameraMouse, InAMouseDrivenWindowTheOverUITestAsksAboutTheMousePositio
         spy::InputState::Current().SetMouseDriven(false);
     }
 }
+
+TEST_F(OrbitCamera, CentringTheViewGlidesBackToTheStartPoseAfterPanOrbitAndZoom)
+{
+    Start();
+    spy::SceneObject* camera = scene.Find("Camera");
+    spy::SceneObject* pivot = scene.Find("Pivot");
+    const Vec3 startCamera = camera->Position();
+    const spy::Quat startRotation = camera->Rotation();
+    scene.Touches({T(0, TouchPhase::Began)});
+    scene.Touches({T(0, TouchPhase::Moved, Vec2(3000, -2000))});
+    scene.Touches({T(0, TouchPhase::Ended)});
+    scene.Touches({T(0, TouchPhase::Began), T(1, TouchPhase::Began)});
+    scene.Touches({T(0, TouchPhase::Moved, Vec2(200, 150)), T(1, TouchPhase::Moved, Vec2(200, 150))});
+    scene.Touches({T(0, TouchPhase::Ended), T(1, TouchPhase::Ended)});
+    view->ToggleZoomButton();
+    scene.Seconds(1.0f);
+    ASSERT_GT(glm::distance(pivot->Position(), Vec3(0.0f)), 5.0f) << "the pan took the view far away";
+
+    view->ResetView();
+    scene.Seconds(1.5f);
+    EXPECT_LT(glm::distance(pivot->Position(), Vec3(0.0f)), 1e-3f);
+    EXPECT_LT(glm::distance(camera->Position(), startCamera), 1e-3f);
+    EXPECT_LT(glm::angle(startRotation * glm::inverse(camera->Rotation())), 1e-3f);
+    EXPECT_TRUE(scene.Find("Far")->IsActiveSelf()) << "back at far zoom, and the button shows it";
+    EXPECT_FALSE(scene.Find("Near")->IsActiveSelf());
+    EXPECT_FALSE(State()["isAtNearZoom"].get<bool>());
+
+    // The next orbit counts from the start angles again, not from where the last one ended.
+    scene.Touches({T(0, TouchPhase::Began), T(1, TouchPhase::Began)});
+    scene.Touches({T(0, TouchPhase::Moved, Vec2(100, 0)), T(1, TouchPhase::Moved, Vec2(100, 0))});
+    EXPECT_FLOAT_EQ(State()["_cameraX"].get<float>(), -10.0f);
+    EXPECT_FLOAT_EQ(State()["_cameraY"].get<float>(), 30.0f);
+}
+
+TEST(OrbitCameraReset, CentringTheViewOfACameraWithoutAPivotDoesNothing)
+{
+    spytest::SceneWorld scene{0.1f};
+    json objects = {{{"name", "Camera"},
+                     {"position", {1, 2, 3}},
+                     {"components", json::array({{{"type", "Camera"}}, {{"type", "CameraView3D"}}})}}};
+    scene.Start({{"objects", objects}});
+    scene.Frames(1);
+    scene.Call("Camera", "CameraView3D", "ResetView");
+    scene.Frames(2);
+    EXPECT_EQ(scene.Find("Camera")->Position(), Vec3(1, 2, 3));
+}
