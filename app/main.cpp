@@ -56,7 +56,8 @@ const char* kPlayUsage = R"(  spyglass play [--content DIR] [--scene NAME] [--da
                        scenario runner's scripted cloud and HTTP (see docs/tools.md)
       --watch          reloads the scene in place when one of its content files changes,
                        keeping the camera's pose and the store; a file that does not load is
-                       shown as one line (title bar and terminal) and the scene stays
+                       shown as one line (over the game, title bar, terminal) and the
+                       scene stays
       Escape opens and closes a level's pause panel. The window also closes cleanly on SIGTERM or
       SIGINT (Ctrl+C), or when the display goes away, with status 0.
 )";

@@ -49,7 +49,11 @@ void BlueprintsIn(const json& node, std::set<std::string>& out)
 
 } // namespace
 
-SceneReloader::SceneReloader(World& world, ContentLibrary& content) : m_world(world), m_content(content) { Watch(); }
+SceneReloader::SceneReloader(World& world, ContentLibrary& content)
+    : m_world(world), m_content(content), m_banner(world)
+{
+    Watch();
+}
 
 SceneReloader::Stamp SceneReloader::StampOf(const std::filesystem::path& file) const
 {
@@ -92,6 +96,8 @@ std::string SceneReloader::Poll()
     Scene* scene = m_world.ActiveScene();
     if (!scene) return "";
     if (scene->Name() != m_scene) {
+        // The failure shown was about a scene that is no longer running.
+        m_banner.Hide();
         Watch();
         return "";
     }
@@ -163,17 +169,28 @@ std::string SceneReloader::Reload()
     // A trial build first: a file that no longer loads must not cost the running scene.
     {
         auto trial = m_content.BuildScene(m_scene);
-        if (!trial) return trial.Message();
+        if (!trial) return Failed(trial.Message());
     }
     CameraPose pose = SavePose();
-    if (auto loaded = m_world.LoadSceneNow(m_scene); !loaded) return loaded.Message();
+    if (auto loaded = m_world.LoadSceneNow(m_scene); !loaded) return Failed(loaded.Message());
     ++m_reloads;
+    m_banner.Hide();
     // Before the start hooks: controllers that take their pose from the camera's transform
     // (the orbit camera's rotation) start from the saved one.
     RestoreTransform(pose);
     m_pending = std::move(pose);
     Watch();
     return "";
+}
+
+std::string SceneReloader::Failed(std::string error)
+{
+    // The window is narrow for a line: file names there are the content folder's own.
+    std::string shown = error;
+    const std::string root = (m_content.Root() / "").string();
+    for (std::size_t at; !root.empty() && (at = shown.find(root)) != std::string::npos;) shown.erase(at, root.size());
+    m_banner.Show("Reload failed: " + shown);
+    return error;
 }
 
 void SceneReloader::AfterFrame()

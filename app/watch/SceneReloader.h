@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/watch/ReloadBanner.h"
 #include "engine/core/Math.h"
 
 namespace spy {
@@ -18,7 +19,8 @@ namespace spy::watch {
 /// scene file and the blueprint files it copies, through blueprints that copy others) and, when
 /// one changes, loads the scene again in place. The camera keeps its pose (its transform and
 /// the controllers' run-time state); the preferences store and everything outside the scene stay.
-/// A file that no longer loads leaves the running scene as it was.
+/// A file that no longer loads leaves the running scene as it was, and its error shows on a
+/// banner over the game until a reload works (or another scene starts).
 class SceneReloader {
 public:
     SceneReloader(World& world, ContentLibrary& content);
@@ -36,6 +38,8 @@ public:
     const std::vector<std::filesystem::path>& WatchedFiles() const { return m_files; }
     /// Reloads done so far.
     int Reloads() const { return m_reloads; }
+    /// The line over the game while the last reload failed.
+    const ReloadBanner& Banner() const { return m_banner; }
 
 private:
     struct Stamp {
@@ -57,6 +61,8 @@ private:
     };
 
     void Watch();
+    /// Shows the error on the banner and hands it back.
+    std::string Failed(std::string error);
     Stamp StampOf(const std::filesystem::path& file) const;
     CameraPose SavePose() const;
     void RestoreTransform(const CameraPose& pose) const;
@@ -71,6 +77,7 @@ private:
     std::vector<Stamp> m_stamps;
     CameraPose m_pending;
     int m_reloads = 0;
+    ReloadBanner m_banner;
 };
 
 } // namespace spy::watch

@@ -36,7 +36,8 @@ struct WindowedOptions {
     /// advances with the frames, the scripted cloud and HTTP), so `spyglass sim` replays it.
     std::filesystem::path recordFile;
     /// Reloads the active scene in place when one of its files changes (see docs/tools.md); a
-    /// reload that fails shows its error in the title bar and on stderr, and the scene stays.
+    /// reload that fails shows its error over the game, in the title bar and on stderr, and the
+    /// scene stays.
     bool watch = false;
     /// Called at the start of every frame, before that frame's events are read: tests push
     /// SDL events and look at the world here.

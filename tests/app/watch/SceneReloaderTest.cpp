@@ -17,6 +17,11 @@
 #include "engine/input/InputState.h"
 #include "engine/services/Preferences.h"
 #include "engine/spatial/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIRaycaster.h"
+#include "engine/ui/UIRect.h"
 #include "tests/support/ScratchDir.h"
 
 using namespace spy;
@@ -133,17 +138,23 @@ TEST_F(ReloadFixture, AFileThatNoLongerLoadsLeavesTheRunningSceneAsItWas)
         const char* what;
         std::string text;
         std::string error;
+        /// How the banner's line starts: file names within the content folder.
+        std::string shown;
     };
     const std::string good = json::parse(std::ifstream(sceneFile)).dump();
     for (const Case& c :
-         {Case{"malformed JSON", R"({"objects": [)", sceneFile.string()},
-          Case{"an unknown component", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "Nope"}}) {
+         {Case{"malformed JSON", R"({"objects": [)", sceneFile.string(), "scenes/Level1.json: malformed JSON"},
+          Case{"an unknown component", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "Nope",
+               "scenes/Level1.json: object \"X\", component \"Nope\""}}) {
         SCOPED_TRACE(c.what);
         Rewrite(c.text);
         std::string error = reloader.Poll();
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+        EXPECT_TRUE(reloader.Banner().Text().starts_with("Reload failed: " + c.shown)) << reloader.Banner().Text();
+        EXPECT_EQ(reloader.Banner().Text().find(content.string()), std::string::npos) << "names within the content";
         EXPECT_EQ(reloader.Poll(), "") << "shown once, until the file changes again";
+        EXPECT_TRUE(reloader.Banner().IsShown()) << "and it stays on the screen meanwhile";
         EXPECT_EQ(hw.world->ActiveScene(), running);
         EXPECT_EQ(hw.world->FindObject("Table"), table);
         hw.world->Step();
@@ -152,4 +163,73 @@ TEST_F(ReloadFixture, AFileThatNoLongerLoadsLeavesTheRunningSceneAsItWas)
     Rewrite(good);
     EXPECT_EQ(reloader.Poll(), "") << "mended, it loads again";
     EXPECT_EQ(reloader.Reloads(), 1);
+    EXPECT_FALSE(reloader.Banner().IsShown());
+}
+
+// The banner is the world's own UI: a canvas over every other one, kept across loads, that the
+// normal renderer draws and no tap lands on.
+TEST_F(ReloadFixture, AFailedReloadShowsItsLineOverTheGameUntilAReloadWorksOrTheSceneChanges)
+{
+    watch::SceneReloader reloader(*hw.world, *hw.content);
+    const std::string good = json::parse(std::ifstream(sceneFile)).dump();
+    const std::string name(watch::ReloadBanner::kObjectName);
+    EXPECT_FALSE(hw.world->FindPath(name)) << "nothing is added to a world whose reloads work";
+
+    auto label = [&]() -> TextLabel* {
+        SceneObject* text = hw.world->FindPath(name + "/Plate/Text");
+        return text ? text->GetComponent<TextLabel>() : nullptr;
+    };
+    auto expectShown = [&](const std::string& error) {
+        SceneObject* banner = hw.world->FindObject(name);
+        ASSERT_TRUE(banner) << "active in the world";
+        EXPECT_EQ(banner->GetScene(), &hw.world->PersistentScene());
+        ASSERT_TRUE(label());
+        EXPECT_TRUE(label()->IsActiveAndEnabled());
+        EXPECT_NE(label()->Text().find(error), std::string::npos) << label()->Text();
+        Canvas* canvas = banner->GetComponent<Canvas>();
+        ASSERT_TRUE(canvas);
+        EXPECT_TRUE(canvas->IsRootCanvas());
+        std::vector<Canvas*> canvases;
+        hw.world->FindAll(canvases);
+        for (Canvas* other : canvases) {
+            if (other == canvas) continue;
+            EXPECT_LT(other->sortingOrder, canvas->sortingOrder) << other->Owner().Path();
+        }
+        // Across the top of the screen, where the HUD's plates begin below it.
+        auto* plate = hw.world->FindPath(name + "/Plate")->GetComponent<UIRect>();
+        const Vec3 top = plate->Owner().Position();
+        EXPECT_NEAR(top.y, 720.0f, 1.0f) << "hangs from the top edge";
+        EXPECT_GE(plate->Size().x * canvas->ScaleFactor(), 1279.0f) << "spans the screen";
+        // No tap lands on it: what the UI finds under the strip is the game's.
+        std::vector<UIHit> hits;
+        for (Vec2 point : {Vec2(640.0f, 712.0f), Vec2(1200.0f, 695.0f), Vec2(60.0f, 695.0f)}) {
+            UIEventSystem::Current()->RaycastAll(point, hits);
+            for (const UIHit& hit : hits) EXPECT_NE(hit.canvas, canvas) << "a tap at " << point.x << "," << point.y;
+        }
+    };
+
+    Rewrite(R"({"objects": [)");
+    const std::string first = reloader.Poll();
+    ASSERT_FALSE(first.empty());
+    expectShown(sceneFile.filename().string());
+    Frames(3);
+    expectShown(sceneFile.filename().string());
+
+    Rewrite(good);
+    EXPECT_EQ(reloader.Poll(), "");
+    ASSERT_EQ(reloader.Reloads(), 1);
+    Frames(1);
+    EXPECT_FALSE(hw.world->FindObject(name)) << "gone after a good reload";
+    ASSERT_TRUE(hw.world->FindPath(name)) << "kept, hidden, for the next failure";
+
+    Rewrite(R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    EXPECT_FALSE(reloader.Poll().empty());
+    expectShown("Nope");
+    ASSERT_TRUE(hw.world->LoadSceneNow("Level2"));
+    EXPECT_EQ(reloader.Poll(), "");
+    EXPECT_FALSE(reloader.Banner().IsShown()) << "the failure was the last scene's";
+    EXPECT_FALSE(hw.world->FindObject(name));
+    std::size_t banners = 0;
+    for (SceneObject* root : SceneObject::Named(name)) banners += root->GetScene() != nullptr;
+    EXPECT_EQ(banners, 1u) << "one banner, made once";
 }
