@@ -285,9 +285,11 @@ private:
     void CheckDropRegion(const std::string& file, SceneObject& object, const Component& drag)
     {
         const std::string* name = StringField(drag, "DropRegionName");
-        if (name && !m_regions.count(*name))
-            Add(file, object, drag.GetType().name, "DropRegionName",
-                fmt::format("no DropRegion named \"{}\" in the scene", *name));
+        if (!name || m_regions.count(*name)) return;
+        // Names match exactly, so an empty one only drops onto a region with no name either.
+        Add(file, object, drag.GetType().name, "DropRegionName",
+            name->empty() ? std::string("empty, and no DropRegion in the scene is unnamed: it can never be dropped")
+                          : fmt::format("no DropRegion named \"{}\" in the scene", *name));
     }
 
     CheckOptions m_options;
