@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include <sys/wait.h>
 
 #include <SDL2/SDL.h>
+
+#include <nlohmann/json.hpp>
 
 #include "app/window/WindowedRun.h"
 #include "engine/backends/sdl_gl/ScaledOutput.h"
@@ -22,6 +26,7 @@
 #include "engine/services/PreferencesStore.h"
 #include "engine/services/RewardedAd.h"
 #include "engine/spatial/Camera.h"
+#include "engine/ui/TextLabel.h"
 #include "game/play/HiddenObject.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTypes.h"
@@ -415,4 +420,76 @@ TEST(WindowOnXvfb, PlayCommandOpensTheGameWindow)
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 0) << command;
     EXPECT_TRUE(std::filesystem::exists(data.Root() / "preferences.db")) << "the store went to the data folder";
+}
+
+// `play --watch` in a real window: the scene file is broken and then mended while the game runs,
+// and the run shows both, over the game and on stderr. Each step waits for what the last one did
+// (the run looks at the files four times a second), under a deadline generous for a loaded machine.
+TEST_F(WindowTest, WatchingShowsAFailedReloadAndThenReloadsTheMendedScene)
+{
+    const std::filesystem::path content = data.Root() / "content";
+    std::filesystem::copy(kFixture, content, std::filesystem::copy_options::recursive);
+    const std::filesystem::path sceneFile = content / "scenes" / "Search.json";
+    nlohmann::json mended = nlohmann::json::parse(std::ifstream(sceneFile));
+    for (nlohmann::json& o : mended["objects"])
+        if (o["name"] == "Vase") o["position"] = {3, 2, 0};
+    auto rewrite = [&](const std::string& text, int seconds) {
+        std::ofstream(sceneFile) << text;
+        // Changed times, whatever the file system's resolution.
+        std::filesystem::last_write_time(sceneFile,
+                                         std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds));
+    };
+
+    WindowedOptions options = Search(0);
+    options.frameLimit.reset();
+    options.content = content;
+    options.watch = true;
+    options.quitAfterSeconds = 90.0;
+    options.width = 640;
+    options.height = 360;
+    enum class Step { Start, Broken, Mended, Done } step = Step::Start;
+    std::string titleWhenBroken, bannerWhenBroken;
+    SceneObject* vaseBefore = nullptr;
+    options.onFrame = [&](World& world, SdlWindow& window) {
+        SceneObject* banner = world.FindObject("Reload Banner");
+        SceneObject* vase = world.FindObject("Vase");
+        switch (step) {
+        case Step::Start:
+            if (world.Time().FrameCount() < 3) break;
+            vaseBefore = vase;
+            rewrite(R"({"objects": [)", 5);
+            step = Step::Broken;
+            break;
+        case Step::Broken:
+            if (!banner) break;
+            titleWhenBroken = SDL_GetWindowTitle(SDL_GetWindowFromID(window.Id()));
+            if (SceneObject* text = world.FindPath("Reload Banner/Plate/Text"))
+                bannerWhenBroken = text->GetComponent<TextLabel>()->Text();
+            EXPECT_EQ(vase, vaseBefore) << "the running scene stays as it was";
+            rewrite(mended.dump(), 10);
+            step = Step::Mended;
+            break;
+        case Step::Mended: {
+            if (banner || !vase || vase->Position().y != 2.0f) break;
+            step = Step::Done;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            break;
+        }
+        case Step::Done: break;
+        }
+    };
+    testing::internal::CaptureStderr();
+    const int code = RunWindowed(options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0) << err;
+    ASSERT_EQ(step, Step::Done) << "the run ended before both reloads showed\n" << err;
+    EXPECT_NE(
+        err.find("spyglass: reload failed, the scene stays as it was: " + sceneFile.string() + ": malformed JSON"),
+        std::string::npos)
+        << err;
+    EXPECT_NE(err.find("spyglass: reloaded Search"), std::string::npos) << err;
+    EXPECT_NE(titleWhenBroken.find("reload failed: " + sceneFile.string()), std::string::npos) << titleWhenBroken;
+    EXPECT_TRUE(bannerWhenBroken.starts_with("Reload failed: scenes/Search.json: malformed JSON")) << bannerWhenBroken;
 }
