@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/sim/ScenarioRunner.h"
-#include "app/window/OffscreenFrameCapture.h"
-#include "engine/backends/sdl_gl/OffscreenCapture.h"
-#include "engine/render/Texture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/Screenshot.h"
 
 using nlohmann::json;
 
@@ -31,22 +29,13 @@ struct Level {
     bool orbit;
 };
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    /// Pixels inside `r` (screen pixels from the bottom-left) lighter than 0.85 in every channel.
-    int Bright(const Rect& r) const
-    {
-        int n = 0;
-        for (int y = std::max(0, int(r.y0)); y < std::min(height, int(r.y1)); ++y)
-            for (int x = std::max(0, int(r.x0)); x < std::min(width, int(r.x1)); ++x) {
-                // Decoded rows run from the bottom, like screen points.
-                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-                n += p[0] > 217 && p[1] > 217 && p[2] > 217;
-            }
-        return n;
-    }
-};
+/// Pixels of the shot inside `r` (screen pixels from the bottom-left) lighter than 0.85 in every
+/// channel; the part of `r` off the screen counts nothing.
+int Bright(const spytest::Screenshot& shot, const Rect& r)
+{
+    return shot.Bright(std::max(0, int(r.x0)), std::max(0, int(r.y0)), std::min(shot.width, int(r.x1)),
+                       std::min(shot.height, int(r.y1)), 217.0f / 255.0f);
+}
 
 } // namespace
 
@@ -79,9 +68,7 @@ TEST(HudLayoutScreenshot, EveryLevelsHudFitsLandscapePortraitAndNarrowWindowsWit
 
             spytest::ScratchDir scratch("hud-layout");
             const std::filesystem::path& dir = scratch.Path();
-            spy::sim::Options options;
-            options.screenshots = dir;
-            options.makeCapture = &spy::MakeOffscreenCapture;
+            spy::sim::Options options = spytest::OffscreenShots(dir);
             json scenario = {
                 {"content", SPYGLASS_BUILT_CONTENT},   {"scene", level.scene}, {"screen", {size[0], size[1]}},
                 {"prefs", {{"TutorialCompleted", 1}}}, {"steps", steps},       {"report", report}};
@@ -108,15 +95,12 @@ TEST(HudLayoutScreenshot, EveryLevelsHudFitsLandscapePortraitAndNarrowWindowsWit
                 EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= screen.x1 && r.y1 <= screen.y1) << path;
             }
 
-            Shot shot;
-            auto pixels = spy::Texture::DecodeFile((dir / "hud.png").string(), shot.width, shot.height);
-            ASSERT_TRUE(pixels) << pixels.Message();
-            shot.rgba = std::move(pixels).Value();
+            spytest::Screenshot shot = spytest::LoadScreenshot(dir / "hud.png");
             ASSERT_EQ(shot.width, size[0]);
             // The counts are light text on their dark plates: drawn, and where the report puts them.
             for (const char* text : {"Canvas/Remaining/RemainingText", "Canvas/Clicks/ClicksText"})
-                EXPECT_GT(shot.Bright(ScreenRect(objects[text])), 15) << text;
-            EXPECT_GT(shot.Bright(ScreenRect(objects["Canvas/" + level.kinds[0] + "Counter"])), 15)
+                EXPECT_GT(Bright(shot, ScreenRect(objects[text])), 15) << text;
+            EXPECT_GT(Bright(shot, ScreenRect(objects["Canvas/" + level.kinds[0] + "Counter"])), 15)
                 << "the first kind counter's \"0/N\"";
         }
 }

@@ -2,47 +2,21 @@
 
 #include <filesystem>
 
-#include "app/sim/ScenarioRunner.h"
-#include "app/window/OffscreenFrameCapture.h"
-#include "engine/backends/sdl_gl/OffscreenCapture.h"
-#include "engine/render/Texture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/Screenshot.h"
 
 using nlohmann::json;
-
-namespace {
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    /// RGB 0..1 of the pixel (x, y) counted from the bottom-left, like screen points.
-    spy::Vec3 At(int x, int y) const
-    {
-        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-        return spy::Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
-    }
-};
-
-} // namespace
 
 TEST(ShippedFrameworkScreenshots, EveryStageOfTheTourShowsWhatTheContentPutsThere)
 {
     // Other checkouts run these tests at the same time: a folder of this run's own.
     spytest::ScratchDir scratch("framework-tour-shots");
     const std::filesystem::path& dir = scratch.Path();
-    spy::sim::Options options;
-    options.screenshots = dir;
-    options.makeCapture = &spy::MakeOffscreenCapture;
+    spy::sim::Options options = spytest::OffscreenShots(dir);
     spy::sim::Outcome out = spy::sim::RunScenarioFile(
         std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content/scenarios/framework.json", options);
     ASSERT_EQ(out.exitCode, 0) << out.error;
-    auto load = [&](const char* name) {
-        Shot s;
-        auto pixels = spy::Texture::DecodeFile((dir / (std::string(name) + ".png")).string(), s.width, s.height);
-        EXPECT_TRUE(pixels) << name;
-        if (pixels) s.rgba = std::move(pixels).Value();
-        return s;
-    };
+    auto load = [&](const char* name) { return spytest::LoadScreenshot(dir / (std::string(name) + ".png")); };
     for (const char* name : {"cover", "settings-english", "settings-russian", "level-selector", "workshop-tooltip",
                              "workshop-pause", "workshop-vertical", "game-end", "meadow"})
         EXPECT_TRUE(std::filesystem::exists(dir / (std::string(name) + ".png"))) << name;
@@ -56,12 +30,12 @@ TEST(ShippedFrameworkScreenshots, EveryStageOfTheTourShowsWhatTheContentPutsTher
     EXPECT_LT(russian.x, 0.2f);
     // The music slider's fill reaches 30 % of its track (x 550..910, 110 above the centre) in the
     // Russian shot, taken after the taps; the handle stands at the middle before them.
-    Shot after = load("settings-russian");
+    spytest::Screenshot after = load("settings-russian");
     EXPECT_GT(after.At(600, 470).x, 0.8f) << "gold fill";
     EXPECT_LT(after.At(800, 470).x, 0.3f) << "dark track";
 
     // The tooltip bubble stands 130 above the candle's icon (the second of the bottom row).
-    Shot tooltip = load("workshop-tooltip");
+    spytest::Screenshot tooltip = load("workshop-tooltip");
     spy::Vec3 bubble = tooltip.At(416 - 160, 80 + 130);
     EXPECT_GT(bubble.x, 0.9f);
     EXPECT_GT(bubble.z, 0.8f);

@@ -2,46 +2,21 @@
 
 #include <filesystem>
 
-#include "app/sim/ScenarioRunner.h"
-#include "app/window/OffscreenFrameCapture.h"
-#include "engine/backends/sdl_gl/OffscreenCapture.h"
-#include "engine/render/Texture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/Screenshot.h"
 
 using nlohmann::json;
 
 namespace {
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    /// RGB 0..1 of the pixel (x, y) counted from the bottom-left, like screen points.
-    spy::Vec3 At(int x, int y) const
-    {
-        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-        return spy::Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
-    }
-    /// Pixels brighter than `level` in a box.
-    int Bright(int x0, int y0, int x1, int y1, float level) const
-    {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                spy::Vec3 c = At(x, y);
-                n += c.x > level && c.y > level && c.z > level;
-            }
-        return n;
-    }
-};
+using Image = spytest::Screenshot;
 
 Image Screenshot(const json& steps, const char* scene = "Level1")
 {
     // Tests run in parallel processes, other checkouts' too: each run writes into a folder of its own.
     spytest::ScratchDir scratch("shipped-shots");
     const std::filesystem::path& dir = scratch.Path();
-    spy::sim::Options options;
-    options.screenshots = dir;
-    options.makeCapture = &spy::MakeOffscreenCapture;
+    spy::sim::Options options = spytest::OffscreenShots(dir);
     // A returning player: the first-run tutorial is behind them.
     json scenario = {{"content", SPYGLASS_BUILT_CONTENT},
                      {"scene", scene},
@@ -50,11 +25,7 @@ Image Screenshot(const json& steps, const char* scene = "Level1")
                      {"steps", steps}};
     spy::sim::Outcome out = spy::sim::RunScenario(scenario, SPYGLASS_BUILT_CONTENT, options);
     EXPECT_EQ(out.exitCode, 0) << out.error;
-    Image image;
-    auto pixels = spy::Texture::DecodeFile((dir / "shot.png").string(), image.width, image.height);
-    EXPECT_TRUE(pixels) << (pixels ? "" : pixels.Message());
-    if (pixels) image.rgba = std::move(pixels).Value();
-    return image;
+    return spytest::LoadScreenshot(dir / "shot.png");
 }
 
 } // namespace
@@ -152,35 +123,11 @@ TEST(ShippedLevelScreenshot, TheFinishPanelCoversTheCentreWithThreeFilledStars)
     EXPECT_GT(border.y, 0.7f);
 }
 
-namespace {
-
-Image Load(const std::filesystem::path& png)
-{
-    Image image;
-    auto pixels = spy::Texture::DecodeFile(png.string(), image.width, image.height);
-    EXPECT_TRUE(pixels) << (pixels ? "" : pixels.Message());
-    if (pixels) image.rgba = std::move(pixels).Value();
-    return image;
-}
-
-/// Pixels in a box whose colour is within `tolerance` of `colour`.
-int Matching(const Image& image, int x0, int y0, int x1, int y1, spy::Vec3 colour, float tolerance)
-{
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += glm::distance(image.At(x, y), colour) < tolerance;
-    return n;
-}
-
-} // namespace
-
 TEST(ShippedLevelScreenshot, TheFirstRunShowsTheTutorialTheAdTheLeaderboardAndTheSettings)
 {
     spytest::ScratchDir scratch("shipped-shots-first-run");
     const std::filesystem::path& dir = scratch.Path();
-    spy::sim::Options options;
-    options.screenshots = dir;
-    options.makeCapture = &spy::MakeOffscreenCapture;
+    spy::sim::Options options = spytest::OffscreenShots(dir);
     spy::sim::Outcome out =
         spy::sim::RunScenarioFile(std::filesystem::path(SPYGLASS_BUILT_CONTENT) / "scenarios/first-run.json", options);
     ASSERT_EQ(out.exitCode, 0) << out.error;
@@ -189,19 +136,19 @@ TEST(ShippedLevelScreenshot, TheFirstRunShowsTheTutorialTheAdTheLeaderboardAndTh
         EXPECT_TRUE(std::filesystem::exists(dir / (std::string(shot) + ".png"))) << shot;
 
     // The tutorial's text box at the top centre, its dark blue over the room.
-    Image tutorial = Load(dir / "tutorial-pan.png");
-    EXPECT_GT(Matching(tutorial, 340, 460, 940, 470, spy::Vec3(0.1f, 0.11f, 0.2f), 0.12f), 3000);
+    Image tutorial = spytest::LoadScreenshot(dir / "tutorial-pan.png");
+    EXPECT_GT(tutorial.Matching(340, 460, 940, 470, spy::Vec3(0.1f, 0.11f, 0.2f), 0.12f), 3000);
     // The ad covers the whole screen: its backdrop in the corners, its gold spyglass ring inside.
-    Image ad = Load(dir / "ad.png");
-    EXPECT_GT(Matching(ad, 0, 0, 200, 60, spy::Vec3(0.02f, 0.02f, 0.05f), 0.05f), 11000) << "no level shows through";
-    EXPECT_GT(Matching(ad, 240, 105, 1040, 555, spy::Vec3(0.95f, 0.8f, 0.35f), 0.1f), 2000);
+    Image ad = spytest::LoadScreenshot(dir / "ad.png");
+    EXPECT_GT(ad.Matching(0, 0, 200, 60, spy::Vec3(0.02f, 0.02f, 0.05f), 0.05f), 11000) << "no level shows through";
+    EXPECT_GT(ad.Matching(240, 105, 1040, 555, spy::Vec3(0.95f, 0.8f, 0.35f), 0.1f), 2000);
     // The leaderboard's own row: green "You" text, red rank.
-    Image board = Load(dir / "leaderboard.png");
-    EXPECT_GT(Matching(board, 575, 455, 650, 485, spy::Vec3(0.0f, 1.0f, 0.0f), 0.35f), 40);
-    EXPECT_GT(Matching(board, 440, 455, 540, 485, spy::Vec3(1.0f, 0.0f, 0.0f), 0.35f), 40);
+    Image board = spytest::LoadScreenshot(dir / "leaderboard.png");
+    EXPECT_GT(board.Matching(575, 455, 650, 485, spy::Vec3(0.0f, 1.0f, 0.0f), 0.35f), 40);
+    EXPECT_GT(board.Matching(440, 455, 540, 485, spy::Vec3(1.0f, 0.0f, 0.0f), 0.35f), 40);
     // Settings dim the menu behind them: its background goes from navy towards black.
-    Image menu = Load(dir / "menu.png");
-    Image settings = Load(dir / "settings.png");
+    Image menu = spytest::LoadScreenshot(dir / "menu.png");
+    Image settings = spytest::LoadScreenshot(dir / "settings.png");
     EXPECT_LT(settings.At(1200, 400).z, menu.At(1200, 400).z * 0.6f);
     EXPECT_GT(settings.Bright(540, 475, 740, 505, 0.85f), 100) << "the panel's title \"Настройки\"";
 }
@@ -217,9 +164,7 @@ TEST(ShippedLevelScreenshot, EveryShippedLevelEndsOnItsFinishPanelInTheShippedSc
         SCOPED_TRACE(c.scenario);
         spytest::ScratchDir scratch("shipped-finish");
         const std::filesystem::path& dir = scratch.Path();
-        spy::sim::Options options;
-        options.screenshots = dir;
-        options.makeCapture = &spy::MakeOffscreenCapture;
+        spy::sim::Options options = spytest::OffscreenShots(dir);
         spy::sim::Outcome out = spy::sim::RunScenarioFile(
             std::filesystem::path(SPYGLASS_BUILT_CONTENT) / "scenarios" / c.scenario, options);
         ASSERT_EQ(out.exitCode, 0) << out.error;
@@ -227,12 +172,12 @@ TEST(ShippedLevelScreenshot, EveryShippedLevelEndsOnItsFinishPanelInTheShippedSc
         for (const char* shot : c.shots) {
             SCOPED_TRACE(shot);
             ASSERT_TRUE(std::filesystem::exists(dir / (std::string(shot) + ".png")));
-            Image image = Load(dir / (std::string(shot) + ".png"));
+            Image image = spytest::LoadScreenshot(dir / (std::string(shot) + ".png"));
             ASSERT_EQ(image.width, 1280);
             // The panel's gold frame just inside its left and right edges (640 ∓ 320).
             spy::Vec3 gold(0.95f, 0.85f, 0.55f);
-            EXPECT_GT(Matching(image, 322, 300, 326, 420, gold, 0.15f), 300) << "the left frame";
-            EXPECT_GT(Matching(image, 954, 300, 958, 420, gold, 0.15f), 300) << "the right frame";
+            EXPECT_GT(image.Matching(322, 300, 326, 420, gold, 0.15f), 300) << "the left frame";
+            EXPECT_GT(image.Matching(954, 300, 958, 420, gold, 0.15f), 300) << "the right frame";
             EXPECT_GT(image.Bright(400, 505, 880, 540, 0.85f), 400) << "the title \"Уровень пройден!\"";
             EXPECT_GT(image.Bright(650, 440, 760, 470, 0.85f), 60) << "the time";
             EXPECT_GT(image.Bright(420, 200, 860, 260, 0.85f), 300) << "the menu and next buttons' labels";

@@ -2,45 +2,19 @@
 
 #include <filesystem>
 
-#include "app/sim/ScenarioRunner.h"
-#include "app/window/OffscreenFrameCapture.h"
-#include "engine/backends/sdl_gl/OffscreenCapture.h"
-#include "engine/render/Texture.h"
 #include "tests/support/ScratchDir.h"
-
-namespace {
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    /// RGB 0..1 of the pixel (x, y) counted from the bottom-left, like screen points.
-    spy::Vec3 At(int x, int y) const
-    {
-        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
-        return spy::Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
-    }
-};
-
-} // namespace
+#include "tests/support/Screenshot.h"
 
 TEST(ShippedSeasideScreenshots, TheDialogTheLampTheDragAndTheEndPanelShowWhereTheContentPutsThem)
 {
     // Other checkouts run these tests at the same time: a folder of this run's own.
     spytest::ScratchDir scratch("seaside-shots");
     const std::filesystem::path& dir = scratch.Path();
-    spy::sim::Options options;
-    options.screenshots = dir;
-    options.makeCapture = &spy::MakeOffscreenCapture;
+    spy::sim::Options options = spytest::OffscreenShots(dir);
     spy::sim::Outcome out = spy::sim::RunScenarioFile(
         std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content/scenarios/seaside.json", options);
     ASSERT_EQ(out.exitCode, 0) << out.error;
-    auto load = [&](const char* name) {
-        Shot s;
-        auto pixels = spy::Texture::DecodeFile((dir / (std::string(name) + ".png")).string(), s.width, s.height);
-        EXPECT_TRUE(pixels) << name;
-        if (pixels) s.rgba = std::move(pixels).Value();
-        return s;
-    };
+    auto load = [&](const char* name) { return spytest::LoadScreenshot(dir / (std::string(name) + ".png")); };
     for (const char* name :
          {"level-selector", "seaside-dialog", "seaside-dialog-russian", "seaside-level", "seaside-drag", "seaside-end"})
         EXPECT_TRUE(std::filesystem::exists(dir / (std::string(name) + ".png"))) << name;
