@@ -209,3 +209,20 @@ emcmake cmake -S "$root" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPYGLA
   cat "$work.configure.log" >&2
   exit 1
 }
+
+case "$targets" in
+  all) ninja_targets=(spyglass) ;;
+  sim) ninja_targets=(spyglass) ;;
+  game) ninja_targets=() ;;
+esac
+started_game=$SECONDS
+ninja -C "$work" -j "$jobs" "${ninja_targets[@]}"
+log "game built in $((SECONDS - started_game)) s"
+
+# The scenario runner for Node, with its own copy of the content.
+if [ "$targets" != game ]; then
+  mkdir -p "$out/sim"
+  cp "$work/app/spyglass.js" "$work/app/spyglass.wasm" "$out/sim/"
+  rm -rf "$out/sim/content"
+  cp -r "$native/content" "$out/sim/content"
+fi
