@@ -205,15 +205,15 @@ done
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 emcmake cmake -S "$root" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPYGLASS_WERROR="$werror" \
-  -DSPYGLASS_BENCHMARKS=OFF -DSPYGLASS_FRONTEND=OFF "${lib_args[@]}" >"$work.configure.log" 2>&1 || {
+  -DSPYGLASS_BENCHMARKS=OFF -DSPYGLASS_FRONTEND=ON -DSPYGLASS_GLES=ON "${lib_args[@]}" >"$work.configure.log" 2>&1 || {
   cat "$work.configure.log" >&2
   exit 1
 }
 
 case "$targets" in
-  all) ninja_targets=(spyglass) ;;
+  all) ninja_targets=(spyglass spyglass_web) ;;
   sim) ninja_targets=(spyglass) ;;
-  game) ninja_targets=() ;;
+  game) ninja_targets=(spyglass_web) ;;
 esac
 started_game=$SECONDS
 ninja -C "$work" -j "$jobs" "${ninja_targets[@]}"
@@ -226,3 +226,14 @@ if [ "$targets" != game ]; then
   rm -rf "$out/sim/content"
   cp -r "$native/content" "$out/sim/content"
 fi
+
+# The page: the game, and the content with the font packed into one file it loads at start.
+if [ "$targets" != sim ]; then
+  mkdir -p "$out"
+  cp "$work/app/index.html" "$work/app/index.js" "$work/app/index.wasm" "$out/"
+  font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  python3 /usr/share/emscripten/tools/file_packager.py "$out/content.data" --preload "$native/content@/content" \
+    "$font@$font" --exclude 'scenarios' --js-output="$out/content.js" --no-node >/dev/null
+  log "page written to $out (index.html, index.js, index.wasm, content.data, content.js)"
+fi
+log "done in $((SECONDS - started_all)) s"

@@ -278,6 +278,7 @@ WriteCheck CheckWrites(sqlite3* db, detail::PreferencesStatements& s)
     return check;
 }
 
+#ifndef __EMSCRIPTEN__
 /// Sets the journal mode to a write-ahead log and gives the mode now in force. The switch needs
 /// the file to itself while it already holds a read lock, so SQLite cannot wait for it as it
 /// waits for other locks: when several processes open a new store at once, all but one are told
@@ -293,6 +294,7 @@ std::optional<std::string> SwitchToWriteAheadLog(sqlite3* db, int& rc)
         delayMs = std::min(delayMs * 2, 20);
     }
 }
+#endif
 
 /// Opens and checks `name`; on failure the database is closed again without writing to it.
 std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMemory)
@@ -348,6 +350,15 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         if (MeansBadFile(written.rc)) return fail("a test write failed: " + written.message, true);
     }
 
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for a write-ahead log, and its files reach
+    // IndexedDB whole, when the platform syncs after a save: a rollback journal, written in full.
+    if (!inMemory) {
+        rc = sqlite3_exec(connection.db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+                          nullptr);
+        if (rc != SQLITE_OK) return failWithDb(rc);
+    }
+#else
     if (!inMemory) {
         std::optional<std::string> mode = SwitchToWriteAheadLog(connection.db, rc);
         if (rc != SQLITE_OK) return failWithDb(rc);
@@ -360,6 +371,7 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         rc = sqlite3_exec(connection.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return failWithDb(rc);
     }
+#endif
 
     if (!existing.has_value()) {
         rc = sqlite3_exec(connection.db, kCreateTable, nullptr, nullptr, nullptr);
@@ -546,7 +558,20 @@ Result<void> PreferencesStore::Save()
 {
     if (m_dirtyKeys.empty() && !m_clearAll) return {};
     if (m_db == nullptr) return MakeError("Could not save preferences: the in-memory database could not be created");
-    return WritePending();
+    Result<void> written = WritePending();
+    if (written && !m_file.empty() && SaveListener()) SaveListener()(m_file);
+    return written;
+}
+
+std::function<void(const std::filesystem::path&)>& PreferencesStore::SaveListener()
+{
+    static std::function<void(const std::filesystem::path&)> listener;
+    return listener;
+}
+
+void PreferencesStore::SetSaveListener(std::function<void(const std::filesystem::path&)> listener)
+{
+    SaveListener() = std::move(listener);
 }
 
 Result<void> PreferencesStore::WritePending()

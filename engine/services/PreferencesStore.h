@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -83,6 +84,9 @@ public:
     /// Writes all changes since the last successful save in one transaction; does nothing if
     /// there are none. On failure nothing is written and the changes stay pending for a retry.
     Result<void> Save();
+    /// Called on the main thread after each Save() that wrote a file-backed store, with its file;
+    /// none by default. The web build copies the browser's in-memory files to IndexedDB there.
+    static void SetSaveListener(std::function<void(const std::filesystem::path&)> listener);
 
     /// Every setting, sorted by key (byte order), for reports and debugging.
     std::vector<Entry> Entries() const;
@@ -98,6 +102,7 @@ private:
 
     void Put(std::string_view key, Value value);
     Result<void> WritePending();
+    static std::function<void(const std::filesystem::path&)>& SaveListener();
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
