@@ -30,6 +30,8 @@
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Screen.h"
+#include "engine/spatial/Camera.h"
+#include "engine/ui/UIRect.h"
 #include "engine/services/Clock.h"
 #include "engine/services/CloudBackend.h"
 #include "engine/services/Preferences.h"
@@ -126,7 +128,24 @@ bool Frame(double seconds)
 struct PageOptions {
     std::filesystem::path dataFolder = "/data";
     std::string cloudUrl;
+    /// The scene to start in, as `play --scene`; empty starts at build index 0.
+    std::string scene;
 };
+
+/// A screen point of the game (pixels from the bottom-left of its frame) as a point of the page
+/// (CSS pixels from the canvas's top-left), through the same fitting the frame is drawn with.
+Vec2 ScreenToPage(Vec2 screen)
+{
+    const Game& game = *g_game;
+    const SdlWindow& window = *game.window;
+    const Screen& size = Screen::Current();
+    const Vec4 area =
+        ScaledOutput::FitArea(size.Width(), size.Height(), window.DrawableWidth(), window.DrawableHeight());
+    const float dx = area.x + screen.x * area.z / static_cast<float>(std::max(1, size.Width()));
+    const float dy = area.y + screen.y * area.w / static_cast<float>(std::max(1, size.Height()));
+    const float toCss = static_cast<float>(window.Width()) / static_cast<float>(std::max(1, window.DrawableWidth()));
+    return Vec2(dx * toCss, static_cast<float>(window.Height()) - dy * toCss);
+}
 
 } // namespace
 
@@ -195,7 +214,7 @@ int RunInPage(const PageOptions& options)
     if (mixer) AudioSystem::Current().SetBackend(std::move(mixer));
     AudioSystem::Current().SetRecording(false);
 
-    auto loaded = world.LoadSceneNow(0);
+    auto loaded = options.scene.empty() ? world.LoadSceneNow(0) : world.LoadSceneNow(options.scene);
     if (!loaded) return Fail(loaded.Message());
     g_game = game.release();
     RunOnAnimationFrames(&Frame);
@@ -203,6 +222,72 @@ int RunInPage(const PageOptions& options)
 }
 
 } // namespace spy
+
+// What the page can ask the running game, for players' bug reports and the browser tests
+// (window.spyglass in app/web/page.js). Read-only.
+extern "C" {
+
+/// The active scene's name; empty before the first scene.
+EMSCRIPTEN_KEEPALIVE const char* spy_probe_scene()
+{
+    static std::string name;
+    name = spy::g_game && spy::g_game->world->ActiveScene() ? spy::g_game->world->ActiveScene()->Name() : "";
+    return name.c_str();
+}
+
+/// Where the object of that name or path is on the page: out[0], out[1] in CSS pixels from the
+/// canvas's top-left (a UI element's pivot, a scene object's position through the main camera),
+/// out[2] 1 when it is active in the hierarchy. False when there is no such object or it is
+/// behind the camera.
+EMSCRIPTEN_KEEPALIVE int spy_probe_locate(const char* nameOrPath, double* out)
+{
+    using namespace spy;
+    if (!g_game) return 0;
+    World& world = *g_game->world;
+    const std::string name = nameOrPath;
+    SceneObject* object = name.find('/') != std::string::npos ? world.FindPath(name) : world.FindObject(name);
+    if (!object) return 0;
+    Vec2 screen;
+    if (object->GetComponent<UIRect>()) {
+        screen = Vec2(object->Position());
+    } else {
+        Camera* camera = Camera::Main();
+        if (!camera) return 0;
+        const Vec3 p = camera->WorldToScreenPoint(object->Position());
+        if (!(p.z > 0.0f)) return 0;
+        screen = Vec2(p);
+    }
+    const Vec2 page = ScreenToPage(screen);
+    out[0] = page.x;
+    out[1] = page.y;
+    out[2] = object->IsActiveInHierarchy() ? 1.0 : 0.0;
+    return 1;
+}
+
+/// The main camera: position x, y, z, forward x, y, z, then its orthographic size and field of
+/// view. False without one.
+EMSCRIPTEN_KEEPALIVE int spy_probe_camera(double* out)
+{
+    using namespace spy;
+    Camera* camera = g_game ? Camera::Main() : nullptr;
+    if (!camera) return 0;
+    const Vec3 p = camera->Owner().Position();
+    const Vec3 f = camera->Owner().Forward();
+    const double values[] = {p.x, p.y, p.z, f.x, f.y, f.z, camera->orthographicSize, camera->fieldOfView};
+    for (int i = 0; i < 8; ++i) out[i] = values[i];
+    return 1;
+}
+
+/// An integer of the preferences store, or `fallback`.
+EMSCRIPTEN_KEEPALIVE int spy_probe_pref_int(const char* key, int fallback)
+{
+    return spy::g_game ? spy::Prefs().GetInt(key, fallback) : fallback;
+}
+
+/// Copies of the store kept in IndexedDB so far.
+EMSCRIPTEN_KEEPALIVE int spy_probe_store_syncs() { return spy::StoreSync::SyncedCount(); }
+
+} // extern "C"
 
 int main(int argc, char** argv)
 {
@@ -213,6 +298,8 @@ int main(int argc, char** argv)
             options.dataFolder = argv[i + 1];
         else if (flag == "--cloud")
             options.cloudUrl = argv[i + 1];
+        else if (flag == "--scene")
+            options.scene = argv[i + 1];
     }
     // The page keeps running on its animation frames after main returns.
     return spy::RunInPage(options);

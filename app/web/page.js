@@ -25,6 +25,30 @@ function spyNewString(text) {
   };
   Module['onStoreSynced'] = function (ok) { if (ok) page.storeSyncs += 1; };
 
+  // The running game, read-only: the active scene, where an object is on the page, the camera,
+  // a stored integer.
+  function withDoubles(count, read) {
+    var at = _malloc(8 * count);
+    try {
+      if (!read(at)) return null;
+      return Array.from(HEAPF64.subarray(at >> 3, (at >> 3) + count));
+    } finally {
+      _free(at);
+    }
+  }
+  page.scene = function () { return UTF8ToString(Module['_spy_probe_scene']()); };
+  page.locate = function (name) {
+    var v = withDoubles(3, function (at) { return ccall('spy_probe_locate', 'number', ['string', 'number'], [name, at]); });
+    return v && { x: v[0], y: v[1], active: v[2] === 1 };
+  };
+  page.camera = function () {
+    var v = withDoubles(8, function (at) { return Module['_spy_probe_camera'](at); });
+    return v && { position: v.slice(0, 3), forward: v.slice(3, 6), orthographicSize: v[6], fieldOfView: v[7] };
+  };
+  page.prefInt = function (key, fallback) {
+    return ccall('spy_probe_pref_int', 'number', ['string', 'number'], [key, fallback]);
+  };
+
   // Browsers start audio only after a gesture: resume SDL's audio context on the first one.
   function resumeSound() {
     var sdl = Module['SDL2'];
@@ -40,7 +64,7 @@ function spyNewString(text) {
     var fail = function (text) { page.error = text; show(text); console.error(text); };
     // The local cloud emulator says so when it serves the page: the trusted clock is then this
     // origin, and the progress goes into a store of its own, never the player's.
-    fetch('web-config.json', { cache: 'no-store' })
+    fetch('.emulator/web-config.json', { cache: 'no-store' })
       .then(function (r) { return r.ok ? r.json() : {}; })
       .catch(function () { return {}; })
       .then(function (config) {
@@ -51,6 +75,9 @@ function spyNewString(text) {
                       ' and progress is kept in a store of its own (' + folder + ')');
         }
         Module['arguments'].push('--data-dir', folder);
+        // As `spyglass play --scene NAME`: index.html?scene=Garden starts in the garden.
+        var scene = new URLSearchParams(location.search).get('scene');
+        if (scene) Module['arguments'].push('--scene', scene);
         var start = function () {
           FS.mkdir('/data');
           FS.mount(IDBFS, {}, '/data');
