@@ -97,11 +97,20 @@ emcmake_build() {
 }
 
 recipe_sdl2() {
-  # Only what the game uses: video (WebGL), events, audio, timers. No threads: the page has no
-  # shared memory.
-  emcmake_build "$1" "$2" "$3" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
-    -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_HAPTIC=OFF -DSDL_JOYSTICK=OFF -DSDL_HIDAPI=OFF \
-    -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_RENDER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
+  # As emscripten's own SDL2 port builds it: the sources of the emscripten back ends (WebGL
+  # video, Web Audio, the page's input) and SDL's portable core, with SDL's own configuration
+  # header for emscripten; no configure step (hundreds of compiler checks, minutes each run).
+  local s="$1" dir files=""
+  for dir in . atomic audio audio/emscripten audio/disk audio/dummy cpuinfo dynapi events file \
+    filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten loadso/dlopen locale \
+    locale/emscripten main/dummy misc misc/dummy power power/emscripten render render/software \
+    render/opengles2 sensor sensor/dummy stdlib thread thread/generic timer timer/unix video \
+    video/dummy video/emscripten video/yuv2rgb; do
+    files="$files $s/src/$dir/*.c"
+  done
+  sources_build "$s" "$2" SDL2 "$files" "" "$s/include" GLOB
+  mkdir -p "$2/include/SDL2"
+  cp "$s"/include/*.h "$2/include/SDL2/"
 }
 
 recipe_freetype() {
@@ -110,25 +119,32 @@ recipe_freetype() {
 }
 
 recipe_sdl2_ttf() {
-  emcmake_build "$1" "$2" "$3" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+  # One file over FreeType; no HarfBuzz (the game's texts need no complex shaping).
+  local s="$1" sdl="${prefixes[sdl2]}" ft="${prefixes[freetype]}"
+  sources_build "$s" "$2" SDL2_ttf "$s/SDL_ttf.c" "" "$sdl/include/SDL2 $ft/include/freetype2"
+  mkdir -p "$2/include/SDL2"
+  cp "$s/SDL_ttf.h" "$2/include/SDL2/"
 }
 
 recipe_sdl2_mixer() {
-  # The game's sounds are WAV files; every other codec stays out of the download.
-  emcmake_build "$1" "$2" "$3" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-    -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
+  # The game's sounds are WAV files; every other codec stays out of the download (their files
+  # compile to nothing without their MUSIC_ definitions).
+  local s="$1" sdl="${prefixes[sdl2]}"
+  sources_build "$s" "$2" SDL2_mixer "$s/src/*.c $s/src/codecs/*.c" "MUSIC_WAV" \
+    "$sdl/include/SDL2 $s/include $s/src $s/src/codecs" GLOB
+  mkdir -p "$2/include/SDL2"
+  cp "$s/include/SDL_mixer.h" "$2/include/SDL2/"
 }
 
 # A small CMake project compiling the listed source globs (relative to the source) into one
 # archive, for libraries whose own build makes far more than the game links.
 sources_build() {
-  local src="$1" prefix="$2" name="$3" globs="$4" defs="$5" headers="$6"
+  local src="$1" prefix="$2" name="$3" globs="$4" defs="$5" headers="$6" glob_kind="${7:-GLOB_RECURSE}"
   mkdir -p "$src/_web"
   cat >"$src/_web/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.20)
 project(web_$name C CXX)
-file(GLOB_RECURSE srcs $globs)
+file($glob_kind srcs $globs)
 add_library($name STATIC \${srcs})
 target_include_directories($name PRIVATE $headers)
 target_compile_definitions($name PRIVATE $defs)
