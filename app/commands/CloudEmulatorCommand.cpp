@@ -63,8 +63,9 @@ int CloudEmulator(const Arguments& args)
         } else if (arg == "--web") {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(std::filesystem::path(value) / "index.html", ec)) {
-                std::fprintf(stderr, "spyglass cloud-emulator: --web takes a web build's folder (one with index.html: "
-                                     "bash scripts/build-web.sh), not %s\n",
+                std::fprintf(stderr,
+                             "spyglass cloud-emulator: --web takes a web build's folder (one with index.html: "
+                             "bash scripts/build-web.sh), not %s\n",
                              value.c_str());
                 return 2;
             }

@@ -30,13 +30,13 @@
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Screen.h"
-#include "engine/spatial/Camera.h"
-#include "engine/ui/UIRect.h"
 #include "engine/services/Clock.h"
 #include "engine/services/CloudBackend.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/PreferencesStore.h"
 #include "engine/services/Random.h"
+#include "engine/spatial/Camera.h"
+#include "engine/ui/UIRect.h"
 
 namespace spy {
 
@@ -189,8 +189,8 @@ int RunInPage(const PageOptions& options)
     InputState::Current().SetSource(&input);
     InputState::Current().SetMouseDriven(spy_page_is_touch() == 0);
     world.Install(std::make_unique<Clock>());
-    const std::uint64_t seed =
-        static_cast<std::uint64_t>(Clock().UtcMilliseconds()) ^ static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+    const std::uint64_t seed = static_cast<std::uint64_t>(Clock().UtcMilliseconds()) ^
+                               static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
     world.Install(std::make_unique<Random>(seed));
     world.Install(std::make_unique<Preferences>(std::move(store).Value()));
     InstallStandardServices(world);

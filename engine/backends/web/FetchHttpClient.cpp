@@ -16,7 +16,7 @@ EM_JS(void, spy_fetch_start,
        double maxBytes),
       {
           const target = UTF8ToString(url);
-          const init = { method: 'GET', redirect: 'error', cache: 'no-store', headers: {} };
+          const init = {method : 'GET', redirect : 'error', cache : 'no-store', headers : {}};
           for (let i = 0; i < headerCount; ++i) {
               const name = UTF8ToString(HEAPU32[(headers >> 2) + 2 * i]);
               init.headers[name] = UTF8ToString(HEAPU32[(headers >> 2) + 2 * i + 1]);
@@ -24,8 +24,14 @@ EM_JS(void, spy_fetch_start,
           const abort = new AbortController();
           init.signal = abort.signal;
           let timedOut = false;
-          const timer = setTimeout(() => { timedOut = true; abort.abort(); }, timeoutMs);
-          const finish = (status, bytes, error) => {
+          const timer = setTimeout(() = >
+                                        {
+                                            timedOut = true;
+                                            abort.abort();
+                                        },
+                                   timeoutMs);
+          const finish = (status, bytes, error) = >
+          {
               clearTimeout(timer);
               const length = bytes ? bytes.length : 0;
               const body = _malloc(length + 1);
@@ -39,23 +45,26 @@ EM_JS(void, spy_fetch_start,
               }
           };
           fetch(target, init)
-              .then(async (response) => {
-                  const declared = Number(response.headers.get('Content-Length') || '0');
-                  if (declared > maxBytes) {
-                      abort.abort();
-                      finish(response.status, null, 'the reply is longer than ' + maxBytes + ' bytes');
-                      return;
-                  }
-                  const bytes = new Uint8Array(await response.arrayBuffer());
-                  if (bytes.length > maxBytes) {
-                      finish(response.status, null, 'the reply is longer than ' + maxBytes + ' bytes');
-                      return;
-                  }
-                  finish(response.status, bytes, response.ok ? null : 'HTTP status ' + response.status);
-              })
-              .catch((e) => {
-                  finish(0, null, timedOut ? 'timed out after ' + timeoutMs / 1000 + ' s'
-                                           : 'the request failed: ' + (e && e.message ? e.message : String(e)));
+              .then(async(response) =
+                        >
+                        {
+                            const declared = Number(response.headers.get('Content-Length') || '0');
+                            if (declared > maxBytes) {
+                                abort.abort();
+                                finish(response.status, null, 'the reply is longer than ' + maxBytes + ' bytes');
+                                return;
+                            }
+                            const bytes = new Uint8Array(await response.arrayBuffer());
+                            if (bytes.length > maxBytes) {
+                                finish(response.status, null, 'the reply is longer than ' + maxBytes + ' bytes');
+                                return;
+                            }
+                            finish(response.status, bytes, response.ok ? null : 'HTTP status ' + response.status);
+                        })
+              .catch((e) = > {
+                  finish(0, null,
+                         timedOut ? 'timed out after ' + timeoutMs / 1000 + ' s'
+                                  : 'the request failed: ' + (e && e.message ? e.message : String(e)));
               });
       });
 
