@@ -366,9 +366,9 @@ std::string ReadWhole(const std::filesystem::path& file, bool& ok)
 
 } // namespace
 
-json Change::ToJson() const
+nlohmann::ordered_json Change::ToJson() const
 {
-    json out = json::object();
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["object"] = object;
     switch (kind) {
     case Kind::Field:
@@ -507,7 +507,7 @@ std::string EditSession::Text() const
 {
     std::string text = m_document->Print();
     // A changed scene is the editor's from now on: the generator is told to leave it.
-    if (text != m_loadedText && text.find(kEditorMark) == std::string::npos)
+    if (m_mark && text != m_loadedText && text.find(kEditorMark) == std::string::npos)
         text = std::string(kEditorMark) + "\n" + text;
     return text;
 }
@@ -586,12 +586,34 @@ namespace {
 
 /// Sets `key` of an object node to `value`: in place when it is there, else inserted where
 /// `order` puts it.
+/// Replaces the value in a slot by `value`, down to the parts that differ: an array of one
+/// length or an object of the same keys keeps the text of what stays (a 1 stays "1", not "1.0").
+void ReplaceValue(EditSession::Edit& edit, JsonNode& container, std::size_t index, const json& value)
+{
+    JsonNode& node = *container.At(index);
+    if (node.IsArray() && value.is_array() && node.Size() == value.size() && node.Size() > 0) {
+        for (std::size_t i = 0; i < node.Size(); ++i)
+            if (node.At(i)->ToJson() != value[i]) ReplaceValue(edit, node, i, value[i]);
+        return;
+    }
+    if (node.IsObject() && value.is_object() && node.Size() == value.size() && node.Size() > 0) {
+        bool sameKeys = true;
+        for (std::size_t i = 0; i < node.Size() && sameKeys; ++i) sameKeys = value.contains(node.SlotAt(i).key);
+        if (sameKeys) {
+            for (std::size_t i = 0; i < node.Size(); ++i)
+                if (const json& v = value[node.SlotAt(i).key]; node.At(i)->ToJson() != v) ReplaceValue(edit, node, i, v);
+            return;
+        }
+    }
+    edit.Replace(container, index, JsonNode::FromJson(value));
+}
+
 void SetMember(EditSession::Edit& edit, JsonNode& object, const std::string& key, const json& value,
                const std::vector<std::string_view>& order)
 {
     long at = object.Find(key);
     if (at >= 0) {
-        edit.Replace(object, static_cast<std::size_t>(at), JsonNode::FromJson(value));
+        ReplaceValue(edit, object, static_cast<std::size_t>(at), value);
         return;
     }
     edit.Insert(object, InsertPosition(object, key, order), JsonNode::MakeSlot(key, JsonNode::FromJson(value)));
@@ -751,7 +773,15 @@ Result<void> EditSession::Move(const ObjectKey& key, Vec3 delta)
     std::string problem;
     OutlineObject* object = Object(key, &problem);
     if (!object) return MakeError(problem);
-    return Set(key, "transform", 0, "position", Vec3Json(Outline().LocalPosition(*object) + delta));
+    // In doubles, then to the nearest float: -0.9 moved by 0.5 is -0.4, not -0.39999998.
+    json position = Outline().ObjectValue(*object, "position");
+    json moved = json::array();
+    for (std::size_t i = 0; i < 3; ++i) {
+        double from = position.is_array() && position.size() == 3 && position[i].is_number() ? position[i].get<double>() : 0.0;
+        double by = std::stod(fmt::format("{}", delta[static_cast<int>(i)]));
+        moved.push_back(FloatJson(static_cast<float>(from + by)));
+    }
+    return Set(key, "transform", 0, "position", moved);
 }
 
 Result<void> EditSession::SetPositions(const std::vector<std::pair<ObjectKey, Vec3>>& positions)
@@ -896,6 +926,17 @@ Result<ObjectKey> EditSession::Add(const ObjectKey* parentKey, const std::string
                                    Vec3 position)
 {
     std::string problem;
+    if (!Outline().Pattern(blueprint, &problem)) return MakeError(problem);
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    entry["name"] = name;
+    entry["blueprint"] = blueprint;
+    entry["position"] = Vec3Json(position);
+    return AddObject(parentKey, entry);
+}
+
+Result<ObjectKey> EditSession::AddObject(const ObjectKey* parentKey, const nlohmann::ordered_json& entry)
+{
+    std::string problem;
     OutlineObject* parent = nullptr;
     if (parentKey) {
         parent = Object(*parentKey, &problem);
@@ -904,23 +945,24 @@ Result<ObjectKey> EditSession::Add(const ObjectKey* parentKey, const std::string
             return MakeError(fmt::format("object \"{}\" lies inside a blueprint copy and takes no children",
                                          Outline().PathOf(*parent)));
     }
+    const std::string name = entry.is_object() && entry.contains("name") && entry["name"].is_string()
+                                 ? entry["name"].get<std::string>()
+                                 : std::string();
     if (name.empty() || name.find('/') != std::string::npos)
         return MakeError(fmt::format("\"{}\" is not a name for an object (empty, or with \"/\")", name));
-    if (!Outline().Pattern(blueprint, &problem)) return MakeError(problem);
     auto edit = std::make_unique<Edit>();
     JsonNode* list = ListOf(*edit, parent, true);
-    json entry = json::object();
-    entry["name"] = name;
-    entry["blueprint"] = blueprint;
-    entry["position"] = Vec3Json(position);
-    // nlohmann's objects keep their keys sorted: the entry is written in the generator's order.
-    auto node = JsonNode::FromJson(json::object());
-    node->Insert(0, JsonNode::MakeSlot("name", JsonNode::FromJson(name)));
-    node->Insert(1, JsonNode::MakeSlot("blueprint", JsonNode::FromJson(blueprint)));
-    node->Insert(2, JsonNode::MakeSlot("position", JsonNode::FromJson(entry["position"])));
+    auto node = JsonNode::FromOrderedJson(entry);
     JsonNode* raw = node.get();
     edit->Insert(*list, list->Size(), JsonNode::MakeSlot("", std::move(node)));
     edit->records.push_back({Edit::Record::Kind::Added, ObjectKey{raw, ""}, "", 0, "", nullptr, nullptr});
+    // What the entry names must be there: the scene is built from it as a trial.
+    Touched();
+    if (auto built = TrialBuild(); !built) {
+        edit->Undo();
+        Touched();
+        return MakeError(fmt::format("the new object would not load: {}", built.Message()));
+    }
     (void)Commit(std::move(edit));
     return ObjectKey{raw, ""};
 }
@@ -1238,12 +1280,33 @@ Result<void> EditSession::DoFindableOwn(Edit& edit, OutlineObject& startObject, 
                        : Vec2(0.0f);
         };
         Vec2 at = vec2(Outline().ValueOf(*rect, *posField));
-        Vec2 step(vec2(Outline().ValueOf(*rect, *sizeField)).x + 10.0f, 0.0f);
+        Vec2 next = at + Vec2(vec2(Outline().ValueOf(*rect, *sizeField)).x + 10.0f, 0.0f);
         if (previous)
             if (OutlineComponent* p = Outline().FindComponent(*previous, *rectType, 0))
-                step = at - vec2(Outline().ValueOf(*p, *posField));
-        auto r = DoSet(edit, *copy, "UIRect", 0, "anchoredPosition",
-                       json::array({FloatJson(at.x + step.x), FloatJson(at.y + step.y)}));
+                next = at + (at - vec2(Outline().ValueOf(*p, *posField)));
+        // Counters laid out in a grid go on to the next column, or to the next row's first.
+        std::vector<float> columns, rows;
+        for (const std::string& name : counterNames) {
+            OutlineObject* c = nullptr;
+            Outline().ForEach([&](OutlineObject& o) {
+                if (!c && o.name == name && !o.InsideCopy()) c = &o;
+            });
+            OutlineComponent* r = c ? Outline().FindComponent(*c, *rectType, 0) : nullptr;
+            if (!r || c == copy) continue;
+            Vec2 p = vec2(Outline().ValueOf(*r, *posField));
+            if (std::find(columns.begin(), columns.end(), p.x) == columns.end()) columns.push_back(p.x);
+            if (std::find(rows.begin(), rows.end(), p.y) == rows.end()) rows.push_back(p.y);
+        }
+        std::sort(columns.begin(), columns.end());
+        if (rows.size() >= 2 && columns.size() >= 2) {
+            auto column = std::find(columns.begin(), columns.end(), at.x);
+            std::sort(rows.begin(), rows.end(), [&](float a, float b) { return std::fabs(a) < std::fabs(b); });
+            if (column != columns.end() && column + 1 != columns.end())
+                next = Vec2(*(column + 1), at.y);
+            else
+                next = Vec2(columns.front(), at.y + (rows[rows.size() - 1] - rows[rows.size() - 2]));
+        }
+        auto r = DoSet(edit, *copy, "UIRect", 0, "anchoredPosition", json::array({FloatJson(next.x), FloatJson(next.y)}));
         if (!r) return r;
     }
     // The first label below the counter shows the count, the others the kind's name.

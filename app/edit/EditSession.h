@@ -30,7 +30,8 @@ struct Change {
     std::string field;
     nlohmann::json before;
     nlohmann::json after;
-    nlohmann::json ToJson() const;
+    /// {"object", "component", "field", "before", "after"}, {"object", "added": true}, ...
+    nlohmann::ordered_json ToJson() const;
 };
 
 /// How an object becomes findable or stops being one.
@@ -87,6 +88,9 @@ public:
     /// A copy of a blueprint or a model (a path of the content), named `name`, placed under
     /// `parent` (nullptr: the scene root) at `position`, at the end of its children.
     Result<ObjectKey> Add(const ObjectKey* parent, const std::string& blueprint, const std::string& name, Vec3 position);
+    /// A new object of the file from its entry (as a scene file writes one, keys in order), under
+    /// `parent` (nullptr: the scene root) at the end of its children.
+    Result<ObjectKey> AddObject(const ObjectKey* parent, const nlohmann::ordered_json& entry);
     /// Moves an object under `parent` (nullptr: the scene root) at `index` among its children,
     /// keeping its local transform; references to it follow.
     Result<void> Reparent(const ObjectKey& object, const ObjectKey* parent, std::size_t index);
@@ -114,6 +118,9 @@ public:
     /// was read is left alone unless `onDisk` says to overwrite it. Changed text starts with
     /// kEditorMark.
     Result<void> Save(OnDiskChange onDisk = OnDiskChange::Refuse);
+    /// Saves without kEditorMark: for files the generator makes and keeps in step with the
+    /// editor's changes (the scene list, the level select).
+    void KeepUnmarked() { m_mark = false; }
     /// Whether the file on disk differs from what was loaded or last saved.
     bool ChangedOnDisk() const;
     /// Reads the file again, dropping every edit and the undo history.
@@ -159,6 +166,7 @@ private:
     std::size_t m_version = 0;
     std::unique_ptr<Edit> m_group;
     int m_groupDepth = 0;
+    bool m_mark = true;
 };
 
 /// Writes `text` into `file` whole or not at all: a file beside it, flushed to the disk, then

@@ -265,46 +265,51 @@ struct JsonPrinter {
     }
 };
 
-std::unique_ptr<JsonNode> JsonNode::FromJson(const json& value)
+template <class J>
+std::unique_ptr<JsonNode> JsonNode::Fresh(const J& value)
 {
     auto node = std::make_unique<JsonNode>();
     node->m_touched = true;
     switch (value.type()) {
-    case json::value_t::null: node->m_kind = Kind::Null; break;
-    case json::value_t::boolean: node->m_kind = Kind::Bool; break;
-    case json::value_t::string: node->m_kind = Kind::String; break;
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: node->m_kind = Kind::Number; break;
-    case json::value_t::array: node->m_kind = Kind::Array; break;
-    case json::value_t::object: node->m_kind = Kind::Object; break;
+    case J::value_t::null: node->m_kind = Kind::Null; break;
+    case J::value_t::boolean: node->m_kind = Kind::Bool; break;
+    case J::value_t::string: node->m_kind = Kind::String; break;
+    case J::value_t::number_integer:
+    case J::value_t::number_unsigned:
+    case J::value_t::number_float: node->m_kind = Kind::Number; break;
+    case J::value_t::array: node->m_kind = Kind::Array; break;
+    case J::value_t::object: node->m_kind = Kind::Object; break;
     default: node->m_kind = Kind::Null; break;
     }
     if (value.is_array()) {
-        for (const json& item : value) {
-            Slot slot = MakeSlot("", FromJson(item));
+        for (const J& item : value) {
+            Slot slot = MakeSlot("", Fresh(item));
             slot.fresh = true;
             slot.value->m_parent = node.get();
             node->m_slots.push_back(std::move(slot));
         }
     } else if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) {
-            Slot slot = MakeSlot(it.key(), FromJson(it.value()));
+            Slot slot = MakeSlot(it.key(), Fresh(it.value()));
             slot.fresh = true;
             slot.value->m_parent = node.get();
             node->m_slots.push_back(std::move(slot));
         }
-    } else if (value.is_number_float() && std::isfinite(value.get<double>())) {
+    } else if (value.is_number_float() && std::isfinite(value.template get<double>())) {
         node->m_literal = value.dump();
     } else if (value.is_number_float()) {
         node->m_kind = Kind::Null;
         node->m_literal = "null";
     } else {
         // Non-ASCII text stays as it is, as the content's generator writes it.
-        node->m_literal = value.dump(-1, ' ', false, json::error_handler_t::replace);
+        node->m_literal = value.dump(-1, ' ', false, J::error_handler_t::replace);
     }
     return node;
 }
+
+std::unique_ptr<JsonNode> JsonNode::FromJson(const json& value) { return Fresh(value); }
+
+std::unique_ptr<JsonNode> JsonNode::FromOrderedJson(const nlohmann::ordered_json& value) { return Fresh(value); }
 
 std::unique_ptr<JsonNode> JsonNode::Clone() const
 {

@@ -42,6 +42,8 @@ public:
 
     /// A new value, written in the file's layout wherever it is put.
     static std::unique_ptr<JsonNode> FromJson(const nlohmann::json& value);
+    /// The same, keeping the order of the object's keys as they were added.
+    static std::unique_ptr<JsonNode> FromOrderedJson(const nlohmann::ordered_json& value);
     /// A deep copy that prints like the original.
     std::unique_ptr<JsonNode> Clone() const;
 
@@ -96,6 +98,8 @@ private:
     friend struct JsonPrinter;
 
     void Touch();
+    template <class J>
+    static std::unique_ptr<JsonNode> Fresh(const J& value);
 
     Kind m_kind = Kind::Null;
     std::string m_literal;

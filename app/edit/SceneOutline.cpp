@@ -85,6 +85,8 @@ std::string ContentTypeName(const TypeInfo& type)
     return std::string(name);
 }
 
+SceneOutline::SceneOutline(ContentLibrary& library) : m_library(library) {}
+
 SceneOutline::~SceneOutline() = default;
 
 const SceneObject* SceneOutline::Pattern(const std::string& path, std::string* problem)

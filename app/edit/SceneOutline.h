@@ -98,7 +98,7 @@ struct ReferenceSite {
 /// document and rebuilt after every edit that changes the tree.
 class SceneOutline {
 public:
-    explicit SceneOutline(ContentLibrary& library) : m_library(library) {}
+    explicit SceneOutline(ContentLibrary& library);
     ~SceneOutline();
 
     void Build(const JsonDocument& document);
