@@ -118,8 +118,9 @@ int Edit(const Arguments& args)
         auto level = edit::MakeFlatLevel(library, *picture, *newName);
         if (!level) return Fail(level.Message());
         file = level.Value();
-        std::fprintf(stderr, "spyglass edit: made the flat level %s (%s), at the end of the scene list with a button "
-                             "in the level select\n",
+        std::fprintf(stderr,
+                     "spyglass edit: made the flat level %s (%s), at the end of the scene list with a button "
+                     "in the level select\n",
                      newName->c_str(), file.string().c_str());
     } else {
         auto found = edit::SceneFile(library, *scene);

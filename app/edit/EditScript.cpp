@@ -68,7 +68,8 @@ std::string StepProblem(const json& step)
         if (!v.is_object() || v.size() != 1) return "\"findable\" takes {\"kind\": NAME}, {\"target\": N} or false";
         if (std::string p = onlyKeys({"kind", "target"}); !p.empty()) return p;
         if (v.contains("kind") && !v["kind"].is_string()) return "\"kind\" is a name";
-        if (v.contains("target") && !v["target"].is_number_unsigned()) return "\"target\" is a place in the list, from 0";
+        if (v.contains("target") && !v["target"].is_number_unsigned())
+            return "\"target\" is a place in the list, from 0";
         return {};
     }
     if (key == "region") {
@@ -163,8 +164,8 @@ ScriptOutcome RunScript(EditSession& session, const json& script, const std::str
             }
             Vec3 position(0.0f);
             if (v.contains("position"))
-                position = Vec3(v["position"][0].get<float>(), v["position"][1].get<float>(),
-                                v["position"][2].get<float>());
+                position =
+                    Vec3(v["position"][0].get<float>(), v["position"][1].get<float>(), v["position"][2].get<float>());
             const std::string name = v.value("name", std::filesystem::path(path).stem().string());
             ObjectKey parentKey;
             const bool underParent = object && object->parent;
@@ -187,8 +188,9 @@ ScriptOutcome RunScript(EditSession& session, const json& script, const std::str
             if (!r) fail(r.Message());
         } else if (key == "region") {
             const json& r = v["rect"];
-            auto made = AddPictureTarget(session, v["name"].get<std::string>(),
-                                         Vec4(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()));
+            auto made =
+                AddPictureTarget(session, v["name"].get<std::string>(),
+                                 Vec4(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()));
             if (!made)
                 fail(made.Message());
             else

@@ -115,7 +115,7 @@ struct EditSession::Edit {
         op.targetWithout = to.Insert(op.targetIndex, std::move(op.slot));
         if (op.targetWithout.index >= 0) {
             long k = op.targetWithout.index >= static_cast<long>(op.targetIndex) ? op.targetWithout.index + 1
-                                                                                : op.targetWithout.index;
+                                                                                 : op.targetWithout.index;
             const JsonNode::Slot& s = to.SlotAt(static_cast<std::size_t>(k));
             op.targetWith = JsonNode::SlotChange{k, s.before, s.after};
         }
@@ -164,10 +164,10 @@ struct EditSession::Edit {
 namespace {
 
 /// Where new keys go among an object entry's, so that an entry reads as the generator writes it.
-const std::vector<std::string_view> kEntryOrder = {"name",  "blueprint",  "active",    "layer",   "position",
-                                                   "rotation", "scale", "components", "overrides", "children"};
-const std::vector<std::string_view> kOverrideOrder = {"object", "active",   "layer",     "position",
-                                                      "rotation", "scale", "components"};
+const std::vector<std::string_view> kEntryOrder = {"name",     "blueprint", "active",     "layer",     "position",
+                                                   "rotation", "scale",     "components", "overrides", "children"};
+const std::vector<std::string_view> kOverrideOrder = {"object",   "active", "layer",     "position",
+                                                      "rotation", "scale",  "components"};
 
 std::size_t InsertPosition(const JsonNode& object, std::string_view key, const std::vector<std::string_view>& order)
 {
@@ -244,8 +244,7 @@ struct ValueCheck {
                 return fmt::format("unknown listener key \"{}\"", it.key());
         if (!l.contains("operation") || !l["operation"].is_string()) return "a listener names its \"operation\"";
         const std::string typeKey = l.contains("instance") ? "instance" : "component";
-        if (!l.contains(typeKey) || !l[typeKey].is_string())
-            return fmt::format("a listener names its \"{}\"", typeKey);
+        if (!l.contains(typeKey) || !l[typeKey].is_string()) return fmt::format("a listener names its \"{}\"", typeKey);
         const TypeInfo* type = TypeRegistry::Find(l[typeKey].get<std::string>());
         if (!type) return fmt::format("unknown component type \"{}\"", l[typeKey].get<std::string>());
         if (!type->FindOperation(l["operation"].get<std::string>()))
@@ -455,8 +454,7 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file, const std::s
 
 EditSession::EditSession(ContentLibrary& library, std::filesystem::path file)
     : m_library(library), m_file(std::move(file)), m_outline(library)
-{
-}
+{}
 
 EditSession::~EditSession() = default;
 
@@ -601,7 +599,8 @@ void ReplaceValue(EditSession::Edit& edit, JsonNode& container, std::size_t inde
         for (std::size_t i = 0; i < node.Size() && sameKeys; ++i) sameKeys = value.contains(node.SlotAt(i).key);
         if (sameKeys) {
             for (std::size_t i = 0; i < node.Size(); ++i)
-                if (const json& v = value[node.SlotAt(i).key]; node.At(i)->ToJson() != v) ReplaceValue(edit, node, i, v);
+                if (const json& v = value[node.SlotAt(i).key]; node.At(i)->ToJson() != v)
+                    ReplaceValue(edit, node, i, v);
             return;
         }
     }
@@ -627,7 +626,8 @@ Result<void> EditSession::DoSet(Edit& edit, OutlineObject& object, const std::st
     SceneOutline& outline = Outline();
     const std::string path = outline.PathOf(object);
     auto fail = [&](const std::string& what) {
-        return MakeError(fmt::format("object \"{}\", component \"{}\", field \"{}\": {}", path, component, field, what));
+        return MakeError(
+            fmt::format("object \"{}\", component \"{}\", field \"{}\": {}", path, component, field, what));
     };
     // The entry an object's own values go to; inside a copy, its override, made on first use.
     auto valueEntry = [&]() -> JsonNode* {
@@ -744,7 +744,8 @@ void EditSession::RewriteReferences(Edit& edit, const std::string& from, const s
         if (!target || !IsDescendant(target, moved) || site.path.compare(0, from.size(), from) != 0) continue;
         auto key = std::make_pair(site.componentEntry, site.field);
         if (!before.count(key)) before[key] = {site.owner, site.componentEntry->Get(site.field)->ToJson()};
-        edit.Replace(*site.container, site.index, ReferenceNode(*site.container->At(site.index), to + site.path.substr(from.size())));
+        edit.Replace(*site.container, site.index,
+                     ReferenceNode(*site.container->At(site.index), to + site.path.substr(from.size())));
     }
     for (auto& [key, value] : before) {
         JsonNode* typeNode = key.first->Get("type");
@@ -777,7 +778,8 @@ Result<void> EditSession::Move(const ObjectKey& key, Vec3 delta)
     json position = Outline().ObjectValue(*object, "position");
     json moved = json::array();
     for (std::size_t i = 0; i < 3; ++i) {
-        double from = position.is_array() && position.size() == 3 && position[i].is_number() ? position[i].get<double>() : 0.0;
+        double from =
+            position.is_array() && position.size() == 3 && position[i].is_number() ? position[i].get<double>() : 0.0;
         double by = std::stod(fmt::format("{}", delta[static_cast<int>(i)]));
         moved.push_back(FloatJson(static_cast<float>(from + by)));
     }
@@ -801,8 +803,7 @@ Result<void> EditSession::SetPositions(const std::vector<std::pair<ObjectKey, Ve
     return Commit(std::move(edit));
 }
 
-Result<ObjectKey> EditSession::DoDuplicate(Edit& edit, OutlineObject& object, const std::string& name,
-                                           JsonNode** made)
+Result<ObjectKey> EditSession::DoDuplicate(Edit& edit, OutlineObject& object, const std::string& name, JsonNode** made)
 {
     SceneOutline& outline = Outline();
     if (object.InsideCopy())
@@ -856,6 +857,33 @@ Result<ObjectKey> EditSession::Duplicate(const ObjectKey& key)
     return made;
 }
 
+void EditSession::LetGo(Edit& edit, std::vector<ReferenceSite> sites)
+{
+    std::map<std::pair<JsonNode*, std::string>, std::pair<OutlineObject*, json>> before;
+    for (const ReferenceSite& site : sites) {
+        auto key = std::make_pair(site.componentEntry, site.field);
+        if (!before.count(key)) before[key] = {site.owner, site.componentEntry->Get(site.field)->ToJson()};
+    }
+    // Later slots first, so that the indices of earlier ones still hold.
+    std::sort(sites.begin(), sites.end(), [](const ReferenceSite& a, const ReferenceSite& b) {
+        return a.removeFrom != b.removeFrom ? a.removeFrom > b.removeFrom : a.removeIndex > b.removeIndex;
+    });
+    std::set<std::pair<JsonNode*, std::size_t>> removed;
+    for (const ReferenceSite& site : sites) {
+        if (site.removeFrom) {
+            if (removed.insert({site.removeFrom, site.removeIndex}).second)
+                edit.Remove(*site.removeFrom, site.removeIndex);
+        } else {
+            edit.Replace(*site.container, site.index, JsonNode::FromJson(nullptr));
+        }
+    }
+    for (auto& [key, value] : before) {
+        JsonNode* typeNode = key.first->Get("type");
+        edit.records.push_back({Edit::Record::Kind::Field, value.first->Key(), typeNode ? typeNode->StringValue() : "",
+                                0, key.second, value.second, key.first->Get(key.second)->ToJson()});
+    }
+}
+
 Result<void> EditSession::DoDelete(Edit& edit, OutlineObject& object)
 {
     SceneOutline& outline = Outline();
@@ -872,28 +900,7 @@ Result<void> EditSession::DoDelete(Edit& edit, OutlineObject& object)
         OutlineObject* target = outline.Resolve(site.path);
         if (target && IsDescendant(target, object)) sites.push_back(site);
     }
-    std::map<std::pair<JsonNode*, std::string>, std::pair<OutlineObject*, json>> before;
-    for (const ReferenceSite& site : sites) {
-        auto key = std::make_pair(site.componentEntry, site.field);
-        if (!before.count(key)) before[key] = {site.owner, site.componentEntry->Get(site.field)->ToJson()};
-    }
-    // Later slots first, so that the indices of earlier ones still hold.
-    std::sort(sites.begin(), sites.end(), [](const ReferenceSite& a, const ReferenceSite& b) {
-        return a.removeFrom != b.removeFrom ? a.removeFrom > b.removeFrom : a.removeIndex > b.removeIndex;
-    });
-    std::set<std::pair<JsonNode*, std::size_t>> removed;
-    for (const ReferenceSite& site : sites) {
-        if (site.removeFrom) {
-            if (removed.insert({site.removeFrom, site.removeIndex}).second) edit.Remove(*site.removeFrom, site.removeIndex);
-        } else {
-            edit.Replace(*site.container, site.index, JsonNode::FromJson(nullptr));
-        }
-    }
-    for (auto& [key, value] : before) {
-        JsonNode* typeNode = key.first->Get("type");
-        edit.records.push_back({Edit::Record::Kind::Field, value.first->Key(), typeNode ? typeNode->StringValue() : "",
-                                0, key.second, value.second, key.first->Get(key.second)->ToJson()});
-    }
+    LetGo(edit, sites);
     JsonNode* list = object.entry->Parent();
     edit.Remove(*list, list->IndexOf(object.entry));
     // An emptied list of children goes with its last child, as the generator writes none.
@@ -983,8 +990,7 @@ Result<void> EditSession::Reparent(const ObjectKey& key, const ObjectKey* parent
         if (parent->InsideCopy())
             return MakeError(fmt::format("object \"{}\" lies inside a blueprint copy and takes no children",
                                          outline.PathOf(*parent)));
-        if (IsDescendant(parent, *object))
-            return MakeError(fmt::format("object \"{}\" cannot go under itself", path));
+        if (IsDescendant(parent, *object)) return MakeError(fmt::format("object \"{}\" cannot go under itself", path));
     }
     const json beforeParent = object->parent ? json(outline.PathOf(*object->parent)) : json(nullptr);
     auto edit = std::make_unique<Edit>();
@@ -1049,8 +1055,8 @@ Result<void> EditSession::DoAddComponent(Edit& edit, OutlineObject& object, cons
         node->Insert(node->Size(), JsonNode::MakeSlot(it.key(), JsonNode::FromJson(it.value())));
     const JsonNode* raw = node.get();
     edit.Insert(*list, list->Size(), JsonNode::MakeSlot("", std::move(node)));
-    Edit::Record record{Edit::Record::Kind::ComponentAdded, object.Key(), ContentTypeName(type), 0, "", nullptr,
-                        nullptr};
+    Edit::Record record{
+        Edit::Record::Kind::ComponentAdded, object.Key(), ContentTypeName(type), 0, "", nullptr, nullptr};
     record.componentEntry = raw;
     edit.records.push_back(std::move(record));
     return {};
@@ -1063,14 +1069,25 @@ Result<void> EditSession::DoRemoveComponent(Edit& edit, OutlineObject& object, c
     OutlineComponent* c = outline.FindComponent(object, type, index);
     if (!c) return MakeError(fmt::format("object \"{}\" has no component \"{}\"", path, type.name));
     if (c->pattern)
-        return MakeError(fmt::format("object \"{}\": its {} comes from the blueprint; change the blueprint", path,
-                                     c->type->name));
+        return MakeError(
+            fmt::format("object \"{}\": its {} comes from the blueprint; change the blueprint", path, c->type->name));
+    // What needs the component lets go of it, unless another of the object's can stand in.
+    std::vector<ReferenceSite> sites;
+    for (const ReferenceSite& site : outline.References()) {
+        if (outline.Resolve(site.path) != &object || !site.wants || site.wants->category != TypeCategory::Component ||
+            !c->type->IsA(*site.wants))
+            continue;
+        bool other = false;
+        for (const OutlineComponent& o : object.components) other = other || (&o != c && o.type->IsA(*site.wants));
+        if (!other) sites.push_back(site);
+    }
+    LetGo(edit, sites);
     for (auto it = c->entries.rbegin(); it != c->entries.rend(); ++it) {
         JsonNode* list = (*it)->Parent();
         edit.Remove(*list, list->IndexOf(*it));
     }
-    Edit::Record record{Edit::Record::Kind::ComponentRemoved, object.Key(), ContentTypeName(*c->type), 0, "",
-                        nullptr, nullptr};
+    Edit::Record record{
+        Edit::Record::Kind::ComponentRemoved, object.Key(), ContentTypeName(*c->type), 0, "", nullptr, nullptr};
     record.componentEntry = c->entries.empty() ? nullptr : c->entries.front();
     record.path = path;
     edit.records.push_back(std::move(record));
@@ -1306,7 +1323,8 @@ Result<void> EditSession::DoFindableOwn(Edit& edit, OutlineObject& startObject, 
             else
                 next = Vec2(columns.front(), at.y + (rows[rows.size() - 1] - rows[rows.size() - 2]));
         }
-        auto r = DoSet(edit, *copy, "UIRect", 0, "anchoredPosition", json::array({FloatJson(next.x), FloatJson(next.y)}));
+        auto r =
+            DoSet(edit, *copy, "UIRect", 0, "anchoredPosition", json::array({FloatJson(next.x), FloatJson(next.y)}));
         if (!r) return r;
     }
     // The first label below the counter shows the count, the others the kind's name.
@@ -1528,7 +1546,8 @@ std::vector<Change> EditSession::Changes()
             if (const TypeInfo* type = TypeRegistry::Find(entry.change.component))
                 if (OutlineComponent* c = outline.FindComponent(*object, *type, 0))
                     for (JsonNode* e : c->entries)
-                        if (auto it = addedComponents.find(e); it != addedComponents.end() && !entries[it->second].dropped)
+                        if (auto it = addedComponents.find(e);
+                            it != addedComponents.end() && !entries[it->second].dropped)
                             inNewComponent = true;
             if (inNewComponent) continue;
             const TypeInfo* type = TypeRegistry::Find(entry.change.component);

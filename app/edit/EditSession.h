@@ -87,7 +87,8 @@ public:
     Result<void> Delete(const ObjectKey& object);
     /// A copy of a blueprint or a model (a path of the content), named `name`, placed under
     /// `parent` (nullptr: the scene root) at `position`, at the end of its children.
-    Result<ObjectKey> Add(const ObjectKey* parent, const std::string& blueprint, const std::string& name, Vec3 position);
+    Result<ObjectKey> Add(const ObjectKey* parent, const std::string& blueprint, const std::string& name,
+                          Vec3 position);
     /// A new object of the file from its entry (as a scene file writes one, keys in order), under
     /// `parent` (nullptr: the scene root) at the end of its children.
     Result<ObjectKey> AddObject(const ObjectKey* parent, const nlohmann::ordered_json& entry);
@@ -149,6 +150,8 @@ private:
     Result<void> DoRemoveComponent(Edit& edit, OutlineObject& object, const TypeInfo& type, std::size_t index);
     Result<void> DoFindableOwn(Edit& edit, OutlineObject& object, const Findable& findable);
     Result<void> DoFindableFramework(Edit& edit, OutlineObject& object, const Findable& findable);
+    /// Lets the references at `sites` go: list items and listeners are removed, the rest become null.
+    void LetGo(Edit& edit, std::vector<ReferenceSite> sites);
     void RewriteReferences(Edit& edit, const std::string& from, const std::string& to, const OutlineObject& moved);
     /// The container (the root's "objects" or a parent's "children") that holds `object`'s entry.
     JsonNode* ListOf(Edit& edit, OutlineObject* parent, bool create);

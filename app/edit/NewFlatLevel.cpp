@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -157,7 +157,8 @@ Result<void> AddLevelButton(ContentLibrary& library, const std::string& name, co
                 if (r = session.Set(k, ContentTypeName(*trackerType), 0, "LanguageValue", texts); !r) return r;
             }
         if (OutlineComponent* image = component(k, imageType))
-            if (const FieldInfo* f = imageType->FindField("sprite"); f && !session.Outline().ValueOf(*image, *f).is_null())
+            if (const FieldInfo* f = imageType->FindField("sprite");
+                f && !session.Outline().ValueOf(*image, *f).is_null())
                 if (r = session.Set(k, "UIImage", 0, "sprite", picture); !r) return r;
     }
     return session.Save(OnDiskChange::Refuse);
@@ -170,7 +171,8 @@ Result<std::filesystem::path> SceneFile(ContentLibrary& library, const std::stri
     const auto& list = library.SceneList();
     std::error_code ec;
     if (std::find(list.begin(), list.end(), scene) != list.end()) {
-        if (!IsContentRelative(scene)) return MakeError(fmt::format("scene name \"{}\" leaves the content folder", scene));
+        if (!IsContentRelative(scene))
+            return MakeError(fmt::format("scene name \"{}\" leaves the content folder", scene));
         return library.Root() / "scenes" / (scene + ".json");
     }
     // A scene file given by its path, inside the content's scenes folder.
@@ -229,7 +231,9 @@ Result<std::filesystem::path> MakeFlatLevel(ContentLibrary& library, const std::
     };
     std::filesystem::create_directories(pictureFile.parent_path(), ec);
     std::filesystem::copy_file(picture, pictureFile, ec);
-    if (ec) return undo(MakeError(fmt::format("{}: cannot copy the picture there: {}", pictureFile.string(), ec.message())));
+    if (ec)
+        return undo(
+            MakeError(fmt::format("{}: cannot copy the picture there: {}", pictureFile.string(), ec.message())));
     made.push_back(pictureFile);
     std::filesystem::create_directories(sceneFile.parent_path(), ec);
     if (auto w = WriteFileAtomically(sceneFile, templateText); !w) return undo(w.GetError());
@@ -242,8 +246,8 @@ Result<std::filesystem::path> MakeFlatLevel(ContentLibrary& library, const std::
     OutlineObject* pictureObject = Named(outline, "Picture");
     OutlineObject* camera = Named(outline, "Main Camera");
     if (!pictureObject || !camera)
-        return undo(MakeError(fmt::format("{}: the template needs a \"Picture\" and a \"Main Camera\"",
-                                          templateFile.string())));
+        return undo(MakeError(
+            fmt::format("{}: the template needs a \"Picture\" and a \"Main Camera\"", templateFile.string())));
     const ObjectKey pictureKey = pictureObject->Key();
     const ObjectKey cameraKey = camera->Key();
     // The furthest zoom shows the picture whole on the widest screen; the nearest, 2.5 times closer.
@@ -253,7 +257,9 @@ Result<std::filesystem::path> MakeFlatLevel(ContentLibrary& library, const std::
     const float zoomMin = zoomMax / 2.5f;
     auto r = session.Set(pictureKey, "SpriteRenderer", 0, "sprite", pictureAsset);
     if (r) r = session.Set(pictureKey, "transform", 0, "position", Vec3Json(kPictureCentre));
-    if (r) r = session.Set(cameraKey, "transform", 0, "position", Vec3Json(Vec3(kPictureCentre.x, kPictureCentre.y, -10.0f)));
+    if (r)
+        r = session.Set(cameraKey, "transform", 0, "position",
+                        Vec3Json(Vec3(kPictureCentre.x, kPictureCentre.y, -10.0f)));
     if (r) r = session.Set(cameraKey, "Camera", 0, "orthographicSize", FloatJson(zoomMax));
     if (r) r = session.Set(cameraKey, "CameraView2D", 0, "zoomMax", FloatJson(zoomMax));
     if (r) r = session.Set(cameraKey, "CameraView2D", 0, "zoomMin", FloatJson(zoomMin));

@@ -395,11 +395,13 @@ void SceneOutline::Collect(OutlineObject& object, JsonNode& componentEntry, std:
         JsonNode& entry;
         std::string field;
 
-        void Add(JsonNode& container, std::size_t index, JsonNode* removeFrom, std::size_t removeIndex)
+        void Add(JsonNode& container, std::size_t index, JsonNode* removeFrom, std::size_t removeIndex,
+                 const TypeInfo* wants)
         {
             std::string path = ReferencePath(*container.At(index));
             if (path.empty()) return;
-            out.push_back(ReferenceSite{&container, index, std::move(path), removeFrom, removeIndex, &owner, &entry, field});
+            out.push_back(ReferenceSite{&container, index, std::move(path), removeFrom, removeIndex, wants, &owner,
+                                        &entry, field});
         }
         void Value(const FieldType& type, JsonNode& container, std::size_t index, bool inList)
         {
@@ -407,7 +409,7 @@ void SceneOutline::Collect(OutlineObject& object, JsonNode& componentEntry, std:
             switch (type.kind) {
             case FieldKind::Reference:
                 if (type.type->category != TypeCategory::Asset)
-                    Add(container, index, inList ? &container : nullptr, index);
+                    Add(container, index, inList ? &container : nullptr, index, type.type);
                 break;
             case FieldKind::Array:
                 if (node.IsArray())
@@ -424,16 +426,19 @@ void SceneOutline::Collect(OutlineObject& object, JsonNode& componentEntry, std:
                 for (std::size_t i = 0; i < node.Size(); ++i) {
                     JsonNode& listener = *node.At(i);
                     if (!listener.IsObject()) continue;
-                    long target = listener.Find("object");
-                    if (target >= 0) Add(listener, static_cast<std::size_t>(target), &node, i);
-                    // An object argument of the operation is a reference too.
                     JsonNode* component = listener.Get("component");
+                    long target = listener.Find("object");
+                    if (target >= 0)
+                        Add(listener, static_cast<std::size_t>(target), &node, i,
+                            component ? TypeRegistry::Find(component->StringValue()) : nullptr);
+                    // An object argument of the operation is a reference too.
                     JsonNode* operation = listener.Get("operation");
                     long arg = listener.Find("arg");
                     if (component && operation && arg >= 0) {
                         const TypeInfo* t = TypeRegistry::Find(component->StringValue());
                         const OperationInfo* op = t ? t->FindOperation(operation->StringValue()) : nullptr;
-                        if (op && op->arg == ArgKind::Object) Add(listener, static_cast<std::size_t>(arg), &node, i);
+                        if (op && op->arg == ArgKind::Object)
+                            Add(listener, static_cast<std::size_t>(arg), &node, i, op->argType.Get());
                     }
                 }
                 break;

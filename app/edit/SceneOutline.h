@@ -87,6 +87,8 @@ struct ReferenceSite {
     /// and its slot); nullptr for a plain reference, which becomes null.
     JsonNode* removeFrom = nullptr;
     std::size_t removeIndex = 0;
+    /// What it needs of the object: a component type, or SceneObject's for the object itself.
+    const TypeInfo* wants = nullptr;
     /// The object and component entry the reference belongs to, and its field's name.
     OutlineObject* owner = nullptr;
     JsonNode* componentEntry = nullptr;

@@ -90,10 +90,7 @@ void World::Step(float realSeconds)
     ForEachService([](WorldService& s) { s.EndFrame(); });
 }
 
-bool World::RunsHooks(const Component& component) const
-{
-    return !m_editMode || component.GetType().RunsInEditMode();
-}
+bool World::RunsHooks(const Component& component) const { return !m_editMode || component.GetType().RunsInEditMode(); }
 
 void World::RunStarts()
 {

@@ -11,8 +11,8 @@ def pond_tour():
              {"click": "Canvas/PondButton"}, {"seconds": 0.5}, {"screenshot": "pond"}]
     for name in TARGETS:
         steps += [{"tap": {"object": name}}, {"seconds": 0.4}]
-    steps += [{"screenshot": "pond-end"}, {"describe": "Canvas/GameEndPanel/Time"},
+    steps += [{"screenshot": "pond-end"}, {"describe": ["Canvas/GameEndPanel/Time"] + TARGETS},
               {"click": "Canvas/GameEndPanel/NextButton"}, {"seconds": 0.5}]
     write("scenarios/pond.json", {
         "scene": "Cover", "seed": 3, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
-        "report": ["Manager"] + TARGETS})
+        "report": ["Canvas/PondButton"]})

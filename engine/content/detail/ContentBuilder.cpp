@@ -259,8 +259,8 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
         return site.Fail(fmt::format("objects nested deeper than {} levels (blueprint copies included)",
                                      ContentLibrary::kMaxNesting));
     if (!node.is_object()) return site.Fail("an object entry must be a JSON object");
-    static const std::set<std::string> kKeys{"name",       "active",   "layer",     "position", "rotation", "scale",
-                                             "components", "children", "blueprint", "overrides"};
+    static const std::set<std::string> kKeys{"name",  "active",     "layer",    "position",  "rotation",
+                                             "scale", "components", "children", "blueprint", "overrides"};
     std::string name;
     if (auto it = node.find("name"); it != node.end()) {
         if (!it->is_string()) return site.Fail("\"name\" must be a string");
@@ -323,7 +323,8 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
 Result<void> ContentBuilder::ApplyOverrides(SceneObject& copy, const json& list, const Site& site)
 {
     if (!list.is_array()) return site.Fail("\"overrides\" must be an array");
-    static const std::set<std::string> kKeys{"object", "active", "layer", "position", "rotation", "scale", "components"};
+    static const std::set<std::string> kKeys{"object",   "active", "layer",     "position",
+                                             "rotation", "scale",  "components"};
     for (std::size_t i = 0; i < list.size(); ++i) {
         const json& entry = list[i];
         Site at = site;
