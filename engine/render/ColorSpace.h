@@ -14,10 +14,7 @@ namespace spy {
 enum class ColorSpace { Srgb, Linear };
 
 /// The sRGB transfer function, inverted: an sRGB component (0..1) as linear light.
-inline float SrgbToLinear(float c)
-{
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
+inline float SrgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 /// Linear light (0..1, clamped) as an sRGB component.
 inline float LinearToSrgb(float c)
