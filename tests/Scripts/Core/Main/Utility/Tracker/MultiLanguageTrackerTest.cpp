@@ -28,7 +28,8 @@ json Label(const std::string& name, json records, bool enabled = true)
                           {{"type", "MultiLanguageTextTracker"}, {"enabled", enabled}, {"LanguageValue", records}}})}};
 }
 
-/// Labels, a flag and two volume trackers; nothing initialises the settings.
+/// Labels, a flag and two volume trackers; nothing but the trackers themselves initialises the
+/// settings.
 struct Trackers : ::testing::Test {
     spytest::SceneWorld scene;
     void SetUp() override
@@ -66,7 +67,7 @@ struct Trackers : ::testing::Test {
 
 TEST_F(Trackers, LanguageTrackersShowTheCurrentLanguageAndFollowItsChanges)
 {
-    EXPECT_FALSE(GlobalSetting::IsInitialized()) << "a tracker's start reads the language without initialising";
+    EXPECT_TRUE(GlobalSetting::IsInitialized()) << "a tracker's start loads the settings record before it reads it";
     EXPECT_EQ(Text("Hello"), "Hello") << "the first record of a key wins";
     EXPECT_EQ(FlagPath(), "flags/en");
 
@@ -96,11 +97,11 @@ TEST_F(Trackers, ALanguageTrackerDisabledDuringAChangeShowsTheOldTextUntilTheNex
 
 TEST_F(Trackers, VolumeTrackersFollowTheirVolumeFromTheirStartUntilFirstDisabled)
 {
-    EXPECT_FLOAT_EQ(Volume("Music"), 1.0f) << "the uninitialised record's volume";
-    EXPECT_FLOAT_EQ(Volume("Effects"), 1.0f);
+    EXPECT_FLOAT_EQ(Volume("Music"), 0.5f) << "the settings asset's default, loaded by the tracker's start";
+    EXPECT_FLOAT_EQ(Volume("Effects"), 0.5f);
     GlobalSetting::ChangeMusicVolume(0.3f);
     EXPECT_FLOAT_EQ(Volume("Music"), 0.3f);
-    EXPECT_FLOAT_EQ(Volume("Effects"), 1.0f) << "initialisation announces nothing";
+    EXPECT_FLOAT_EQ(Volume("Effects"), 0.5f) << "a music change leaves the sound effects";
     GlobalSetting::ChangeSoundVolume(0.7f);
     EXPECT_FLOAT_EQ(Volume("Effects"), 0.7f);
     EXPECT_FLOAT_EQ(Volume("Music"), 0.3f);
