@@ -26,6 +26,7 @@ SPY_DEFINE_TYPE(DailyRewardManager)
     t.Required<&DailyRewardManager::magnifierData>("magnifierData");
     t.Field<&DailyRewardManager::dailyRewardCanvas>("dailyRewardCanvas");
     t.Field<&DailyRewardManager::rewardText>("rewardText");
+    t.Field<&DailyRewardManager::rewardTextFormats>("rewardTextFormats");
     t.Field<&DailyRewardManager::timerText>("timerText");
     t.Field<&DailyRewardManager::rewardReadyIcon>("rewardReadyIcon");
     t.Field<&DailyRewardManager::timerIcon>("timerIcon");
@@ -248,7 +249,10 @@ void DailyRewardManager::PlayAnimation(int index, const std::string& anim)
 
 void DailyRewardManager::UpdateUI(int streak)
 {
-    if (TextLabel* label = rewardText.Get()) label->SetText(fmt::format("Твой наградной день: {}", streak));
+    TextLabel* label = rewardText.Get();
+    if (!label) return;
+    const std::string format = Scripts::Core::Model::CurrentLanguageText(rewardTextFormats, "Твой наградной день: {0}");
+    label->SetText(Scripts::Core::Model::FillIn(format, std::to_string(streak)));
 }
 
 void DailyRewardManager::UpdateRewardVisuals()

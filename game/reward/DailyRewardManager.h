@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/services/DateTime.h"
 #include "engine/ui/TextLabel.h"
+#include "game/Scripts/Core/Model/MultiLanguageTextModel.h"
 #include "game/hints/MagnifierData.h"
 #include "game/play/ClickData.h"
 
@@ -28,6 +29,9 @@ class DailyRewardManager : public spy::Component {
     spy::Handle<spy::SceneObject> dailyRewardCanvas;
     /// "Твой наградной день: {0}" on the panel.
     spy::Handle<spy::TextLabel> rewardText;
+    /// The day line in each language of the settings, "{0}" standing for the streak day; a
+    /// language without one shows "Твой наградной день: {0}".
+    std::vector<Scripts::Core::Model::MultiLanguageTextModel> rewardTextFormats;
     /// The countdown to the next reward, "hh:mm" with a blinking colon.
     spy::Handle<spy::TextLabel> timerText;
     spy::Handle<spy::SceneObject> rewardReadyIcon;

@@ -2,6 +2,7 @@
 
 #include "engine/services/Analytics.h"
 #include "engine/services/Clock.h"
+#include "game/Scripts/Core/Model/GlobalSetting.h"
 #include "game/reward/DailyRewardManager.h"
 #include "tests/support/RewardWorld.h"
 
@@ -107,6 +108,27 @@ TEST(DailyReward, StreakTransitionsAtClaimProcessing)
         EXPECT_TRUE(w.Active("Canvas/Timer"));
         EXPECT_FALSE(w.Active("Canvas/Ready"));
         EXPECT_FALSE(w.Text("Canvas/Timer/Text").empty());
+    }
+}
+
+TEST(DailyReward, TheDayLineFollowsTheLanguageOfTheSettings)
+{
+    using Scripts::Core::Model::GlobalSetting;
+    struct Case {
+        const char* language;
+        const char* line;
+    } cases[] = {{"English", "Your reward day: 1 of 6, day 1"},
+                 {"Русский", "Твой наградной день: 1"},
+                 {"Deutsch", "Твой наградной день: 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        RewardWorld w({});
+        w.scene.Get<DailyRewardManager>("Menu")->rewardTextFormats = {
+            {{"English"}, "Your reward day: {0} of 6, day {0}"}, {{"Русский"}, "Твой наградной день: {0}"}};
+        GlobalSetting::CurrentLanguage = c.language;
+        w.OpenPanel();
+        EXPECT_EQ(w.Text("Canvas/Panel/Streak"), c.line) << "every {0} is the day; a language without a line shows the "
+                                                            "Russian one";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/InputModeText.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
 #include "game/Scripts/Core/Model/GlobalSetting.h"
@@ -110,4 +111,55 @@ TEST_F(Trackers, VolumeTrackersFollowTheirVolumeFromTheirStartUntilFirstDisabled
     scene.Find("Music")->SetActive(true);
     GlobalSetting::ChangeMusicVolume(0.9f);
     EXPECT_FLOAT_EQ(Volume("Music"), 0.3f) << "a tracker enabled again no longer follows";
+}
+
+// A component that writes its own label from text fields (here the touch and mouse wordings of
+// a hint) gets them in the current language before its own hooks read them, and again on
+// every change; a tracker naming something the object lacks says so once.
+TEST(MultiLanguageFieldTracker, WritesAnotherComponentsTextFieldBeforeItsHooksAndOnEveryChange)
+{
+    auto tracker = [](const char* component, const char* field, json records) {
+        return json{{"type", "MultiLanguageFieldTracker"},
+                    {"Component", component},
+                    {"Field", field},
+                    {"LanguageValue", records}};
+    };
+    spytest::SceneWorld scene;
+    spytest::framework::WriteSettings(scene);
+    spy::LogCapture log;
+    // Every new world starts the settings afresh: the language is set once it stands.
+    scene.BeforeLoad([](spy::World&) { GlobalSetting::CurrentLanguage = "Русский"; });
+    scene.Start(
+        {{"objects",
+          json::array(
+              {{{"name", "Hint"},
+                {"components",
+                 json::array(
+                     {{{"type", "TextLabel"}},
+                      tracker("InputModeText", "touchText", Texts({{"English", "Swipe"}, {"Русский", "Проведите"}})),
+                      tracker("InputModeText", "mouseText", Texts({{"English", "Drag"}, {"Русский", "Тяните"}})),
+                      {{"type", "InputModeText"}, {"touchText", "Swipe"}, {"mouseText", "Drag"}},
+                      tracker("BannerAd", "text", Texts({{"English", "x"}, {"Русский", "y"}})),
+                      tracker("InputModeText", "enabled", Texts({{"English", "x"}, {"Русский", "y"}}))})}}})}});
+    scene.Frames(1);
+    spy::SceneObject* hint = scene.Find("Hint");
+    auto* mode = hint->GetComponent<spy::InputModeText>();
+    EXPECT_EQ(hint->GetComponent<spy::TextLabel>()->Text(), "Проведите") << "in place before the enable hook";
+    EXPECT_EQ(mode->mouseText, "Тяните");
+
+    GlobalSetting::ChangeCurrentLanguage("English");
+    EXPECT_EQ(mode->touchText, "Swipe");
+    EXPECT_EQ(mode->mouseText, "Drag");
+    hint->SetActive(false);
+    hint->SetActive(true);
+    EXPECT_EQ(hint->GetComponent<spy::TextLabel>()->Text(), "Swipe") << "the component takes the field when it uses it";
+
+    EXPECT_EQ(log.Count(spy::LogLevel::Error,
+                        "MultiLanguageFieldTracker on \"Hint\": no component \"BannerAd\" on the object"),
+              1u);
+    EXPECT_EQ(log.Count(spy::LogLevel::Error,
+                        "MultiLanguageFieldTracker on \"Hint\": \"InputModeText\" has no text field "
+                        "\"enabled\""),
+              1u)
+        << "once per tracker, not once per change";
 }
