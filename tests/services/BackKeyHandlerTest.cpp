@@ -32,12 +32,13 @@ json Scene()
                     {"panels", json::array({{{"panel", "Top"}, {"closeButton", "Top/Close"}},
                                             {{"panel", "Bottom"}, {"closeButton", "Bottom/Close"}},
                                             {{"panel", "End"}}})}};
-    return {{"objects", json::array({{{"name", "Switch"}, {"components", json::array({{{"type", "ClickableFunction"}}})}},
-                                     {{"name", "Back"}, {"components", json::array({handler})}},
-                                     ButtonObject("Open", Toggle("Bottom")),
-                                     panel("Top", json::array({ButtonObject("Close", Toggle("Top"))})),
-                                     panel("Bottom", json::array({ButtonObject("Close", Toggle("Bottom"))})),
-                                     panel("End", json::array())})}};
+    return {
+        {"objects", json::array({{{"name", "Switch"}, {"components", json::array({{{"type", "ClickableFunction"}}})}},
+                                 {{"name", "Back"}, {"components", json::array({handler})}},
+                                 ButtonObject("Open", Toggle("Bottom")),
+                                 panel("Top", json::array({ButtonObject("Close", Toggle("Top"))})),
+                                 panel("Bottom", json::array({ButtonObject("Close", Toggle("Bottom"))})),
+                                 panel("End", json::array())})}};
 }
 
 struct BackKey : ::testing::Test {

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/services/PreferencesStore.h"
 #include "engine/ui/InputModeText.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
@@ -127,8 +128,9 @@ TEST(MultiLanguageFieldTracker, WritesAnotherComponentsTextFieldBeforeItsHooksAn
     spytest::SceneWorld scene;
     spytest::framework::WriteSettings(scene);
     spy::LogCapture log;
-    // Every new world starts the settings afresh: the language is set once it stands.
-    scene.BeforeLoad([](spy::World&) { GlobalSetting::CurrentLanguage = "Русский"; });
+    // The player chose Russian in an earlier run; the tracker's creation loads the settings record.
+    auto prefs = spy::PreferencesStore::OpenInMemory();
+    prefs->SetString("Language", "Русский");
     scene.Start(
         {{"objects",
           json::array(
@@ -140,7 +142,8 @@ TEST(MultiLanguageFieldTracker, WritesAnotherComponentsTextFieldBeforeItsHooksAn
                       tracker("InputModeText", "mouseText", Texts({{"English", "Drag"}, {"Русский", "Тяните"}})),
                       {{"type", "InputModeText"}, {"touchText", "Swipe"}, {"mouseText", "Drag"}},
                       tracker("BannerAd", "text", Texts({{"English", "x"}, {"Русский", "y"}})),
-                      tracker("InputModeText", "enabled", Texts({{"English", "x"}, {"Русский", "y"}}))})}}})}});
+                      tracker("InputModeText", "enabled", Texts({{"English", "x"}, {"Русский", "y"}}))})}}})}},
+        0, std::move(prefs));
     scene.Frames(1);
     spy::SceneObject* hint = scene.Find("Hint");
     auto* mode = hint->GetComponent<spy::InputModeText>();
