@@ -4,7 +4,8 @@
 Each scene has its own module in tools/content/; the scene list below gives the build order
 (the position of a name is its build index). Run this after changing a module and commit the
 output. Sounds and textures are made at build time by GenerateAssets.cpp; the street's glTF models
-are small and written here (content/models/)."""
+are small and written here (content/models/). It also writes docs/texts.md, the table of the
+labels' texts in both languages (tools/content/texts.py)."""
 import json
 import os
 import sys
@@ -14,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from content import (ads, assets, cover, daily_reward, demo, first_run, flat_template, framework_tour,  # noqa: E402
                      garden, kitchen, level_selector, meadow, menu, models, pause_tour, pond_tour, seaside, street,
                      study, workshop)
+from content import texts  # noqa: E402
 from content.common import ROOT, edited, write  # noqa: E402
 
 # (scene name, module function that builds it), in build-index order: the title scene first, the
@@ -62,6 +64,9 @@ def main():
     write("scenes.json", {"scenes": [name for name, _ in SCENES] + made})
     for name, build in SCENES:
         write(f"scenes/{name}.json", level_selector.level_selector(made) if name == "LevelSelector" else build())
+    docs = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "texts.md")
+    with open(docs, "w", encoding="utf-8") as f:
+        f.write(texts.docs())
 
 
 if __name__ == "__main__":
