@@ -107,17 +107,21 @@ TEST_F(EditCommandTest, AMoveAndASetChangeExactlyThoseLinesAndWithAnUndoBetweenN
         if (o["name"] == object) entry = &o;
     const json position = (*entry)["position"];
 
-    spytest::CommandResult r =
-        Edit("Level1", json::parse(R"([{"select": ")" + object + R"("}, {"move": [0, 0.5, 0]},
+    spytest::CommandResult r = Edit("Level1", json::parse(R"([{"select": ")" + object + R"("}, {"move": [0, 0.5, 0]},
             {"set": {"component": "HiddenObject", "field": "animationDuration", "value": 0.35}}, {"save": true}])"));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string after = Read(file);
     json moved = position;
     moved[1] = std::stod(fmt::format("{}", static_cast<float>(position[1].get<double>() + 0.5)));
-    EXPECT_EQ(json::parse(r.out)["changes"], json::parse(R"([
-        {"object": ")" + object + R"(", "component": "transform", "field": "position", "before": )" + position.dump() +
-                                                             R"(, "after": )" + moved.dump() + R"(},
-        {"object": ")" + object + R"(", "component": "HiddenObject", "field": "animationDuration", "before": 0.2, "after": 0.35}])"));
+    EXPECT_EQ(
+        json::parse(r.out)["changes"],
+        json::parse(R"([
+        {"object": ")" +
+                    object + R"(", "component": "transform", "field": "position", "before": )" + position.dump() +
+                    R"(, "after": )" + moved.dump() + R"(},
+        {"object": ")" +
+                    object +
+                    R"(", "component": "HiddenObject", "field": "animationDuration", "before": 0.2, "after": 0.35}])"));
     // The file: its mark, the position's y, and the new field (the line before it gains a comma).
     std::vector<std::string> changed = ChangedLines(before, after);
     ASSERT_EQ(changed.size(), 4u) << after;
@@ -161,11 +165,13 @@ TEST_F(EditCommandTest, AFailingStepStopsTheRunWithOneLineAndABadScriptOrSceneRu
         {"an unknown object", "Level1", json::parse(R"([{"select": "Nope"}, {"save": true}])"), 1,
          "spyglass edit: step 1 (select): no object \"Nope\" in the scene\n"},
         {"an unknown field", "Level1",
-         json::parse(R"([{"select": ")" + object + R"("}, {"set": {"component": "HiddenObject", "field": "size", "value": 1}},
+         json::parse(R"([{"select": ")" + object +
+                     R"("}, {"set": {"component": "HiddenObject", "field": "size", "value": 1}},
             {"save": true}])"),
          1, "HiddenObject has no field \"size\"\n"},
         {"a value of the wrong type", "Level1",
-         json::parse(R"([{"select": ")" + object + R"("}, {"set": {"component": "HiddenObject", "field": "objectType", "value": 3}},
+         json::parse(R"([{"select": ")" + object +
+                     R"("}, {"set": {"component": "HiddenObject", "field": "objectType", "value": 3}},
             {"save": true}])"),
          1, "field \"objectType\": expected a string, got an integer\n"},
         {"a step with an unknown key", "Level1", json::parse(R"([{"save": true}, {"paint": "red"}])"), 2,
@@ -187,9 +193,11 @@ TEST_F(EditCommandTest, AFailingStepStopsTheRunWithOneLineAndABadScriptOrSceneRu
     }
 
     // A scene that does not load opens nothing and writes nothing.
-    std::ofstream(content / "scenes/Level2.json", std::ios::binary) << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";
+    std::ofstream(content / "scenes/Level2.json", std::ios::binary)
+        << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";
     spytest::CommandResult r = Edit("Level2", json::parse(R"([{"save": true}])"));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("unknown component type \"Nope\""), std::string::npos) << r.err;
-    EXPECT_EQ(Read(content / "scenes/Level2.json"), R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    EXPECT_EQ(Read(content / "scenes/Level2.json"),
+              R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
 }

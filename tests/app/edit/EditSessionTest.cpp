@@ -44,15 +44,26 @@ struct EditSessionTest : ::testing::Test {
         content.Write("Data/Probe.json", R"({"type": "ProbeData"})");
         content.Write("blueprints/Lamp.json", R"({"type": "Blueprint", "object": {"name": "Lamp", "children": [
             {"name": "Shade", "position": [0, 1, 0], "components": [{"type": "Probe", "number": 1}]}]}})");
-        json scene = {{"objects", json::array({
-            {{"name", "Shelf"}, {"position", {0, 1, 0}}, {"children", json::array({
-                {{"name", "Cup"}, {"position", {1, 0, 0}},
-                 {"components", json::array({{{"type", "Probe"}, {"target", "Shelf/Book"}, {"text", "cup"}}})}},
-                {{"name", "Book"}, {"components", json::array({{{"type", "TraceComponent"}}, {{"type", "Probe"}}})}}})}},
-            {{"name", "Pointer"}, {"components", json::array({
-                {{"type", "Probe"}, {"target", "Shelf/Cup"}, {"trace", "Shelf/Book"},
-                 {"onPoke", json::array({{{"object", "Shelf/Book"}, {"component", "Probe"}, {"operation", "Poke"}}})}}})}},
-            {{"name", "Lamp 1"}, {"blueprint", "blueprints/Lamp"}}})}};
+        json scene = {
+            {"objects",
+             json::array(
+                 {{{"name", "Shelf"},
+                   {"position", {0, 1, 0}},
+                   {"children",
+                    json::array({{{"name", "Cup"},
+                                  {"position", {1, 0, 0}},
+                                  {"components",
+                                   json::array({{{"type", "Probe"}, {"target", "Shelf/Book"}, {"text", "cup"}}})}},
+                                 {{"name", "Book"},
+                                  {"components", json::array({{{"type", "TraceComponent"}}, {{"type", "Probe"}}})}}})}},
+                  {{"name", "Pointer"},
+                   {"components", json::array({{{"type", "Probe"},
+                                                {"target", "Shelf/Cup"},
+                                                {"trace", "Shelf/Book"},
+                                                {"onPoke", json::array({{{"object", "Shelf/Book"},
+                                                                         {"component", "Probe"},
+                                                                         {"operation", "Poke"}}})}}})}},
+                  {{"name", "Lamp 1"}, {"blueprint", "blueprints/Lamp"}}})}};
         // The generator's layout: one space a level.
         original = scene.dump(1) + "\n";
         content.Write("scenes/Room.json", original);
@@ -95,7 +106,8 @@ SceneObject* Find(const std::vector<std::unique_ptr<SceneObject>>& roots, const 
 {
     std::string first = path.substr(0, path.find('/'));
     for (const auto& r : roots)
-        if (r->Name() == first) return path.find('/') == std::string::npos ? r.get() : r->FindPath(path.substr(path.find('/') + 1));
+        if (r->Name() == first)
+            return path.find('/') == std::string::npos ? r.get() : r->FindPath(path.substr(path.find('/') + 1));
     return nullptr;
 }
 
@@ -107,9 +119,11 @@ TEST_F(EditSessionTest, EveryEditIsUndoneToTheVeryBytesAndRedoneToWhatItMade)
         const char* what;
         std::function<Result<void>(EditSession&, EditSessionTest&)> edit;
     } cases[] = {
-        {"a field set", [](EditSession& s, EditSessionTest& t) { return s.Set(t.Key("Shelf/Cup"), "Probe", 0, "number", 8); }},
+        {"a field set",
+         [](EditSession& s, EditSessionTest& t) { return s.Set(t.Key("Shelf/Cup"), "Probe", 0, "number", 8); }},
         {"a move", [](EditSession& s, EditSessionTest& t) { return s.Move(t.Key("Shelf"), Vec3(0.5f, 0, 0)); }},
-        {"a rename", [](EditSession& s, EditSessionTest& t) { return s.Set(t.Key("Shelf"), "object", 0, "name", "Rack"); }},
+        {"a rename",
+         [](EditSession& s, EditSessionTest& t) { return s.Set(t.Key("Shelf"), "object", 0, "name", "Rack"); }},
         {"a duplicate",
          [](EditSession& s, EditSessionTest& t) {
              auto r = s.Duplicate(t.Key("Shelf"));
@@ -122,10 +136,19 @@ TEST_F(EditSessionTest, EveryEditIsUndoneToTheVeryBytesAndRedoneToWhatItMade)
              auto r = s.Add(&shelf, "blueprints/Lamp", "Lamp 2", Vec3(1, 2, 3));
              return r ? Result<void>() : Result<void>(r.GetError());
          }},
-        {"a re-parent", [](EditSession& s, EditSessionTest& t) { ObjectKey p = t.Key("Pointer"); return s.Reparent(t.Key("Shelf/Cup"), &p, 0); }},
-        {"an override inside a copy", [](EditSession& s, EditSessionTest& t) { return s.Set(t.Key("Lamp 1/Shade"), "Probe", 0, "text", "lit"); }},
-        {"a component added", [](EditSession& s, EditSessionTest& t) { return s.AddComponent(t.Key("Pointer"), "TraceComponent"); }},
-        {"a component removed", [](EditSession& s, EditSessionTest& t) { return s.RemoveComponent(t.Key("Shelf/Book"), "TraceComponent", 0); }},
+        {"a re-parent",
+         [](EditSession& s, EditSessionTest& t) {
+             ObjectKey p = t.Key("Pointer");
+             return s.Reparent(t.Key("Shelf/Cup"), &p, 0);
+         }},
+        {"an override inside a copy",
+         [](EditSession& s, EditSessionTest& t) { return s.Set(t.Key("Lamp 1/Shade"), "Probe", 0, "text", "lit"); }},
+        {"a component added",
+         [](EditSession& s, EditSessionTest& t) { return s.AddComponent(t.Key("Pointer"), "TraceComponent"); }},
+        {"a component removed",
+         [](EditSession& s, EditSessionTest& t) {
+             return s.RemoveComponent(t.Key("Shelf/Book"), "TraceComponent", 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,7 +181,8 @@ TEST_F(EditSessionTest, ReferencesFollowAnObjectThatIsRenamedMovedCopiedOrDelete
     EXPECT_EQ(session->Outline().PathOf(*session->Outline().Find(copy.Value())), "Rack (1)");
     {
         auto roots = Built();
-        EXPECT_EQ(Find(roots, "Rack (1)/Cup")->GetComponent<spytest::Probe>()->target.Get(), Find(roots, "Rack (1)/Book"))
+        EXPECT_EQ(Find(roots, "Rack (1)/Cup")->GetComponent<spytest::Probe>()->target.Get(),
+                  Find(roots, "Rack (1)/Book"))
             << "a reference inside the copy points into the copy";
     }
     ASSERT_TRUE(session->Delete(Key("Rack/Book")));

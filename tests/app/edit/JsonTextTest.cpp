@@ -70,7 +70,8 @@ TEST(JsonText, EditsKeepTheTextAroundThemAndNewValuesFollowTheFilesLayout)
          "   \"scale\": [\n    2,\n    2\n   ]\n  }\n ]\n}\n"},
         {"one number replaced, the others as written", kGenerated,
          [](JsonNode& root) { root.Get("objects")->At(0)->Get("position")->Replace(0, JsonNode::FromJson(4)); },
-         "{\n \"objects\": [\n  {\n   \"name\": \"Cup\",\n   \"position\": [\n    4,\n    2.50,\n    -3\n   ]\n  }\n ]\n}\n"},
+         "{\n \"objects\": [\n  {\n   \"name\": \"Cup\",\n   \"position\": [\n    4,\n    2.50,\n    -3\n   ]\n  }\n "
+         "]\n}\n"},
         {"the last member removed", kGenerated, [](JsonNode& root) { root.Get("objects")->At(0)->Remove(1); },
          "{\n \"objects\": [\n  {\n   \"name\": \"Cup\"\n  }\n ]\n}\n"},
         {"an item put first on one line", "{\"a\": [1, 2], \"b\": 3}",
@@ -82,7 +83,8 @@ TEST(JsonText, EditsKeepTheTextAroundThemAndNewValuesFollowTheFilesLayout)
              root.Insert(1, JsonNode::MakeSlot("list", JsonNode::FromJson(json::array())));
              root.Get("list")->Insert(0, JsonNode::MakeSlot("", JsonNode::FromJson("x")));
          },
-         "{\n \"objects\": [\n  {\n   \"name\": \"Cup\",\n   \"position\": [\n    1,\n    2.50,\n    -3\n   ]\n  }\n ],\n"
+         "{\n \"objects\": [\n  {\n   \"name\": \"Cup\",\n   \"position\": [\n    1,\n    2.50,\n    -3\n   ]\n  }\n "
+         "],\n"
          " \"list\": [\n  \"x\"\n ]\n}\n"},
         {"an object moved one level in is indented with it", kGenerated,
          [](JsonNode& root) {

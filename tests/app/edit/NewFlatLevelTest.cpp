@@ -70,11 +70,14 @@ TEST(NewFlatLevel, APictureBecomesALevelAtTheEndOfTheListWithAButtonAndItsRegion
 
     // Played: the button opens it and the two targets end it.
     const std::filesystem::path scenario = dir.Path() / "lake.json";
-    std::ofstream(scenario) << json{{"content", content.string()}, {"scene", "LevelSelector"}, {"screen", {1280, 720}},
-                                    {"steps", json::parse(R"([{"frames": 3}, {"click": "Canvas/LakeButton"}, {"seconds": 0.3},
+    std::ofstream(scenario) << json{
+        {"content", content.string()},
+        {"scene", "LevelSelector"},
+        {"screen", {1280, 720}},
+        {"steps", json::parse(R"([{"frames": 3}, {"click": "Canvas/LakeButton"}, {"seconds": 0.3},
                                         {"tap": {"object": "Duck"}}, {"seconds": 0.3}, {"tap": {"object": "Frog"}},
                                         {"seconds": 0.3}])")},
-                                    {"report", {"Canvas/GameEndPanel"}}};
+        {"report", {"Canvas/GameEndPanel"}}};
     spy::sim::Outcome played = spy::sim::RunScenarioFile(scenario);
     ASSERT_EQ(played.exitCode, 0) << played.error;
     EXPECT_EQ(played.report["scene"]["name"], "Lake");
@@ -87,8 +90,8 @@ TEST(NewFlatLevel, APictureBecomesALevelAtTheEndOfTheListWithAButtonAndItsRegion
              {"Bay", script.string(), "the picture is a PNG or JPEG file"},
              {"Bad/Name", picture.string(), "is not a level name"}}) {
         SCOPED_TRACE(name);
-        r = spytest::RunCommand(
-            {SPYGLASS_BINARY, "edit", "--new-flat", file, name, "--content", content.string(), "--script", script.string()});
+        r = spytest::RunCommand({SPYGLASS_BINARY, "edit", "--new-flat", file, name, "--content", content.string(),
+                                 "--script", script.string()});
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(problem), std::string::npos) << r.err;
         EXPECT_EQ(Read(content / "scenes.json"), listNow);
@@ -102,6 +105,7 @@ TEST(NewFlatLevel, TheGeneratorLeavesEditorSavedScenesAloneAndKeepsTheLevelsTheE
     std::filesystem::copy(std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tools", dir.Path() / "tools",
                           std::filesystem::copy_options::recursive);
     std::filesystem::copy(kSource, dir.Path() / "content", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dir.Path() / "docs");
     const std::filesystem::path meadow = dir.Path() / "content/scenes/Meadow.json";
     const std::string edited = std::string(spy::edit::kEditorMark) + "\n{\"objects\": []}\n";
     std::ofstream(meadow) << edited;
