@@ -50,18 +50,24 @@ public:
 
 // A phone or tablet (a coarse pointer, touch points) plays with the touch handlers; a desktop
 // browser with a mouse plays as the desktop window does.
+// clang-format off
 EM_JS(int, spy_page_is_touch, (), {
     return (navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches)) ? 1 : 0;
 });
+// clang-format on
 
 // Shown over the canvas: the page has no terminal for the line a desktop run writes to stderr.
+// clang-format off
 EM_JS(void, spy_page_fail, (const char* text), {
     if (Module['onGameError']) Module['onGameError'](UTF8ToString(text));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, spy_page_frame_drawn, (int frame), {
     if (Module['onFrameDrawn']) Module['onFrameDrawn'](frame);
 });
+// clang-format on
 
 /// Everything the running page keeps; lives until the page goes away.
 struct Game {

@@ -11,12 +11,13 @@ namespace {
 
 // Starts fetch(); the header names and values come as one array of alternating strings. The
 // reply's body is read as bytes so that its size is checked before it is copied into the module.
+// clang-format off
 EM_JS(void, spy_fetch_start,
       (std::uint32_t id, const char* url, const char* const* headers, int headerCount, double timeoutMs,
        double maxBytes),
       {
           const target = UTF8ToString(url);
-          const init = {method : 'GET', redirect : 'error', cache : 'no-store', headers : {}};
+          const init = { method: 'GET', redirect: 'error', cache: 'no-store', headers: {} };
           for (let i = 0; i < headerCount; ++i) {
               const name = UTF8ToString(HEAPU32[(headers >> 2) + 2 * i]);
               init.headers[name] = UTF8ToString(HEAPU32[(headers >> 2) + 2 * i + 1]);
@@ -24,14 +25,8 @@ EM_JS(void, spy_fetch_start,
           const abort = new AbortController();
           init.signal = abort.signal;
           let timedOut = false;
-          const timer = setTimeout(() = >
-                                        {
-                                            timedOut = true;
-                                            abort.abort();
-                                        },
-                                   timeoutMs);
-          const finish = (status, bytes, error) = >
-          {
+          const timer = setTimeout(() => { timedOut = true; abort.abort(); }, timeoutMs);
+          const finish = (status, bytes, error) => {
               clearTimeout(timer);
               const length = bytes ? bytes.length : 0;
               const body = _malloc(length + 1);
@@ -45,28 +40,26 @@ EM_JS(void, spy_fetch_start,
               }
           };
           fetch(target, init)
-              .then(async(response) =
-                        >
-                        {
-                            const declared = Number(response.headers.get('Content-Length') || '0');
-                            if (declared > maxBytes) {
-                                abort.abort();
-                                finish(response.status, null, 'the reply is longer than ' + maxBytes + ' bytes');
-                                return;
-                            }
-                            const bytes = new Uint8Array(await response.arrayBuffer());
-                            if (bytes.length > maxBytes) {
-                                finish(response.status, null, 'the reply is longer than ' + maxBytes + ' bytes');
-                                return;
-                            }
-                            finish(response.status, bytes, response.ok ? null : 'HTTP status ' + response.status);
-                        })
-              .catch((e) = > {
-                  finish(0, null,
-                         timedOut ? 'timed out after ' + timeoutMs / 1000 + ' s'
-                                  : 'the request failed: ' + (e && e.message ? e.message : String(e)));
+              .then(async (response) => {
+                  const declared = Number(response.headers.get('Content-Length') || '0');
+                  if (declared > maxBytes) {
+                      abort.abort();
+                      finish(response.status, null, 'the reply is longer than ' + maxBytes + ' bytes');
+                      return;
+                  }
+                  const bytes = new Uint8Array(await response.arrayBuffer());
+                  if (bytes.length > maxBytes) {
+                      finish(response.status, null, 'the reply is longer than ' + maxBytes + ' bytes');
+                      return;
+                  }
+                  finish(response.status, bytes, response.ok ? null : 'HTTP status ' + response.status);
+              })
+              .catch((e) => {
+                  finish(0, null, timedOut ? 'timed out after ' + timeoutMs / 1000 + ' s'
+                                           : 'the request failed: ' + (e && e.message ? e.message : String(e)));
               });
       });
+// clang-format on
 
 } // namespace
 

@@ -15,15 +15,16 @@ int g_synced = 0;
 std::string g_error;
 bool g_failureLogged = false;
 
+// clang-format off
 EM_JS(void, spy_store_sync_start, (), {
-    FS.syncfs(
-        false, function(error) {
-            const text = error ? spyNewString(String(error.message || error.code || error)) : 0;
-            Module['_spy_store_sync_finished'](error ? 0 : 1, text);
-            if (text) _free(text);
-            if (Module['onStoreSynced']) Module['onStoreSynced'](!error);
-        });
+    FS.syncfs(false, function(error) {
+        const text = error ? spyNewString(String(error.message || error.code || error)) : 0;
+        Module['_spy_store_sync_finished'](error ? 0 : 1, text);
+        if (text) _free(text);
+        if (Module['onStoreSynced']) Module['onStoreSynced'](!error);
+    });
 });
+// clang-format on
 
 } // namespace
 
