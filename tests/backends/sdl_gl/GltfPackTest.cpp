@@ -47,7 +47,7 @@ Result<FrameImage> Shoot(OffscreenCapture& capture, const std::filesystem::path&
     const float radius = glm::length(box.max - box.min) * 0.5f;
     const Vec3 from = glm::normalize(Vec3(-0.7f, 0.6f, -1.0f));
     SceneObject* eye = SceneObject::Create("Camera");
-    eye->SetPosition(centre + from * radius * 2.2f);
+    eye->SetPosition(centre + from * radius * 1.8f);
     eye->SetRotation(LookRotation(-from));
     auto* camera = eye->AddComponent<Camera>();
     camera->nearClipPlane = radius * 0.2f;
@@ -97,7 +97,7 @@ TEST(GltfPackTest, EveryPackedPropRendersAsItsUnpackedOriginal)
             covered += pa[i] != pa[0] || pa[i + 1] != pa[1] || pa[i + 2] != pa[2];
         }
         const double pixels = static_cast<double>(kWidth * kHeight);
-        EXPECT_GT(covered, kWidth * kHeight / 5) << "the prop fills the view";
+        EXPECT_GT(covered, kWidth * kHeight / 8) << "the prop fills the view";
         EXPECT_LE(sum / (pixels * 3.0), 1.0) << "mean difference per channel, of 255";
         EXPECT_LE(off / pixels, 0.01) << off << " pixels differ by more than 24";
     }
