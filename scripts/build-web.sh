@@ -5,8 +5,9 @@
 # source package of the version the native build uses, once: the results are kept in
 # ~/.cache/spyglass-web/ (or $SPYGLASS_WEB_CACHE), one folder per library, named by the
 # library's Debian version, the emscripten version and a hash of the recipe below, so a later
-# run only builds the game. `--sim-only` builds only the Node runner (what the tests need first);
-# `--game-only` only the page.
+# run only builds the game. `--sim-only` builds only the Node runner; `--game-only` only the
+# page; `--bench` also the search frame benchmark for Node (build-web-work/bench/spyglass_bench.js,
+# with Google Benchmark built the same way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,11 +16,13 @@ case "$out" in /*) ;; *) out="$root/$out" ;; esac
 cache="${SPYGLASS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/spyglass-web}"
 jobs="${SPYGLASS_JOBS:-$(nproc)}"
 targets="all"
+bench=0
 for arg in "$@"; do
   case "$arg" in
     --sim-only) targets="sim" ;;
     --game-only) targets="game" ;;
-    *) echo "build-web.sh: unknown argument '$arg' (expected --sim-only or --game-only)" >&2; exit 2 ;;
+    --bench) bench=1 ;;
+    *) echo "build-web.sh: unknown argument '$arg' (expected --sim-only, --game-only or --bench)" >&2; exit 2 ;;
   esac
 done
 
@@ -190,6 +193,14 @@ recipe_simdjson() {
   cp "$s/singleheader/simdjson.h" "$2/include/"
 }
 
+recipe_benchmark() {
+  local s="$1"
+  sources_build "$s" "$2" benchmark "$s/src/*.cc" "HAVE_STD_REGEX HAVE_STEADY_CLOCK BENCHMARK_STATIC_DEFINE" \
+    "$s/include" GLOB
+  mkdir -p "$2/include"
+  cp -r "$s/include/benchmark" "$2/include/"
+}
+
 started_all=$SECONDS
 build_lib sdl2 libsdl2 "$(source_version libsdl2-dev)" recipe_sdl2
 build_lib freetype freetype "$(source_version libfreetype-dev)" recipe_freetype
@@ -201,6 +212,7 @@ build_lib fmt fmtlib "$(source_version libfmt-dev)" recipe_fmt
 if dpkg-query -W -f='${Status}' libsimdjson-dev 2>/dev/null | grep -q "install ok installed"; then
   build_lib simdjson simdjson "$(source_version libsimdjson-dev)" recipe_simdjson
 fi
+[ "$bench" = 1 ] && build_lib benchmark benchmark "$(source_version libbenchmark-dev)" recipe_benchmark
 log "libraries ready in $((SECONDS - started_all)) s"
 
 # The native build's content: the JSON of content/ and the sounds and pictures its tools make.
@@ -215,14 +227,15 @@ ninja -C "$native" -j "$jobs" content >/dev/null
 # The game itself, with emscripten's CMake toolchain, in a work folder beside the output.
 work="${SPYGLASS_WEB_WORK:-$root/build-web-work}"
 lib_args=()
-for name in sdl2 freetype sdl2_ttf sdl2_mixer bullet sqlite fmt simdjson; do
+for name in sdl2 freetype sdl2_ttf sdl2_mixer bullet sqlite fmt simdjson benchmark; do
   [ -n "${prefixes[$name]:-}" ] && lib_args+=("-DSPYGLASS_WEB_${name^^}=${prefixes[$name]}")
 done
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
+mkdir -p "$work"
 emcmake cmake -S "$root" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPYGLASS_WERROR="$werror" \
-  -DSPYGLASS_BENCHMARKS=OFF -DSPYGLASS_FRONTEND=ON -DSPYGLASS_GLES=ON "${lib_args[@]}" >"$work.configure.log" 2>&1 || {
-  cat "$work.configure.log" >&2
+  -DSPYGLASS_BENCHMARKS="$([ "$bench" = 1 ] && echo ON || echo OFF)" -DSPYGLASS_FRONTEND=ON -DSPYGLASS_GLES=ON "${lib_args[@]}" >"$work/configure.log" 2>&1 || {
+  cat "$work/configure.log" >&2
   exit 1
 }
 
@@ -232,6 +245,7 @@ case "$targets" in
   game) ninja_targets=(spyglass_web) ;;
 esac
 started_game=$SECONDS
+[ "$bench" = 1 ] && ninja_targets+=(spyglass_bench)
 ninja -C "$work" -j "$jobs" "${ninja_targets[@]}"
 log "game built in $((SECONDS - started_game)) s"
 
