@@ -117,6 +117,11 @@ private:
     static inline bool s_layoutWriting = false;
 };
 
+/// Moves the element by the least amount that puts its rectangle inside its canvas's (along an
+/// axis where it is larger than the canvas, centres it there). The element's own scale is left
+/// out, so an element popping up from nothing is placed for its full size.
+void KeepInsideCanvas(UIRect& rect);
+
 /// The local point of `rect` under a screen point. Without a camera (overlay canvas) it is the
 /// inverse transform of (screen x, screen y, the rect's world z); with one, the ray through the
 /// point meets the rect's plane and that point is transformed. False, leaving `localPoint` as it
