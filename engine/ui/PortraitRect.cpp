@@ -34,8 +34,7 @@ void PortraitRect::Apply()
     if (portrait == m_portrait) return;
     m_portrait = portrait;
     const Vec2 moved = rect->anchoredPosition - m_written;
-    const Values target =
-        portrait ? Values{anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot} : m_landscape;
+    const Values target = portrait ? Values{anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot} : m_landscape;
     rect->anchorMin = target.anchorMin;
     rect->anchorMax = target.anchorMax;
     rect->sizeDelta = target.sizeDelta;

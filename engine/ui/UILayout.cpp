@@ -7,6 +7,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/FlowLayout.h"
 #include "engine/ui/PortraitRect.h"
 #include "engine/ui/StackLayout.h"
 #include "engine/ui/UIRect.h"
@@ -86,6 +87,8 @@ void UILayout::Remove(PortraitRect& portrait)
 }
 void UILayout::Add(StackLayout& stack) { AddOnce(m_stacks, stack); }
 void UILayout::Remove(StackLayout& stack) { RemoveUnordered(m_stacks, stack); }
+void UILayout::Add(FlowLayout& flow) { AddOnce(m_flows, flow); }
+void UILayout::Remove(FlowLayout& flow) { RemoveUnordered(m_flows, flow); }
 
 void UILayout::Update()
 {
@@ -95,6 +98,7 @@ void UILayout::Update()
     for (std::size_t i = 0; i < m_canvases.size(); ++i) m_canvases[i]->Place();
     for (std::size_t i = 0; i < m_portraits.size(); ++i) m_portraits[i]->Apply();
     for (std::size_t i = 0; i < m_stacks.size(); ++i) m_stacks[i]->Arrange();
+    for (std::size_t i = 0; i < m_flows.size(); ++i) m_flows[i]->Arrange();
     for (std::size_t i = 0; i < m_rects.size(); ++i) m_rects[i]->ApplyLocalPosition();
 }
 

@@ -94,6 +94,7 @@ protected:
 
 private:
     friend class Canvas;
+    friend class FlowLayout;
     friend class StackLayout;
     friend class UILayout;
 

@@ -38,6 +38,10 @@ class DailyRewardManager : public spy::Component {
     spy::Handle<spy::SceneObject> timerIcon;
     /// One player per day tile, index 0 = day 1, with the clips "Idle", "Claim" and "Claimed".
     std::vector<spy::Handle<spy::AnimationPlayer>> dayRewardAnimations;
+    /// Shown over the panel while the last claim processing found no trusted time: it says that
+    /// the reward needs a connection, and its button (bound to OpenDailyReward) tries again.
+    /// Hidden when a processing gets the time, and when the panel opens; optional.
+    spy::Handle<spy::SceneObject> offlineNotice;
 
     static constexpr const char* LastClaimDateKey = "LastClaimDate";
     static constexpr const char* StreakKey = "DailyStreak";
@@ -75,6 +79,7 @@ private:
     void UpdateRewardVisuals();
     void SetRewardReadyIcon(bool active);
     void SetTimerIcon(bool active);
+    void SetOfflineNotice(bool active);
     /// The stored claim time; false (with one error line) when it is stored and does not parse.
     bool ReadLastClaim(std::optional<spy::DateTime>& lastClaim);
 

@@ -302,6 +302,31 @@ TEST(DailyReward, NoTrustedTimeOrBadStoredDataPaysAndStoresNothing)
     }
 }
 
+TEST(DailyReward, WithoutTrustedTimeThePanelSaysTheRewardNeedsAConnectionAndTryingAgainPays)
+{
+    RewardWorld::Setup setup;
+    setup.steer = [](auto& c) { c.Steer().fault = "Network is unreachable"; };
+    RewardWorld w(setup);
+    w.OpenPanel(3);
+    w.scene.Frames(3);
+    EXPECT_TRUE(w.Active("Canvas/Panel/Offline")) << "the player is told why nothing was paid";
+    EXPECT_EQ(w.Magnifiers(), 5);
+
+    w.Cloud().Steer().fault.clear();
+    w.scene.Call("Menu", "DailyRewardManager", "OpenDailyReward"); // the notice's try-again button
+    w.scene.Frames(3);
+    EXPECT_FALSE(w.Active("Canvas/Panel/Offline"));
+    EXPECT_EQ(w.Magnifiers(), 7) << "day 1 paid on the second try";
+
+    // Closed and opened again while the connection is gone: the notice is back, the day stays paid.
+    w.ClosePanel();
+    w.Cloud().Steer().fault = "Network is unreachable";
+    w.OpenPanel(3);
+    w.scene.Frames(3);
+    EXPECT_TRUE(w.Active("Canvas/Panel/Offline"));
+    EXPECT_EQ(w.Magnifiers(), 7);
+}
+
 TEST(DailyReward, WithoutAnalyticsReadinessTheStartupCheckWaitsButOpeningStillPays)
 {
     RewardWorld w({.steer = [](auto& c) { c.Steer().dependencyStatus = spy::DependencyStatus::UnavailableCaBundle; }});

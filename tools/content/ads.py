@@ -44,7 +44,7 @@ def house_ad():
             language_field("HouseAdView", "completeText", "ad.complete"),
             {"type": "HouseAdView", "seconds": 5, "countdownText": f"{root}/Countdown",
              "countdownFormat": T("ad.countdown", "{}")[0], "completeText": T("ad.complete")[0],
-             "closeButton": f"{root}/CloseButton"}],
+             "closeButton": f"{root}/CloseButton", "skipButton": f"{root}/SkipButton"}],
         "children": [
             {"name": "Backdrop", "components": [stretch, {"type": "UIImage", "color": [0.02, 0.02, 0.05, 1]}]},
             # Held upright the picture and its lines narrow to the screen, the lines wrapping.
@@ -55,6 +55,7 @@ def house_ad():
             portrait(label("Tagline", T("ad.tagline"), pos=(0, -278), size=(900, 36), font=24, target=False),
                      pos=(0, -320), size=(680, 70)),
             label("Tag", T("ad.tag"), (0, 1), (80, -30), (140, 36), font=20, color=(0.8, 0.8, 0.85, 1), target=False),
+            # Right-aligned, ending just short of the close button that appears beside it.
             label("Countdown", "", (1, 1), (-370, -34), (320, 40), font=24, target=False, align="MiddleRight"),
             button("CloseButton", T("ad.close"), (-110, -34), (180, 52),
                    [listener(root, "HouseAdView", "Close")], anchor=(1, 1)),

@@ -10,8 +10,24 @@ T = pair
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
 
+# The first line of a file `spyglass edit` saved: such a file is the editor's, and is not written here.
+EDITOR_MARK = "// Saved by spyglass edit"
+
+
+def edited(path):
+    """Whether the content file was saved by the level editor (it starts with its mark)."""
+    try:
+        with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+            return f.readline().startswith(EDITOR_MARK)
+    except OSError:
+        return False
+
+
 def write(path, data):
     full = os.path.join(ROOT, path)
+    if edited(path):
+        print(f"content/{path}: saved by spyglass edit, left as it is")
+        return
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1, ensure_ascii=False)
@@ -238,6 +254,10 @@ def display_tuning(render_scale=1.0):
 
 
 def scene_light(direction, color, ambient):
-    """The light of a 3D level's lit materials: the way it travels, its colour and the ambient term."""
+    """The light of a 3D level's lit materials: the way it travels, its colour and the ambient term.
+
+    The colour and the ambient are linear light (the renderer lights in linear terms and shows the
+    sum as sRGB): an ambient of 0.1 leaves a surface turned away from the light at about a third of
+    its colour's brightness, and ambient + colour of 1 shows a surface facing the light in its own colour."""
     return {"name": "Light", "components": [{"type": "SceneLight", "direction": list(direction), "color": list(color),
                                              "ambient": list(ambient)}]}

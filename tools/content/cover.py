@@ -24,7 +24,10 @@ def cover():
     # the music and the button sound read them.
     return {"objects": [
         {"name": "Cover", "components": [{"type": "CoverView", "PlayBtn": "Canvas/PlayButton",
-                                          "SettingBtn": "Canvas/SettingsButton", "SettingPanel": "Canvas/SettingsPanel"}]},
+                                          "SettingBtn": "Canvas/SettingsButton", "SettingPanel": "Canvas/SettingsPanel"},
+                                         {"type": "BackKeyHandler", "panels": [
+                                             {"panel": "Canvas/SettingsPanel",
+                                              "closeButton": "Canvas/SettingsPanel/CloseButton"}]}]},
     ] + scene_basics([0.09, 0.1, 0.18, 1]) + [
         {"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/music.wav", "loop": True,
                                           "playOnAwake": True, "volume": 0.5},

@@ -180,7 +180,10 @@ def level_manager(targets, next_level, vertical_first, random_keep=None):
                "NextLevelName": next_level}
     if random_keep is not None:
         manager.update({"IsRandomItem": True, "MaxRandomItem": random_keep})
-    return {"name": "Manager", "components": [manager], "children": [
+    # The back key pauses and resumes; over the game end panel it does nothing.
+    back = {"type": "BackKeyHandler", "openButton": "Canvas/PauseButton", "panels": [
+        {"panel": "Canvas/PausePanel", "closeButton": "Canvas/PausePanel/CloseButton"}, {"panel": "Canvas/GameEndPanel"}]}
+    return {"name": "Manager", "components": [manager, back], "children": [
         {"name": "Found", "components": [{"type": "AudioSource", "clip": "sounds/find.wav"}, {"type": "SoundVolumeTracker"}]},
         {"name": "Item", "components": [{"type": "AudioSource", "clip": "sounds/click.wav"}, {"type": "SoundVolumeTracker"}]}]}
 

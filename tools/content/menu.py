@@ -56,9 +56,19 @@ def daily_reward_panel():
                                                                   "anim/reward/Claimed"],
                              "playAutomatically": False}])
         tiles.append(portrait(tile, pos=(-160 + (day - 1) % 3 * 160, 135 - (day - 1) // 3 * 190)))
+    # Without the trusted clock nothing can be paid: this covers the tiles and the day line, says
+    # why, and tries again.
+    offline = image("OfflineNotice", None, pos=(0, 0), size=(920, 260), color=(0.1, 0.11, 0.2, 1), target=True,
+                    active=False, children=[
+                        portrait(label("Message", T("reward.noConnection"), pos=(0, 40), size=(860, 50), font=28,
+                                       target=False), pos=(0, 70), size=(540, 130)),
+                        portrait(pressed(button("RetryButton", T("reward.tryAgain"), (0, -50), (300, 64),
+                                                [listener("Menu", "DailyRewardManager", "OpenDailyReward")])),
+                                 pos=(0, -100))])
     p = panel("DailyRewardPanel", T("reward.title"), (960, 440), tiles + [
         portrait(label("StreakText", "", pos=(0, -110), size=(700, 44), font=26, target=False,
                        color=(0.95, 0.85, 0.55, 1)), pos=(0, -180), size=(560, 44)),
+        portrait(offline, pos=(0, 0), size=(580, 450)),
         portrait(pressed(button("CloseButton", T("menu.close"), (0, -170), (220, 60),
                                 [listener("Menu", "DailyRewardManager", "CloseDailyReward")])), pos=(0, -255))])
     portrait(p, size=(640, 680))
@@ -127,7 +137,7 @@ def level_list():
         {"type": "UIImage", "color": [0, 0, 0, 0]},
         {"type": "UIClip"},
         {"type": "ScrollView", "content": "Canvas/LevelCarousel/Row", "horizontal": False, "vertical": False,
-         "movementType": "Unrestricted", "inertia": False},
+         "movementType": "Unrestricted", "inertia": False, "scrollSensitivity": ROW_HEIGHT},
         {"type": "SnapScrollRect", "scrollRect": "Canvas/LevelCarousel", "content": "Canvas/LevelCarousel/Row",
          "stepOffset": ITEM_STEP}],
         "children": [{"name": "Row", "components": [rect(size=(ITEM_WIDTH, 200))], "children": buttons}]}
@@ -154,7 +164,7 @@ def leaderboard_panel():
         {"type": "UIImage", "color": [0.08, 0.09, 0.14, 1]},
         {"type": "UIClip"},
         {"type": "ScrollView", "content": rows_path, "horizontal": False, "vertical": True,
-         "movementType": "Unrestricted", "inertia": False},
+         "movementType": "Unrestricted", "inertia": False, "scrollSensitivity": ROW_HEIGHT},
         {"type": "ClampedScrollRect", "scrollRect": "Canvas/LeaderboardPanel/List", "content": rows_path}],
         "children": [{"name": "Rows", "components": [
             rect((0.5, 0), (0, view_height - list_height), (520, list_height), (0.5, 0))], "children": rows}]}
@@ -231,7 +241,16 @@ def menu():
                                          "timerText": "Canvas/DailyRewardButton/TimerBadge/TimerText",
                                          "rewardReadyIcon": "Canvas/DailyRewardButton/ReadyBadge",
                                          "timerIcon": "Canvas/DailyRewardButton/TimerBadge",
-                                         "dayRewardAnimations": [f"Canvas/DailyRewardPanel/Day{d}" for d in range(1, 7)]}]},
+                                         "dayRewardAnimations": [f"Canvas/DailyRewardPanel/Day{d}" for d in range(1, 7)],
+                                         "offlineNotice": "Canvas/DailyRewardPanel/OfflineNotice"},
+                                        # The back key closes the panel on top; with none open it does nothing.
+                                        {"type": "BackKeyHandler", "panels": [
+                                            {"panel": "Canvas/SettingsPanel",
+                                             "closeButton": "Canvas/SettingsPanel/Window/CloseButton"},
+                                            {"panel": "Canvas/LeaderboardPanel",
+                                             "closeButton": "Canvas/LeaderboardPanel/CloseButton"},
+                                            {"panel": "Canvas/DailyRewardPanel",
+                                             "closeButton": "Canvas/DailyRewardPanel/CloseButton"}]}]},
         canvas,
         banner()]}
 

@@ -258,7 +258,7 @@ def scenario():
     path = [[shell[0] + (bucket[0] - shell[0]) * i / 6, shell[1] + (bucket[1] - shell[1]) * i / 6] for i in range(7)]
     steps = [
         {"frames": 5}, {"click": "Canvas/PlayButton"}, {"frames": 5}, {"screenshot": "level-selector"},
-        {"click": "Canvas/SeasideButton"}, wait(0.5),
+        {"click": "Canvas/Levels/SeasideButton"}, wait(0.5),
         {"screenshot": "seaside-dialog"}, {"describe": "Canvas/DialogPanel/Text"},
         {"click": "Canvas/DialogPanel"}, {"describe": "Canvas/DialogPanel/Text"},
         # The second line is read in English; the language changes before the third.

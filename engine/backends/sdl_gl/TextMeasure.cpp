@@ -36,8 +36,7 @@ std::optional<UIRect::Rect> TextMeasure::DrawnArea(const TextLabel& label, float
     if (!rect || label.text.empty()) return std::nullopt;
     const UIRect::Rect area = rect->LocalRect();
     const LabelRasterSize raster = RasterSizeFor(label, area, scaleFactor);
-    if (!m_raster->Rasterize(label.text, raster.pixelSize, raster.wrapWidth, LineAlignOf(label.alignment),
-                             *m_scratch))
+    if (!m_raster->Rasterize(label.text, raster.pixelSize, raster.wrapWidth, LineAlignOf(label.alignment), *m_scratch))
         return std::nullopt;
     const float scale = scaleFactor > 0.0f ? scaleFactor : 1.0f;
     const TextImage& image = *m_scratch;
@@ -48,7 +47,9 @@ std::optional<UIRect::Rect> TextMeasure::DrawnArea(const TextLabel& label, float
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             if (image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                            static_cast<std::size_t>(x)) * 4u + 3u] > 24) {
+                            static_cast<std::size_t>(x)) *
+                               4u +
+                           3u] > 24) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);

@@ -136,7 +136,8 @@ public:
             if (hiddenBy(i, a.box, items.size())) continue;
             const char* what = a.kind == Kind::Text ? "text" : "button";
             if (!a.clipped && !m_screen.Contains(a.box, 1.0f))
-                out.push_back(fmt::format("{} {} {} leaves the screen {}", what, a.path, a.box.Show(), m_screen.Show()));
+                out.push_back(
+                    fmt::format("{} {} {} leaves the screen {}", what, a.path, a.box.Show(), m_screen.Show()));
             if (a.kind == Kind::Text && a.holder >= 0 && a.insideHolder && !a.clipped) {
                 const Item& h = items[static_cast<std::size_t>(a.holder)];
                 if (!h.box.Contains(a.box, 2.0f))
@@ -155,9 +156,10 @@ public:
                     // A panel opened over the screen may lie over what is beside it; an overlay
                     // of its own canvas (an advert's banner) or a lone picture may not.
                     const bool cuts = b.opaque && (b.canvas != a.canvas || !b.container);
-                    if (cuts && !inside(a, b) && !part.Empty() && !hiddenBy(i, part, j) && !outOfPlay(i))
-                        out.push_back(fmt::format("image {} {} cuts {} {} {}", b.path, b.box.Show(), what, a.path,
-                                                  a.box.Show()));
+                    if (cuts && !inside(a, b) && !inside(b, a) && !part.Empty() && !hiddenBy(i, part, j) &&
+                        !outOfPlay(i))
+                        out.push_back(
+                            fmt::format("image {} {} cuts {} {} {}", b.path, b.box.Show(), what, a.path, a.box.Show()));
                     continue;
                 }
                 if (related(a, b)) continue;
@@ -243,10 +245,10 @@ private:
     ScreenBox Box(const spy::SceneObject& object, const spy::UIRect::Rect& local) const
     {
         spy::Vec2 lo(1e30f), hi(-1e30f);
-        for (spy::Vec2 corner : {local.min, local.max, spy::Vec2(local.min.x, local.max.y),
-                                 spy::Vec2(local.max.x, local.min.y)}) {
-            spy::Vec2 p = spy::UIWorldToScreenPoint(m_canvas->EventCamera(),
-                                                    object.TransformPoint(spy::Vec3(corner, 0.0f)));
+        for (spy::Vec2 corner :
+             {local.min, local.max, spy::Vec2(local.min.x, local.max.y), spy::Vec2(local.max.x, local.min.y)}) {
+            spy::Vec2 p =
+                spy::UIWorldToScreenPoint(m_canvas->EventCamera(), object.TransformPoint(spy::Vec3(corner, 0.0f)));
             lo = glm::min(lo, p);
             hi = glm::max(hi, p);
         }

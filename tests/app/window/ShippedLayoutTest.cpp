@@ -75,7 +75,8 @@ const std::vector<SceneStates>& AllScenes()
 {
     static const std::vector<SceneStates> scenes = [] {
         std::vector<SceneStates> s;
-        s.push_back({"Cover", {{"title", {Frames(3)}}, {"settings", {Frames(3), Click("Canvas/SettingsButton"), Frames(2)}}}});
+        s.push_back(
+            {"Cover", {{"title", {Frames(3)}}, {"settings", {Frames(3), Click("Canvas/SettingsButton"), Frames(2)}}}});
         s.push_back({"LevelSelector", {{"levels", {Frames(3)}}}});
         s.push_back({"Menu",
                      {{"menu", {Frames(5)}},
@@ -91,25 +92,33 @@ const std::vector<SceneStates>& AllScenes()
         study.push_back({"PanPanel", {Frames(3)}, firstRun});
         for (const char* panel : {"OrbitPanel", "ZoomInPanel", "ZoomOutPanel"})
             study.push_back({panel,
-                             {Frames(3), {{"activate", "Tutorial/PanPanel"}, {"active", false}},
-                              {{"activate", std::string("Tutorial/") + panel}}, Frames(1)},
+                             {Frames(3),
+                              {{"activate", "Tutorial/PanPanel"}, {"active", false}},
+                              {{"activate", std::string("Tutorial/") + panel}},
+                              Frames(1)},
                              firstRun});
         s.push_back({"Level1", study});
         s.push_back({"Level2", GameLevel(true)});
         s.push_back({"Garden", GameLevel(false)});
         s.push_back({"Street", GameLevel(true)});
         std::vector<State> workshop = FrameworkLevel();
-        workshop.push_back({"tooltip", {Wait(1), {{"clickFirst", "Canvas/HorizontalView/Viewport/Content"}}, Wait(0.5)}});
+        workshop.push_back(
+            {"tooltip", {Wait(1), {{"clickFirst", "Canvas/HorizontalView/Viewport/Content"}}, Wait(0.5)}});
         s.push_back({"Workshop", workshop});
         std::vector<State> meadow = FrameworkLevel();
         meadow.push_back({"tooltip", {Wait(1), {{"clickFirst", "Canvas/VerticalView/Viewport/Content"}}, Wait(0.5)}});
         s.push_back({"Meadow", meadow});
         std::vector<State> seaside = FrameworkLevel();
         seaside.push_back({"dialog-2", {Frames(3), Click("Canvas/DialogPanel"), Frames(2)}});
-        seaside.push_back({"dialog-3", {Frames(3), Click("Canvas/DialogPanel"), Click("Canvas/DialogPanel"), Frames(2)}});
-        seaside.push_back({"hint", {Frames(3), Click("Canvas/DialogPanel"), Click("Canvas/DialogPanel"),
-                                    Click("Canvas/DialogPanel"), Frames(2)}});
+        seaside.push_back(
+            {"dialog-3", {Frames(3), Click("Canvas/DialogPanel"), Click("Canvas/DialogPanel"), Frames(2)}});
+        seaside.push_back({"hint",
+                           {Frames(3), Click("Canvas/DialogPanel"), Click("Canvas/DialogPanel"),
+                            Click("Canvas/DialogPanel"), Frames(2)}});
         s.push_back({"Seaside", seaside});
+        std::vector<State> pond = FrameworkLevel();
+        pond.push_back({"tooltip", {Wait(1), {{"clickFirst", "Canvas/HorizontalView/Viewport/Content"}}, Wait(0.5)}});
+        s.push_back({"Pond", pond});
         return s;
     }();
     return scenes;
@@ -132,7 +141,8 @@ bool HasCyrillic(const std::string& text)
 
 bool HasLatin(const std::string& text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 /// Texts that are the same in every language: the game's name and the leaderboard's made-up players.
@@ -224,13 +234,13 @@ TEST_P(ShippedLayout, EveryPanelFitsEveryScreenInBothLanguages)
     for (const State& state : scene->states)
         for (const Size& size : kSizes)
             for (const char* language : kLanguages) {
-                SCOPED_TRACE(fmt::format("{} {} at {}x{} in {}", scene->scene, state.name, size.width, size.height,
-                                         language));
+                SCOPED_TRACE(
+                    fmt::format("{} {} at {}x{} in {}", scene->scene, state.name, size.width, size.height, language));
                 for (const std::string& problem : Look(*scene, state, size, language, shots)) ADD_FAILURE() << problem;
             }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, ShippedLayout,
                          ::testing::Values("Cover", "LevelSelector", "Menu", "Level1", "Level2", "Garden", "Street",
-                                           "Workshop", "Meadow", "Seaside"),
+                                           "Workshop", "Meadow", "Seaside", "Pond"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -19,7 +19,12 @@ SPY_DEFINE_TYPE(MultiLanguageFieldTracker)
     t.Field<&MultiLanguageFieldTracker::LanguageValue>("LanguageValue");
 }
 
-void MultiLanguageFieldTracker::OnCreate() { OverwriteFieldData(GlobalSetting::CurrentLanguage); }
+void MultiLanguageFieldTracker::OnCreate()
+{
+    // The player's stored language, whichever object of the scene is made first.
+    GlobalSetting::InitializeSetting();
+    OverwriteFieldData(GlobalSetting::CurrentLanguage);
+}
 
 void MultiLanguageFieldTracker::OnEnable()
 {

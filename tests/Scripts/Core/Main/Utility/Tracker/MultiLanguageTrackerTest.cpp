@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/services/PreferencesStore.h"
 #include "engine/ui/InputModeText.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
@@ -29,7 +30,8 @@ json Label(const std::string& name, json records, bool enabled = true)
                           {{"type", "MultiLanguageTextTracker"}, {"enabled", enabled}, {"LanguageValue", records}}})}};
 }
 
-/// Labels, a flag and two volume trackers; nothing initialises the settings.
+/// Labels, a flag and two volume trackers; nothing but the trackers themselves initialises the
+/// settings.
 struct Trackers : ::testing::Test {
     spytest::SceneWorld scene;
     void SetUp() override
@@ -67,7 +69,7 @@ struct Trackers : ::testing::Test {
 
 TEST_F(Trackers, LanguageTrackersShowTheCurrentLanguageAndFollowItsChanges)
 {
-    EXPECT_FALSE(GlobalSetting::IsInitialized()) << "a tracker's start reads the language without initialising";
+    EXPECT_TRUE(GlobalSetting::IsInitialized()) << "a tracker's start loads the settings record before it reads it";
     EXPECT_EQ(Text("Hello"), "Hello") << "the first record of a key wins";
     EXPECT_EQ(FlagPath(), "flags/en");
 
@@ -97,11 +99,11 @@ TEST_F(Trackers, ALanguageTrackerDisabledDuringAChangeShowsTheOldTextUntilTheNex
 
 TEST_F(Trackers, VolumeTrackersFollowTheirVolumeFromTheirStartUntilFirstDisabled)
 {
-    EXPECT_FLOAT_EQ(Volume("Music"), 1.0f) << "the uninitialised record's volume";
-    EXPECT_FLOAT_EQ(Volume("Effects"), 1.0f);
+    EXPECT_FLOAT_EQ(Volume("Music"), 0.5f) << "the settings asset's default, loaded by the tracker's start";
+    EXPECT_FLOAT_EQ(Volume("Effects"), 0.5f);
     GlobalSetting::ChangeMusicVolume(0.3f);
     EXPECT_FLOAT_EQ(Volume("Music"), 0.3f);
-    EXPECT_FLOAT_EQ(Volume("Effects"), 1.0f) << "initialisation announces nothing";
+    EXPECT_FLOAT_EQ(Volume("Effects"), 0.5f) << "a music change leaves the sound effects";
     GlobalSetting::ChangeSoundVolume(0.7f);
     EXPECT_FLOAT_EQ(Volume("Effects"), 0.7f);
     EXPECT_FLOAT_EQ(Volume("Music"), 0.3f);
@@ -126,8 +128,9 @@ TEST(MultiLanguageFieldTracker, WritesAnotherComponentsTextFieldBeforeItsHooksAn
     spytest::SceneWorld scene;
     spytest::framework::WriteSettings(scene);
     spy::LogCapture log;
-    // Every new world starts the settings afresh: the language is set once it stands.
-    scene.BeforeLoad([](spy::World&) { GlobalSetting::CurrentLanguage = "Русский"; });
+    // The player chose Russian in an earlier run; the tracker's creation loads the settings record.
+    auto prefs = spy::PreferencesStore::OpenInMemory();
+    prefs->SetString("Language", "Русский");
     scene.Start(
         {{"objects",
           json::array(
@@ -139,7 +142,8 @@ TEST(MultiLanguageFieldTracker, WritesAnotherComponentsTextFieldBeforeItsHooksAn
                       tracker("InputModeText", "mouseText", Texts({{"English", "Drag"}, {"Русский", "Тяните"}})),
                       {{"type", "InputModeText"}, {"touchText", "Swipe"}, {"mouseText", "Drag"}},
                       tracker("BannerAd", "text", Texts({{"English", "x"}, {"Русский", "y"}})),
-                      tracker("InputModeText", "enabled", Texts({{"English", "x"}, {"Русский", "y"}}))})}}})}});
+                      tracker("InputModeText", "enabled", Texts({{"English", "x"}, {"Русский", "y"}}))})}}})}},
+        0, std::move(prefs));
     scene.Frames(1);
     spy::SceneObject* hint = scene.Find("Hint");
     auto* mode = hint->GetComponent<spy::InputModeText>();
