@@ -192,7 +192,8 @@ SceneObject* PickObject(World& world, const Camera& camera, Vec2 screenPoint, co
         const Canvas* best = nullptr;
         SceneObject* hit = nullptr;
         for (Canvas* canvas : layout->Canvases()) {
-            if (!canvas->IsRootCanvas() || canvas->EventCamera() || !InScene(canvas->Owner(), options.skipScene)) continue;
+            if (!canvas->IsRootCanvas() || canvas->EventCamera() || !InScene(canvas->Owner(), options.skipScene))
+                continue;
             if (best && canvas->sortingOrder < best->sortingOrder) continue;
             SceneObject* top = nullptr;
             std::vector<SceneObject*> pending{&canvas->Owner()};
@@ -202,7 +203,8 @@ SceneObject* PickObject(World& world, const Camera& camera, Vec2 screenPoint, co
                 if (!o->IsActiveInHierarchy()) continue;
                 // The canvas itself covers the screen: it is no pick.
                 if (o != &canvas->Owner())
-                    if (UIRect* rect = o->GetComponent<UIRect>(); rect && rect->ContainsScreenPoint(screenPoint, nullptr))
+                    if (UIRect* rect = o->GetComponent<UIRect>();
+                        rect && rect->ContainsScreenPoint(screenPoint, nullptr))
                         top = o;
                 for (std::size_t i = o->ChildCount(); i-- > 0;) pending.push_back(o->Child(i));
             }

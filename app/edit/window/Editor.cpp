@@ -121,7 +121,11 @@ std::string Escape(const std::string& part)
 
 Editor::Editor(SdlWindow& window, World& world, ContentLibrary& library, SdlInput& input,
                std::unique_ptr<EditSession> session, Options options)
-    : m_window(window), m_world(world), m_library(library), m_input(input), m_session(std::move(session)),
+    : m_window(window),
+      m_world(world),
+      m_library(library),
+      m_input(input),
+      m_session(std::move(session)),
       m_options(std::move(options))
 {
     m_view = std::make_unique<EditorView>(m_world, m_library, *m_session);
@@ -177,14 +181,15 @@ std::optional<Vec2> Editor::WindowPointOf(const std::string& id) const
 {
     for (const Widget& w : m_widgets) {
         if (w.id != id) continue;
-        Vec2 centre = w.line ? w.at + Vec2(std::cos(glm::radians(w.angle)), -std::sin(glm::radians(w.angle))) *
-                                          (w.size.x * 0.8f)
-                             : w.at + w.size * 0.5f;
+        Vec2 centre =
+            w.line ? w.at + Vec2(std::cos(glm::radians(w.angle)), -std::sin(glm::radians(w.angle))) * (w.size.x * 0.8f)
+                   : w.at + w.size * 0.5f;
         const Vec2 screen = ScreenSize();
         const Vec4 area = ScaledOutput::FitArea(static_cast<int>(screen.x), static_cast<int>(screen.y),
                                                 m_window.DrawableWidth(), m_window.DrawableHeight());
         const Vec2 drawable(area.x + centre.x * area.z / screen.x, area.y + (screen.y - centre.y) * area.w / screen.y);
-        const float sx = static_cast<float>(m_window.Width()) / static_cast<float>(std::max(1, m_window.DrawableWidth()));
+        const float sx =
+            static_cast<float>(m_window.Width()) / static_cast<float>(std::max(1, m_window.DrawableWidth()));
         const float sy =
             static_cast<float>(m_window.Height()) / static_cast<float>(std::max(1, m_window.DrawableHeight()));
         return Vec2(drawable.x * sx, (static_cast<float>(m_window.DrawableHeight()) - drawable.y) * sy);
@@ -225,10 +230,7 @@ Camera* Editor::EditorCamera() const
     return o && !Playing() ? o->GetComponent<Camera>() : nullptr;
 }
 
-SceneObject* Editor::Primary() const
-{
-    return m_selection.empty() ? nullptr : m_view->ObjectOf(m_selection.back());
-}
+SceneObject* Editor::Primary() const { return m_selection.empty() ? nullptr : m_view->ObjectOf(m_selection.back()); }
 
 // ---------------------------------------------------------------------------------------------
 // The camera.
@@ -427,13 +429,14 @@ void Editor::LayoutInspector()
         Widget l = Box(Vec2(left + 6.0f + 12.0f * static_cast<float>(depth), 0.0f), Vec2(labelWidth, kRow), color, cut);
         l.fontSize = 13;
         l.textColor = kMuted;
-        const bool editing = m_entry.active && ("value:" + m_entry.what + ":" + m_entry.component + ":" +
-                                                std::to_string(m_entry.index) + ":" + m_entry.field + ":" +
-                                                m_entry.pointer) == id;
+        const bool editing =
+            m_entry.active && ("value:" + m_entry.what + ":" + m_entry.component + ":" + std::to_string(m_entry.index) +
+                               ":" + m_entry.field + ":" + m_entry.pointer) == id;
         std::string shown = editing ? m_entry.text + "|" : value;
         const std::size_t room = static_cast<std::size_t>((kInspectorWidth - 166.0f) / 7.2f);
         // Long values show their end while typed, their start otherwise.
-        if (shown.size() > room) shown = editing ? "…" + shown.substr(shown.size() - room + 1) : shown.substr(0, room - 1) + "…";
+        if (shown.size() > room)
+            shown = editing ? "…" + shown.substr(shown.size() - room + 1) : shown.substr(0, room - 1) + "…";
         Widget v = Box(Vec2(left + 160.0f, 0.0f), Vec2(kInspectorWidth - 166.0f, kRow),
                        editing ? kEditing : Vec4(0.15f, 0.16f, 0.2f, 1.0f), shown, id);
         v.fontSize = 13;
@@ -454,7 +457,8 @@ void Editor::LayoutInspector()
         header(m_selection.empty() ? "Nothing selected" : "");
     } else {
         SceneOutline& outline = m_session->Outline();
-        header(outline.PathOf(*object) + (m_selection.size() > 1 ? fmt::format("  (+{})", m_selection.size() - 1) : ""));
+        header(outline.PathOf(*object) +
+               (m_selection.size() > 1 ? fmt::format("  (+{})", m_selection.size() - 1) : ""));
         // Findable: its kind or target entry.
         std::string findable = "no";
         const TypeInfo* own = TypeRegistry::Find("HiddenObject");
@@ -498,8 +502,7 @@ void Editor::LayoutInspector()
                 std::string label(f->name);
                 if (container && !value.empty()) label = (m_openFields.count(openKey) ? "▾ " : "▸ ") + label;
                 row(label, shown, base);
-                if (container && !value.empty())
-                    rows[rows.size() - 2].id = "open:" + openKey;
+                if (container && !value.empty()) rows[rows.size() - 2].id = "open:" + openKey;
                 if (!container || !m_openFields.count(openKey)) continue;
                 // The parts of a list, a record or an event, each editable as a value of its own.
                 auto parts = [&](auto& self, const json& v, const std::string& pointer, int depth) -> void {
@@ -540,8 +543,8 @@ void Editor::LayoutBottom()
     const Vec2 s = ScreenSize();
     const float top = s.y - kBottom;
     m_widgets.push_back(Box(Vec2(0.0f, top), Vec2(s.x, kBottom), kPanel));
-    std::string title =
-        m_palette ? "Palette: a click adds a copy at the view's centre" : "Check: " + (m_checkState.empty() ? "not run" : m_checkState);
+    std::string title = m_palette ? "Palette: a click adds a copy at the view's centre"
+                                  : "Check: " + (m_checkState.empty() ? "not run" : m_checkState);
     m_widgets.push_back(Box(Vec2(0.0f, top), Vec2(s.x, kRow), kHeader, title));
     float y = top + kRow + 2.0f;
     if (!m_message.empty()) {
@@ -821,8 +824,9 @@ void Editor::OnMouseDown(Vec2 at, int button, bool ctrl, bool alt, bool shift)
         return;
     }
     if (button == SDL_BUTTON_RIGHT || button == SDL_BUTTON_MIDDLE) {
-        if (InView(at)) m_drag.kind = (button == SDL_BUTTON_MIDDLE || shift || m_camera.flat) ? Drag::Kind::Pan
-                                                                                                : Drag::Kind::Camera;
+        if (InView(at))
+            m_drag.kind =
+                (button == SDL_BUTTON_MIDDLE || shift || m_camera.flat) ? Drag::Kind::Pan : Drag::Kind::Camera;
         return;
     }
     if (button != SDL_BUTTON_LEFT) return;
@@ -886,10 +890,10 @@ void Editor::OnMouseMove(Vec2 at)
         Camera* camera = EditorCamera();
         if (!camera) break;
         // The point under the pointer stays under it.
-        const float unitsPerPixel = m_camera.flat ? 2.0f * m_camera.size / ScreenSize().y
-                                                  : 2.0f * m_camera.distance *
-                                                        std::tan(glm::radians(m_camera.fieldOfView) / 2.0f) /
-                                                        ScreenSize().y;
+        const float unitsPerPixel =
+            m_camera.flat
+                ? 2.0f * m_camera.size / ScreenSize().y
+                : 2.0f * m_camera.distance * std::tan(glm::radians(m_camera.fieldOfView) / 2.0f) / ScreenSize().y;
         const SceneObject& o = camera->Owner();
         m_camera.pivot -= (o.Right() * delta.x - o.Up() * delta.y) * unitsPerPixel;
         PlaceCamera();
@@ -1030,7 +1034,8 @@ void Editor::Click(const std::string& id, bool ctrl)
         const std::string rest = id.substr(7);
         const std::size_t colon = rest.rfind(':');
         if (!m_selection.empty())
-            Report(m_session->RemoveComponent(m_selection.back(), rest.substr(0, colon), std::stoul(rest.substr(colon + 1))),
+            Report(m_session->RemoveComponent(m_selection.back(), rest.substr(0, colon),
+                                              std::stoul(rest.substr(colon + 1))),
                    "component removed");
     } else if (id == "addcomponent") {
         Entry entry;
@@ -1090,7 +1095,8 @@ void Editor::Click(const std::string& id, bool ctrl)
         if (field && field->type->kind == FieldKind::Enum && entry.pointer.empty() && part.is_string()) {
             const auto& names = field->type->enumNames;
             auto it = std::find(names.begin(), names.end(), part.get<std::string>());
-            std::size_t next = it == names.end() ? 0 : (static_cast<std::size_t>(it - names.begin()) + 1) % names.size();
+            std::size_t next =
+                it == names.end() ? 0 : (static_cast<std::size_t>(it - names.begin()) + 1) % names.size();
             Report(m_session->Set(entry.object, entry.component, entry.index, entry.field, std::string(names[next])));
             return;
         }
@@ -1388,7 +1394,8 @@ void Editor::AddFromPalette(const std::string& path)
     if (m_camera.flat) at.z = 0.0f;
     std::optional<ObjectKey> parent;
     if (!m_selection.empty())
-        if (OutlineObject* o = m_session->Outline().Find(m_selection.back()); o && o->parent && !o->parent->InsideCopy())
+        if (OutlineObject* o = m_session->Outline().Find(m_selection.back());
+            o && o->parent && !o->parent->InsideCopy())
             parent = o->parent->Key();
     std::vector<std::string> taken;
     for (const auto& r : m_session->Outline().Roots()) taken.push_back(r->name);

@@ -76,8 +76,7 @@ void EditorOverlay::Show(World& world, const std::vector<Widget>& widgets, float
         const Vec2 position(w.at.x, screenHeight - w.at.y);
         if (rect->anchoredPosition != position) rect->SetAnchoredPosition(position);
         if (rect->sizeDelta != w.size) rect->SetSizeDelta(w.size);
-        if (slot.shown.angle != w.angle || slot.shown.line != w.line)
-            o->SetLocalEulerAngles(Vec3(0.0f, 0.0f, w.angle));
+        if (slot.shown.angle != w.angle || slot.shown.line != w.line) o->SetLocalEulerAngles(Vec3(0.0f, 0.0f, w.angle));
         image->color = w.color;
         if (label) {
             if (t->IsActiveSelf() == w.text.empty()) t->SetActive(!w.text.empty());

@@ -34,7 +34,6 @@ namespace {
 const std::filesystem::path kBuilt = SPYGLASS_BUILT_CONTENT;
 
 /// The frame just drawn, top row first.
-[[maybe_unused]]
 heatmap::Picture Grab(SdlWindow& window)
 {
     using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
@@ -197,8 +196,7 @@ TEST(EditorWindow, APickADragOfTheHandleAnUndoASaveAndAPlayTestAndBack)
             EXPECT_TRUE(editor.GetWorld().EditMode());
             EXPECT_EQ(editor.Selection(), std::vector<ObjectKey>{*book}) << "the selection as it was";
             ASSERT_NE(editor.EditorCamera(), nullptr);
-            EXPECT_LT(glm::length(editor.EditorCamera()->Owner().Position() - cameraBefore), 1e-4f)
-                << "and the camera";
+            EXPECT_LT(glm::length(editor.EditorCamera()->Owner().Position() - cameraBefore), 1e-4f) << "and the camera";
             // An unsaved change, then the window's close: the editor asks first.
             Push(Key(SDLK_d, KMOD_LCTRL));
             {
@@ -219,8 +217,23 @@ TEST(EditorWindow, APickADragOfTheHandleAnUndoASaveAndAPlayTestAndBack)
         default: break;
         }
     };
+    // The drawn frame shows the x handle, red, where the editor says it is.
+    bool handleSeen = false;
+    options.onDrawn = [&](Editor& editor, SdlWindow& window) {
+        if (handleSeen || editor.Selection().empty() || editor.Playing()) return;
+        auto handle = editor.WindowPointOf("handle:x");
+        if (!handle) return;
+        heatmap::Picture frame = Grab(window);
+        const int x = static_cast<int>(handle->x * window.DrawableWidth() / window.Width());
+        const int y = static_cast<int>(handle->y * window.DrawableHeight() / window.Height());
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) + x) * 4;
+        EXPECT_GT(frame.rgba[i], 200) << "red";
+        EXPECT_LT(frame.rgba[i + 1], 120);
+        handleSeen = true;
+    };
     LogCapture log;
     EXPECT_EQ(RunEditor(options), 0);
+    EXPECT_TRUE(handleSeen);
     EXPECT_EQ(step, 9) << "every step ran before the window closed";
     // The fixture's level has no finish panel: the game says so when it starts in the play-test,
     // and only then (its hooks do not run while it is edited).
@@ -309,27 +322,4 @@ TEST(EditorWindow, ARegionDraggedOutOnTheFlatPictureAndNamedBecomesATargetOfTheL
     };
     EXPECT_EQ(RunEditor(options), 0);
     EXPECT_EQ(step, 4);
-}
-
-TEST(EditorWindow, DebugShots)
-{
-    if (!std::getenv("EDSCENE")) GTEST_SKIP();
-    spytest::ScratchDir dir("spyglass-editor");
-    const std::filesystem::path content = dir.Path() / "content";
-    std::filesystem::copy(kBuilt, content, std::filesystem::copy_options::recursive);
-    EditorOptions options;
-    options.content = content;
-    options.scene = content / "scenes" / std::getenv("EDSCENE");
-    options.frameLimit = 30;
-    options.onFrame = [&](Editor& editor, SdlWindow&) {
-        const long frame = static_cast<long>(editor.GetWorld().Time().FrameCount());
-        if (frame == 10 && std::getenv("EDSELECT"))
-            if (OutlineObject* o = editor.Session().Outline().Find(std::getenv("EDSELECT"))) editor.Select(o->Key(), false);
-        if (frame == 12 && std::getenv("EDTOOL") && std::string(std::getenv("EDTOOL")) == "palette") Push(Key(SDLK_w));
-    };
-    options.onDrawn = [&](Editor& editor, SdlWindow& window) {
-        const long frame = static_cast<long>(editor.GetWorld().Time().FrameCount());
-        if (frame == 20) (void)heatmap::WritePng("/tmp/edshots/shot.png", Grab(window));
-    };
-    EXPECT_EQ(RunEditor(options), 0);
 }
