@@ -79,7 +79,9 @@ void PickAmongObjects(benchmark::State& state, bool pick)
         std::filesystem::temp_directory_path() / fmt::format("spyglass-pick-bench-{}", ::getpid());
     std::filesystem::create_directories(root / "scenes");
     json objects = json::array();
-    objects.push_back({{"name", "Main Camera"}, {"position", {0, 40, -160}}, {"rotation", {15, 0, 0}},
+    objects.push_back({{"name", "Main Camera"},
+                       {"position", {0, 40, -160}},
+                       {"rotation", {15, 0, 0}},
                        {"components", json::array({{{"type", "Camera"}}})}});
     const int side = static_cast<int>(std::ceil(std::sqrt(count)));
     for (int i = 0; i < count; ++i)
