@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Screen.h"
+#include "engine/services/OutputFile.h"
 #include "engine/spatial/BoxCollider2D.h"
 #include "engine/spatial/Camera.h"
 #include "engine/spatial/Collider.h"
@@ -108,10 +109,15 @@ Result<Picture> ReadPng(const std::filesystem::path& file)
 
 Result<void> WritePng(const std::filesystem::path& file, const Picture& picture)
 {
-    if (!stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(),
-                        picture.width * 4))
-        return MakeError(fmt::format("{}: cannot write the picture", file.string()));
-    return {};
+    // Encoded in memory first: the file is written whole or not at all.
+    std::string encoded;
+    auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &encoded, picture.width, picture.height, 4, picture.rgba.data(),
+                                picture.width * 4))
+        return MakeError(fmt::format("{}: cannot encode the picture", file.string()));
+    return WriteOutputFile(file, encoded);
 }
 
 Picture RenderHeatmap(const Picture& background, const std::vector<Tap>& taps)

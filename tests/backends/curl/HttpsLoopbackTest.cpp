@@ -244,6 +244,10 @@ TEST(HttpsLoopback, BadRepliesFromTheServerFaultTheReadOrGiveNoTime)
         case 0: res.set_content("<html>not json</html>", "text/html"); break;
         case 1: res.set_content(R"("soon")", "application/json"); break;
         case 2: res.set_content("3.5e15", "application/json"); break;
+        case 3: res.set_content("-9223372036854775808", "application/json"); break;
+        case 4: res.set_content("86400000.5", "application/json"); break;
+        // 200 KB of brackets: printing the value in the warning once ran the stack out.
+        case 5: res.set_content(std::string(100'000, '[') + std::string(100'000, ']'), "application/json"); break;
         default: res.status = 500; break;
         }
     });
@@ -259,9 +263,14 @@ TEST(HttpsLoopback, BadRepliesFromTheServerFaultTheReadOrGiveNoTime)
     });
     scene.Start({{"objects", {{{"name", "Manager"}, {"components", {{{"type", "DailyRewardManager"}}}}}}}});
     auto* manager = scene.Get<DailyRewardManager>("Manager");
-    const char* warnings[] = {"got a reply that is not JSON", "is \"soon\", not an offset", "is 3.5e+15, not an offset",
+    const char* warnings[] = {"got a reply that is not JSON",
+                              "is \"soon\", not a whole number of milliseconds",
+                              "is 3.5e+15, not a whole number of milliseconds within ten years",
+                              "is -9223372036854775808, not a whole number of milliseconds within ten years",
+                              "is 86400000.5, not a whole number of milliseconds",
+                              "got a reply nested deeper than 64 levels",
                               "failed: HTTP status 500"};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(warnings[i]);
         which = i;
         bool called = false;
