@@ -7,13 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/backends/sdl_gl/detail/DrawList.h"
+#include "engine/backends/sdl_gl/detail/Gl.h"
 #include "engine/backends/sdl_gl/detail/TextRaster.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -37,7 +37,8 @@ namespace spy {
 
 namespace {
 
-constexpr const char* kVertexShader = R"(#version 330 core
+// The shader language header (desktop or ES) goes before each of these.
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -66,7 +67,7 @@ void main()
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -113,7 +114,8 @@ bool Alive(std::uint64_t key)
 Result<GLuint> CompileShader(GLenum kind, const char* source)
 {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {GlShaderHeader(), source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -274,9 +276,9 @@ GlRenderer::~GlRenderer() = default;
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::Create()
 {
-    if (epoxy_gl_version() < 33)
-        return MakeError(fmt::format("GlRenderer: needs a current OpenGL 3.3 context, found version {}.{}",
-                                     epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+    if (std::string found; !CurrentGlContextIsUsable(found))
+        return MakeError(
+            fmt::format("GlRenderer: needs a current OpenGL 3.3 or OpenGL ES 3.0 context, found {}", found));
     auto vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
     if (!vs) return vs.GetError();
     auto fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);

@@ -38,7 +38,8 @@ struct RenderStats {
     int meshUploads = 0;
 };
 
-/// Draws a world with OpenGL 3.3 into the current framebuffer.
+/// Draws a world with OpenGL 3.3 core or OpenGL ES 3.0 (WebGL 2) into the current framebuffer:
+/// one source for both, the shader language header picked for the current context.
 ///
 /// A frame: the colour is cleared to the main camera's backgroundColor; every enabled camera
 /// then draws, in depth order (ties in scene order), clearing depth only: its DrawList (opaque
@@ -75,7 +76,7 @@ struct RenderStats {
 class GlRenderer {
 public:
     /// Compiles the shaders and makes the shared buffers in the current context; fails when no
-    /// OpenGL 3.3 context is current or a shader does not build.
+    /// OpenGL 3.3 or OpenGL ES 3.0 context is current or a shader does not build.
     static Result<std::unique_ptr<GlRenderer>> Create();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
