@@ -17,6 +17,7 @@ namespace spy {
 namespace {
 
 std::atomic<bool> g_limited{false};
+std::atomic<bool> g_noNewFiles{false};
 std::atomic<std::uint64_t> g_spaceLeft{0};
 std::atomic<std::uint64_t> g_tempCounter{0};
 
@@ -38,10 +39,11 @@ Result<void> WriteInPlace(const std::filesystem::path& file, std::string_view by
 
 } // namespace
 
-void SimulatedDiskSpace::Set(std::optional<std::uint64_t> bytes)
+void SimulatedDiskSpace::Set(std::optional<std::uint64_t> bytes, bool newFiles)
 {
     g_spaceLeft.store(bytes.value_or(0));
     g_limited.store(bytes.has_value());
+    g_noNewFiles.store(bytes.has_value() && !newFiles);
 }
 
 std::size_t SimulatedDiskSpace::Take(std::size_t wanted)
@@ -54,6 +56,10 @@ std::size_t SimulatedDiskSpace::Take(std::size_t wanted)
     } while (!g_spaceLeft.compare_exchange_weak(left, left - taken));
     return static_cast<std::size_t>(taken);
 }
+
+bool SimulatedDiskSpace::Exhausted() { return g_limited.load() && g_spaceLeft.load() == 0; }
+
+bool SimulatedDiskSpace::RefusesNewFiles() { return g_noNewFiles.load(); }
 
 int WriteAll(int fd, std::string_view bytes)
 {
@@ -76,7 +82,8 @@ Result<void> WriteOutputFile(const std::filesystem::path& file, std::string_view
 {
     struct stat info {};
     const bool exists = ::stat(file.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) return MakeError(fmt::format("{}: cannot write the file: it is a folder", file.string()));
+    if (exists && S_ISDIR(info.st_mode))
+        return MakeError(fmt::format("{}: cannot write the file: it is a folder", file.string()));
     if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(file, bytes);
 
     // The link stays a link: the new file goes where it points.
@@ -94,7 +101,9 @@ Result<void> WriteOutputFile(const std::filesystem::path& file, std::string_view
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder / fmt::format(".{}.{}-{}.part", target.filename().string(), ::getpid(), g_tempCounter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = SimulatedDiskSpace::RefusesNewFiles()
+                 ? (errno = ENOSPC, -1)
+                 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return WriteError(file, errno);
     }
     if (fd < 0) return WriteError(file, EEXIST);

@@ -27,10 +27,15 @@ int WriteAll(int fd, std::string_view bytes);
 /// it writes what fits and fails for lack of space. Process-wide and thread-safe.
 class SimulatedDiskSpace {
 public:
-    /// From now on, `bytes` more bytes fit; none lifts the limit (the default).
-    static void Set(std::optional<std::uint64_t> bytes);
+    /// From now on, `bytes` more bytes fit; none lifts the limit (the default). Without
+    /// `newFiles`, the disk has no room for a new file's name either (no free entry).
+    static void Set(std::optional<std::uint64_t> bytes, bool newFiles = true);
     /// How many of `wanted` bytes fit, taken from the budget: all of them without a limit.
     static std::size_t Take(std::size_t wanted);
+    /// Whether a limit is set and nothing is left of it.
+    static bool Exhausted();
+    /// Whether new files cannot be made.
+    static bool RefusesNewFiles();
 };
 
 } // namespace spy

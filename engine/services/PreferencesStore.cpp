@@ -1,6 +1,7 @@
 #include "engine/services/PreferencesStore.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
+#include "engine/services/OutputFile.h"
 #include "engine/services/detail/SpaceLimitedVfs.h"
 
 namespace spy {
@@ -120,12 +122,44 @@ bool MeansBadFile(int extendedCode)
     }
 }
 
-/// Whether a failure came from a disk without room: the file is fine, writing it is not.
-bool MeansNoSpace(sqlite3* db, int extendedCode)
+/// Whether the disk of `file` has no room left for data or for another file's entry.
+bool DiskHasNoRoom(const std::string& file)
+{
+    if (SimulatedDiskSpace::Exhausted()) return true;
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    struct statvfs disk {};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0) return false;
+    // A few pages left is no room: a journal or a log needs more than that.
+    const bool noBlocks = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < 64u * 1024u;
+    const bool noEntries = disk.f_files > 0 && disk.f_favail == 0;
+    return noBlocks || noEntries;
+}
+
+/// Whether a failure came from a disk without room: the file is fine, writing it is not. SQLite
+/// reports some of them as "unable to open" or an I/O error (no room for a journal's entry, or for
+/// the log's index), and its system error is not always the one that caused them, so the disk
+/// itself is asked.
+bool MeansNoSpace(sqlite3* db, int extendedCode, const std::string& file)
 {
     if ((extendedCode & 0xff) == SQLITE_FULL) return true;
     const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
-    return error == ENOSPC || error == EDQUOT;
+    if (error == ENOSPC || error == EDQUOT) return true;
+    const int primary = extendedCode & 0xff;
+    return (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && DiskHasNoRoom(file);
+}
+
+/// Waits for another process's lock in short, even steps for up to two seconds. SQLite's own
+/// waits grow to 100 ms each, so under heavy contention a waiter asleep misses every release to
+/// those that keep asking, and gives up while others save thousands of times.
+int WaitBriefly(void*, int attempt)
+{
+    // One wait at a time per thread: each begins with attempt 0.
+    thread_local std::chrono::steady_clock::time_point start;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) start = now;
+    if (now - start >= std::chrono::milliseconds(kSaveBusyTimeoutMs)) return 0;
+    sqlite3_sleep(attempt < 10 ? 0 : 1);
+    return 1;
 }
 
 struct OpenFailure {
@@ -258,14 +292,14 @@ struct WriteCheck {
 /// Rewrites every row, adds and removes one key, and rolls it all back. A file can pass the
 /// integrity check and still fail every save (a header whose write version this SQLite does not
 /// know); this finds it while it can still be moved aside, before a session keeps nothing.
-WriteCheck CheckWrites(sqlite3* db, detail::PreferencesStatements& s)
+WriteCheck CheckWrites(sqlite3* db, detail::PreferencesStatements& s, const std::string& name)
 {
     WriteCheck check;
-    auto note = [&check, db](int rc) {
+    auto note = [&check, db, &name](int rc) {
         if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW && check.rc == SQLITE_OK) {
             check.rc = rc;
             check.message = sqlite3_errmsg(db);
-            check.noSpace = MeansNoSpace(db, sqlite3_extended_errcode(db));
+            check.noSpace = MeansNoSpace(db, sqlite3_extended_errcode(db), name);
         }
         return check.rc == SQLITE_OK;
     };
@@ -326,7 +360,7 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
     // A disk without room can make any step fail, even with "unable to open" (no room for the
     // journal's name): that says nothing about the file.
     auto failWithDb = [&](int rc) {
-        return fail(sqlite3_errmsg(connection.db), MeansBadFile(rc), MeansNoSpace(connection.db, rc));
+        return fail(sqlite3_errmsg(connection.db), MeansBadFile(rc), MeansNoSpace(connection.db, rc, name));
     };
 
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
@@ -334,7 +368,7 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
     int rc = sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string reason = connection.db != nullptr ? sqlite3_errmsg(connection.db) : sqlite3_errstr(rc);
-        return fail(std::move(reason), MeansBadFile(rc), MeansNoSpace(connection.db, rc));
+        return fail(std::move(reason), MeansBadFile(rc), MeansNoSpace(connection.db, rc, name));
     }
     if (sqlite3_db_readonly(connection.db, "main") == 1) return fail("the file is read-only", false);
     sqlite3_busy_timeout(connection.db, kOpenBusyTimeoutMs);
@@ -362,7 +396,7 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         }
         if (rc != SQLITE_OK) return failWithDb(rc);
         // A lock held elsewhere or a full disk says nothing about the file; saves report those.
-        WriteCheck written = CheckWrites(connection.db, *connection.statements);
+        WriteCheck written = CheckWrites(connection.db, *connection.statements, name);
         if (written.noSpace) return fail("a test write failed: " + written.message, false, true);
         if (MeansBadFile(written.rc)) return fail("a test write failed: " + written.message, true);
     }
@@ -394,7 +428,7 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         Log::Warning("Preferences store " + Quoted(name) + " has " + std::to_string(skipped) +
                      " entries with an unknown type or a value that does not fit it; ignoring them");
     }
-    sqlite3_busy_timeout(connection.db, kSaveBusyTimeoutMs);
+    sqlite3_busy_handler(connection.db, &WaitBriefly, nullptr);
     return connection;
 }
 

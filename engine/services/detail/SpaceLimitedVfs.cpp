@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <mutex>
 
 #include "engine/services/OutputFile.h"
@@ -155,6 +156,16 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     auto* limited = reinterpret_cast<LimitedFile*>(file);
     limited->real = reinterpret_cast<sqlite3_file*>(limited + 1);
     limited->real->pMethods = nullptr;
+    file->pMethods = nullptr;
+    // A full disk has no room for a new journal's name either; SQLite then says "unable to open"
+    // with the system's error, as it does on a real disk with no free entry.
+    int exists = 1;
+    if (SimulatedDiskSpace::RefusesNewFiles() && name && (flags & SQLITE_OPEN_CREATE) &&
+        (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL)) &&
+        g_real->xAccess(g_real, name, SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK && !exists) {
+        errno = ENOSPC;
+        return SQLITE_CANTOPEN;
+    }
     int rc = g_real->xOpen(g_real, name, limited->real, flags, outFlags);
     const sqlite3_io_methods* methods = limited->real->pMethods;
     if (!methods) {

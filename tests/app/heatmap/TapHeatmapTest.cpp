@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/heatmap/TapHeatmap.h"
 #include "app/sim/ScenarioRunner.h"
 #include "engine/render/Screen.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/ScratchDir.h"
 
 using namespace spy;
@@ -90,7 +92,7 @@ TEST(TapHeatmap, HeatFollowsTheDensityOfTaps)
     EXPECT_GT(single[2], single[1]) << "a lone tap's surroundings stay blue";
 }
 
-TEST(TapHeatmap, ARunsTapsAreClassifiedAndDrawnOverTheLevelsLastPicture)
+TEST(TapHeatmap, ARunsTapsAreClassifiedAndDrawnOverTheLevelsPictureRenderedOnce)
 {
     int captures = 0;
     heatmap::TapHeatmap taps;
@@ -119,7 +121,7 @@ TEST(TapHeatmap, ARunsTapsAreClassifiedAndDrawnOverTheLevelsLastPicture)
             EXPECT_EQ(out.report["taps"][0]["scene"], "Search");
         }
     }
-    EXPECT_EQ(captures, 6) << "the level's picture is taken after each tap";
+    EXPECT_EQ(captures, 1) << "the level's picture is rendered once, after its first tap, for every run";
     ASSERT_EQ(taps.Levels(), std::vector<std::string>{"Search"});
     EXPECT_EQ(taps.TapsOf("Search").size(), 6u) << "both runs merged";
 
@@ -133,4 +135,35 @@ TEST(TapHeatmap, ARunsTapsAreClassifiedAndDrawnOverTheLevelsLastPicture)
     EXPECT_EQ(picture.Value().width, 1280);
     EXPECT_EQ(At(picture.Value(), 2, 2), (std::array<int, 3>{100, 50, 0})) << "the captured frame, darkened";
     EXPECT_FALSE(taps.Render("Elsewhere"));
+}
+
+TEST(TapHeatmap, TenThousandTapsRenderTheLevelOnceAndTakeUnderTwoSeconds)
+{
+    // Rendering the level after every tap once cost a tenth of a second a tap.
+    int captures = 0;
+    heatmap::TapHeatmap taps;
+    sim::Options options;
+    options.heatmap = &taps;
+    options.makeCapture = [&](World&) -> Result<std::unique_ptr<sim::FrameCapture>> {
+        return std::unique_ptr<sim::FrameCapture>(std::make_unique<SolidCapture>(&captures));
+    };
+    json steps = json::array({{{"frames", 2}}});
+    for (int i = 0; i < 10'000; ++i)
+        steps.push_back({{"tap", {{"screen", {300 + (i * 37) % 600, 200 + (i * 53) % 300}}}}});
+    // Clicks enough for every miss: the out-of-clicks panel would cover the level.
+    const json scenario = {{"content", kFixture.string()},
+                           {"scene", "Search"},
+                           {"prefs", {{"AvailableClicks", 100'000}}},
+                           {"steps", steps}};
+    const auto start = std::chrono::steady_clock::now();
+    sim::Outcome out = sim::RunScenario(scenario, kFixture, options);
+    ASSERT_EQ(out.exitCode, 0) << out.error;
+    spytest::ScratchDir dir("spyglass-heatmap");
+    auto written = taps.WriteAll(dir.Path());
+    ASSERT_TRUE(written) << written.Message();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(taps.TapsOf("Search").size(), 10'000u);
+    const double limit = spytest::kSanitized ? 10.0 : 2.0;
+    EXPECT_LT(seconds, limit) << "the whole session, its run and its heat map";
 }

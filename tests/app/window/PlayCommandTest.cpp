@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -17,6 +19,8 @@ namespace {
 
 const std::filesystem::path kFixture = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search";
 const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+/// Stands for a FIFO in place of a file's text.
+const std::string kFifo = "<fifo>";
 
 std::vector<std::string> Play(std::vector<std::string> args)
 {
@@ -64,6 +68,10 @@ TEST(PlayCommand, BadContentAndBadArgumentsExitWithStatusTwoAndOneLine)
           {"sounds/bad.wav", WrappingWav()}},
          {},
          "bad.wav: a WAVE chunk runs past the end of the file"},
+        {"a scene file that is a FIFO, which the first load once waited on for good",
+         {{"scenes/Main.json", kFifo}},
+         {},
+         "Main.json: not a regular file"},
         {"more frames than a long holds", {}, {"--frames", "99999999999999999999"}, "--frames takes a whole number"},
         {"more frames than the documented most", {}, {"--frames", "1000000001"}, "from 1 to 1000000000"},
         {"no frames", {}, {"--frames", "0"}, "--frames takes a whole number"},
@@ -88,7 +96,14 @@ TEST(PlayCommand, BadContentAndBadArgumentsExitWithStatusTwoAndOneLine)
             args.insert(args.end(), {"--content", kFixture.string(), "--scene", "Search"});
         } else {
             content.Write("scenes.json", R"({"scenes": ["Main"]})");
-            for (const auto& [path, text] : c.content) content.Write(path, text);
+            for (const auto& [path, text] : c.content) {
+                if (text != kFifo) {
+                    content.Write(path, text);
+                    continue;
+                }
+                std::filesystem::create_directories((content.Root() / path).parent_path());
+                ASSERT_EQ(mkfifo((content.Root() / path).c_str(), 0600), 0);
+            }
             args.insert(args.end(), {"--content", content.Root().string()});
         }
         if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
