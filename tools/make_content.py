@@ -11,7 +11,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from content import (ads, assets, cover, daily_reward, demo, first_run, framework_tour, garden, kitchen,  # noqa: E402
-                     level_selector, meadow, menu, models, pause_tour, seaside, street, study, workshop)
+                     level_selector, meadow, menu, models, pause_tour, recorded_session, seaside, street, study,
+                     workshop)
 from content.common import write  # noqa: E402
 
 # (scene name, module function that builds it), in build-index order: the title scene first, the
@@ -32,7 +33,7 @@ SCENES = [
 
 # Scenarios shipped with the content.
 SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, street.scenario, framework_tour.framework_tour,
-             seaside.scenario, pause_tour.pause_tour]
+             seaside.scenario, pause_tour.pause_tour, recorded_session.recorded_session]
 
 
 def main():
