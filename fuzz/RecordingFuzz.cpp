@@ -54,7 +54,8 @@ const std::vector<json::json_pointer>& Values()
             stack.pop_back();
             out.push_back(at);
             if (value->is_object()) {
-                for (auto it = value->rbegin(); it != value->rend(); ++it) stack.emplace_back(at / it.key(), &it.value());
+                for (auto it = value->rbegin(); it != value->rend(); ++it)
+                    stack.emplace_back(at / it.key(), &it.value());
             } else if (value->is_array()) {
                 for (std::size_t i = value->size(); i-- > 0;) stack.emplace_back(at / i, &(*value)[i]);
             }
@@ -127,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto it = scenario.find("prefs"); it != scenario.end() && it->is_string()) scenario.erase(it);
     }
     spy::sim::Outcome outcome = spy::sim::RunScenario(scenario, kScenarios);
-    if (verbose) std::fprintf(stderr, "%s: exit %d %s\n", at.to_string().c_str(), outcome.exitCode, outcome.error.c_str());
+    if (verbose)
+        std::fprintf(stderr, "%s: exit %d %s\n", at.to_string().c_str(), outcome.exitCode, outcome.error.c_str());
     if (outcome.exitCode < 0 || outcome.exitCode > 2) {
         std::fprintf(stderr, "RecordingFuzz: exit status %d\n", outcome.exitCode);
         std::abort();

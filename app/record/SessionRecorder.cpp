@@ -1,11 +1,14 @@
 #include "app/record/SessionRecorder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "app/sim/Utf8Json.h"
+#include "engine/core/GameTime.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Clock.h"
 #include "engine/services/OutputFile.h"
@@ -25,7 +28,10 @@ SessionRecorder::SessionRecorder(InputSource& source, SessionStart start) : m_so
 void SessionRecorder::BeginFrame(float seconds, const Screen& screen, int windowWidth, int windowHeight)
 {
     RecordedFrame& frame = m_frames.emplace_back();
-    frame.seconds = seconds;
+    // The length the frame will have, capped as the frame loop caps it: a stall of seconds (a
+    // window dragged, a loaded machine) is recorded as the step it became, which replays the
+    // same and stays within what a recorded frame may last.
+    frame.seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, GameTime::kMaxRealTimeStep) : 0.0f;
     if (screen.Width() != m_lastWidth || screen.Height() != m_lastHeight) {
         frame.width = m_lastWidth = screen.Width();
         frame.height = m_lastHeight = screen.Height();

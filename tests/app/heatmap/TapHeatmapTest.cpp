@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +53,14 @@ public:
 private:
     int* m_captures;
 };
+
+/// Processor time of this thread, in seconds.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 } // namespace
 
@@ -155,19 +163,25 @@ TEST(TapHeatmap, TenThousandTapsRenderTheLevelOnceAndTakeUnderTwoSeconds)
                            {"scene", "Search"},
                            {"prefs", {{"AvailableClicks", 100'000}}},
                            {"steps", steps}};
-    // The run itself is 20,000 frames of the level; re-rendering after every tap added minutes.
-    const auto start = std::chrono::steady_clock::now();
+    // Times are the processor's, not the wall clock's: the machine is shared. The run itself is
+    // 20,000 frames of the level; re-rendering after every tap added minutes.
+    const double start = CpuSeconds();
     sim::Outcome out = sim::RunScenario(scenario, kFixture, options);
     ASSERT_EQ(out.exitCode, 0) << out.error;
-    const double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double run = CpuSeconds() - start;
     EXPECT_EQ(captures, 1);
     EXPECT_EQ(taps.TapsOf("Search").size(), 10'000u);
     EXPECT_LT(run, spytest::kSanitized ? 60.0 : 20.0);
 
+    const double drawn = CpuSeconds();
+    auto picture = taps.Render("Search");
+    ASSERT_TRUE(picture) << picture.Message();
+    const double render = CpuSeconds() - drawn;
     spytest::ScratchDir dir("spyglass-heatmap");
-    const auto drawn = std::chrono::steady_clock::now();
-    auto written = taps.WriteAll(dir.Path());
-    ASSERT_TRUE(written) << written.Message();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - drawn).count();
-    EXPECT_LT(seconds, spytest::kSanitized ? 10.0 : 2.0) << "the heat of 10,000 taps over the picture, and its file";
+    const double encoded = CpuSeconds();
+    ASSERT_TRUE(heatmap::WritePng(dir.Path() / "Search.png", picture.Value()));
+    const double file = CpuSeconds() - encoded;
+    std::printf("[ heat map ] 10,000 taps: run %.2f s, picture %.3f s, file %.3f s\n", run, render, file);
+    EXPECT_LT(render + file, spytest::kSanitized ? 10.0 : 2.0)
+        << "the heat of 10,000 taps over the picture, and its file";
 }

@@ -47,7 +47,8 @@ TEST(FullDiskPlay, PlayStartsOnAFullDiskSaysOnceThatProgressCannotBeSavedAndSave
         bool noticeShown = false, stockKept = false;
         options.onFrame = [&](World& world, SdlWindow&) {
             const std::uint64_t frame = world.Time().FrameCount();
-            ClickData* clicks = HiddenObjectManager::Instance ? HiddenObjectManager::Instance->clickData.Get() : nullptr;
+            ClickData* clicks =
+                HiddenObjectManager::Instance ? HiddenObjectManager::Instance->clickData.Get() : nullptr;
             if (frame == 4) stockKept = clicks && clicks->availableClicks == 8;
             if (frame == 5 && clicks) clicks->ChangeClicks(-1);
             if (frame == 6 && clicks) clicks->ChangeClicks(-1);

@@ -42,13 +42,10 @@ TEST(OutputFullDisk, ReportsScreenshotsAndHeatMapsThatCannotBeWrittenAreOneLineA
     spytest::SmallTmpfs disk(512 * 1024);
     if (!disk.Mounted()) std::printf("cases on a full tmpfs skipped: %s\n", disk.Why().c_str());
     spytest::ScratchDir dir("spyglass-output");
-    std::ofstream(dir.Path() / "run.json") << json{{"content", kFixture.string()},
-                                                    {"scene", "Search"},
-                                                    {"steps",
-                                                     {{{"frames", 2}},
-                                                      {{"tap", {{"object", "Cup 1"}}}},
-                                                      {{"screenshot", "shot"}},
-                                                      {{"frames", 2}}}}};
+    std::ofstream(dir.Path() / "run.json") << json{
+        {"content", kFixture.string()},
+        {"scene", "Search"},
+        {"steps", {{{"frames", 2}}, {{"tap", {{"object", "Cup 1"}}}}, {{"screenshot", "shot"}}, {{"frames", 2}}}}};
     const std::string run = (dir.Path() / "run.json").string();
     const std::string full = disk.Path().string();
     struct Case {
@@ -57,7 +54,10 @@ TEST(OutputFullDisk, ReportsScreenshotsAndHeatMapsThatCannotBeWrittenAreOneLineA
         const char* error;
         bool onTmpfs;
     } cases[] = {
-        {"a report onto /dev/full", {"sim", run, "--report", "/dev/full"}, "/dev/full: cannot write the file: No space left on device", false},
+        {"a report onto /dev/full",
+         {"sim", run, "--report", "/dev/full"},
+         "/dev/full: cannot write the file: No space left on device",
+         false},
         {"a heat map onto /dev/full",
          {"heatmap", run, "--out", "/dev/full"},
          "/dev/full: cannot write the file: No space left on device",
