@@ -1,8 +1,7 @@
 #include "app/record/SessionRecorder.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -11,7 +10,6 @@
 #include "engine/core/GameTime.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Clock.h"
-#include "engine/services/OutputFile.h"
 
 namespace spy::record {
 
@@ -28,10 +26,9 @@ SessionRecorder::SessionRecorder(InputSource& source, SessionStart start) : m_so
 void SessionRecorder::BeginFrame(float seconds, const Screen& screen, int windowWidth, int windowHeight)
 {
     RecordedFrame& frame = m_frames.emplace_back();
-    // The length the frame will have, capped as the frame loop caps it: a stall of seconds (a
-    // window dragged, a loaded machine) is recorded as the step it became, which replays the
-    // same and stays within what a recorded frame may last.
-    frame.seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, GameTime::kMaxRealTimeStep) : 0.0f;
+    // The frame lasts what the world makes of the wall clock's length: a stall of seconds (a
+    // busy machine, a window being dragged) is capped there, and the file must say the same.
+    frame.seconds = GameTime::RealTimeStep(seconds);
     if (screen.Width() != m_lastWidth || screen.Height() != m_lastHeight) {
         frame.width = m_lastWidth = screen.Width();
         frame.height = m_lastHeight = screen.Height();
@@ -88,35 +85,50 @@ std::string SessionRecorder::FileProblem(const std::filesystem::path& file)
 
 Result<void> SessionRecorder::Write(const std::filesystem::path& file, const json& scenario)
 {
-    // One frame a line keeps long sessions readable and diffable.
-    std::string out = "{\n";
-    bool first = true;
-    for (auto it = scenario.begin(); it != scenario.end(); ++it) {
-        out += (first ? " " : ",\n ") + json(it.key()).dump() + ": ";
-        first = false;
-        if (it.key() != "steps") {
-            out += it.value().dump();
-            continue;
-        }
-        out += "[\n";
-        for (std::size_t s = 0; s < it.value().size(); ++s) {
-            const json& step = it.value()[s];
-            if (!step.contains("recorded")) {
-                out += "  " + step.dump();
-            } else {
-                out += "  {\"recorded\": [\n";
-                const json& frames = step["recorded"];
-                for (std::size_t f = 0; f < frames.size(); ++f)
-                    out += "   " + frames[f].dump() + (f + 1 < frames.size() ? ",\n" : "\n");
-                out += "  ]}";
+    std::filesystem::path temp = file;
+    temp += ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        // One frame a line keeps long sessions readable and diffable.
+        out << "{\n";
+        bool first = true;
+        for (auto it = scenario.begin(); it != scenario.end(); ++it) {
+            out << (first ? "" : ",\n") << " " << json(it.key()).dump() << ": ";
+            first = false;
+            if (it.key() != "steps") {
+                out << it.value().dump();
+                continue;
             }
-            out += s + 1 < it.value().size() ? ",\n" : "\n";
+            out << "[\n";
+            for (std::size_t s = 0; s < it.value().size(); ++s) {
+                const json& step = it.value()[s];
+                if (!step.contains("recorded")) {
+                    out << "  " << step.dump();
+                } else {
+                    out << "  {\"recorded\": [\n";
+                    const json& frames = step["recorded"];
+                    for (std::size_t f = 0; f < frames.size(); ++f)
+                        out << "   " << frames[f].dump() << (f + 1 < frames.size() ? ",\n" : "\n");
+                    out << "  ]}";
+                }
+                out << (s + 1 < it.value().size() ? ",\n" : "\n");
+            }
+            out << " ]";
         }
-        out += " ]";
+        out << "\n}\n";
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return MakeError(fmt::format("{}: cannot write the recorded session", file.string()));
+        }
     }
-    out += "\n}\n";
-    if (auto written = WriteOutputFile(file, out); !written)
-        return MakeError(fmt::format("cannot write the recorded session: {}", written.Message()));
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return MakeError(fmt::format("{}: cannot write the recorded session ({})", file.string(), ec.message()));
+    }
     return {};
 }
 
