@@ -7,6 +7,7 @@
 #ifndef __EMSCRIPTEN__
 #include "engine/backends/curl/CurlHttpClient.h"
 #endif
+#include "engine/content/JsonFile.h"
 #include "engine/services/Clock.h"
 #include "engine/services/HttpClient.h"
 
@@ -105,6 +106,11 @@ void RestCloudBackend::StartRead(const CloudApp& app, const std::string& path, s
         nlohmann::json value = nlohmann::json::parse(response.body, nullptr, false);
         if (value.is_discarded()) {
             task->Fail(fmt::format("the read of {} got a reply that is not JSON", where));
+            return;
+        }
+        // Refused before anything walks it: printing, copying and comparing values recurse.
+        if (NestsDeeperThan(value, kMaxReplyDepth)) {
+            task->Fail(fmt::format("the read of {} got a reply nested deeper than {} levels", where, kMaxReplyDepth));
             return;
         }
         task->Succeed(std::move(value));
