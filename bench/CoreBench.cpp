@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <coroutine>
 #include <filesystem>
 #include <fstream>
@@ -92,12 +93,12 @@ static void BM_EveryFrameHooksFloor(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     std::unique_ptr<std::byte[]> storage;
-    std::unique_ptr<bench::FloorHook*[]> hooks = bench::MakeFloorHooks(n, storage);
+    std::unique_ptr<bench::FloorHook*[]> hooks = bench::MakeFloorHooks(n, sizeof(Ticker), storage);
     for (auto _ : state)
         for (std::size_t i = 0; i < n; ++i) hooks[i]->Tick();
     state.counters["ns_per_component"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["object_bytes"] = static_cast<double>(bench::FloorHookSize());
+    state.counters["object_bytes"] = static_cast<double>(std::max(sizeof(Ticker), bench::FloorHookSize()));
     if (bench::FloorTicks(hooks.get(), n) == 0) state.SkipWithError("no hook ran");
 }
 BENCHMARK(BM_EveryFrameHooksFloor)->Arg(10000)->Arg(100000);

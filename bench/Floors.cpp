@@ -1,5 +1,6 @@
 #include "bench/Floors.h"
 
+#include <algorithm>
 #include <new>
 
 namespace bench {
@@ -8,8 +9,6 @@ namespace {
 struct FloorTicker final : FloorHook {
     void Tick() override { ++ticks; }
     std::uint64_t ticks = 0;
-    // Up to 64 bytes, the size of a component with one counter and one field.
-    char rest[64 - sizeof(void*) - sizeof(std::uint64_t)] = {};
 };
 
 } // namespace
@@ -18,11 +17,14 @@ FloorHook::~FloorHook() = default;
 
 std::size_t FloorHookSize() { return sizeof(FloorTicker); }
 
-std::unique_ptr<FloorHook*[]> MakeFloorHooks(std::size_t count, std::unique_ptr<std::byte[]>& storage)
+std::unique_ptr<FloorHook*[]> MakeFloorHooks(std::size_t count, std::size_t stride,
+                                             std::unique_ptr<std::byte[]>& storage)
 {
-    storage = std::make_unique<std::byte[]>(count * sizeof(FloorTicker) + alignof(FloorTicker));
+    stride = std::max(stride, sizeof(FloorTicker));
+    stride = (stride + alignof(FloorTicker) - 1) / alignof(FloorTicker) * alignof(FloorTicker);
+    storage = std::make_unique<std::byte[]>(count * stride);
     auto hooks = std::make_unique<FloorHook*[]>(count);
-    for (std::size_t i = 0; i < count; ++i) hooks[i] = ::new (storage.get() + i * sizeof(FloorTicker)) FloorTicker();
+    for (std::size_t i = 0; i < count; ++i) hooks[i] = ::new (storage.get() + i * stride) FloorTicker();
     return hooks;
 }
 

@@ -14,9 +14,11 @@ struct FloorHook {
     virtual void Tick() = 0;
 };
 
-/// `count` objects of `FloorHookSize()` bytes each, stored one after another.
-std::unique_ptr<FloorHook*[]> MakeFloorHooks(std::size_t count, std::unique_ptr<std::byte[]>& storage);
-/// The size of one such object; the size of the benchmarks' cheapest component.
+/// `count` such objects stored one after another, `stride` bytes apart (at least
+/// FloorHookSize(), a multiple of 8): give it the size of the component compared with.
+std::unique_ptr<FloorHook*[]> MakeFloorHooks(std::size_t count, std::size_t stride,
+                                             std::unique_ptr<std::byte[]>& storage);
+/// The smallest stride: the size of an object with a counter.
 std::size_t FloorHookSize();
 /// Ticks counted by every floor object so far.
 std::uint64_t FloorTicks(FloorHook* const* hooks, std::size_t count);

@@ -130,6 +130,8 @@ private:
     static constexpr std::uint32_t kNoIndex = 0xffffffffu;
 
     SceneObject* m_owner = nullptr;
+    // GetType() without a virtual call, for the look-ups by type that every frame makes.
+    const TypeInfo* m_type = nullptr;
     std::uint32_t m_everyFrameIndex = kNoIndex;
     std::uint32_t m_lateFrameIndex = kNoIndex;
     std::uint32_t m_routineCount = 0;
