@@ -17,9 +17,8 @@ FloorHook::~FloorHook() = default;
 
 std::size_t FloorHookSize() { return sizeof(FloorTicker); }
 
-std::unique_ptr<FloorHook*[]> MakeFloorHooks(std::size_t count, std::size_t stride,
-                                             std::unique_ptr<std::byte[]>& storage)
-{
+std::unique_ptr<FloorHook* []> MakeFloorHooks(std::size_t count, std::size_t stride,
+                                              std::unique_ptr<std::byte[]>& storage) {
     stride = std::max(stride, sizeof(FloorTicker));
     stride = (stride + alignof(FloorTicker) - 1) / alignof(FloorTicker) * alignof(FloorTicker);
     storage = std::make_unique<std::byte[]>(count * stride);

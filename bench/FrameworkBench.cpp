@@ -416,4 +416,3 @@ BENCHMARK(BM_FlatLevelFrameAtRest200Props)->Unit(benchmark::kMicrosecond);
 
 static void BM_FlatLevelFrameDraggingNoProps(benchmark::State& state) { FlatLevelFrame(state, 0, true); }
 BENCHMARK(BM_FlatLevelFrameDraggingNoProps)->Unit(benchmark::kMicrosecond);
-

@@ -4,6 +4,7 @@
 
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/services/BannerAd.h"
 #include "engine/services/HouseAdService.h"
@@ -50,10 +51,12 @@ SPY_DEFINE_TYPE(AdWatcher) {}
 json Overlay()
 {
     json close = {{"name", "Close"}, {"components", json::array({{{"type", "UIImage"}}, {{"type", "Button"}}})}};
+    json skip = {{"name", "Skip"}, {"components", json::array({{{"type", "UIImage"}}, {{"type", "Button"}}})}};
     json countdown = {{"name", "Countdown"}, {"components", json::array({{{"type", "TextLabel"}}})}};
     json view = {{"type", "HouseAdView"},
                  {"seconds", 2},
                  {"closeButton", "House Ad/Close"},
+                 {"skipButton", "House Ad/Skip"},
                  {"countdownText", "House Ad/Countdown"},
                  {"countdownFormat", "Награда через {} с"},
                  {"completeText", "Готово"}};
@@ -65,7 +68,7 @@ json Overlay()
     json root = {
         {"name", "House Ad"},
         {"components", json::array({{{"type", "UIRect"}}, {{"type", "Canvas"}}, {{"type", "UIRaycaster"}}, view})},
-        {"children", json::array({backdrop, close, countdown})}};
+        {"children", json::array({backdrop, close, skip, countdown})}};
     return {{"type", "Blueprint"}, {"object", root}};
 }
 
@@ -121,6 +124,7 @@ TEST_F(HouseAds, AnAdLoadsAfterItsDelayCountsDownAndOnlyThenOffersItsCloseButton
     scene.Frames(1);
     EXPECT_EQ(Watcher()->events, (std::vector<std::string>{"shown"}));
     EXPECT_FALSE(scene.Find("House Ad/Close")->IsActiveSelf());
+    EXPECT_TRUE(scene.Find("House Ad/Skip")->IsActiveSelf()) << "skipping is offered from the start";
     EXPECT_EQ(scene.Get<spy::TextLabel>("House Ad/Countdown")->Text(), "Награда через 2 с");
     scene.Seconds(1.0f);
     EXPECT_EQ(scene.Get<spy::TextLabel>("House Ad/Countdown")->Text(), "Награда через 1 с");
@@ -129,6 +133,7 @@ TEST_F(HouseAds, AnAdLoadsAfterItsDelayCountsDownAndOnlyThenOffersItsCloseButton
     scene.Seconds(1.0f);
     ASSERT_NE(Ads().Overlay(), nullptr);
     EXPECT_TRUE(scene.Find("House Ad/Close")->IsActiveSelf());
+    EXPECT_FALSE(scene.Find("House Ad/Skip")->IsActiveSelf()) << "nothing is left to skip once the reward is earned";
     EXPECT_EQ(scene.Get<spy::TextLabel>("House Ad/Countdown")->Text(), "Готово");
 }
 
@@ -203,6 +208,10 @@ TEST_F(HouseAds, ABannerSitsAtTheBottomCentreAndAnnouncesEachAppearance)
     spy::Vec3 p = picture->Owner().Position();
     EXPECT_FLOAT_EQ(p.x, 640.0f) << "the headless screen is 1280 wide";
     EXPECT_FLOAT_EQ(p.y, 0.0f) << "its bottom edge on the screen's";
+    spy::Screen::Current().SetSize(364, 800);
+    scene.Frames(1);
+    EXPECT_EQ(picture->Size(), spy::Vec2(364, 45)) << "a phone held upright: as wide as the screen, the same shape";
+    EXPECT_FLOAT_EQ(picture->Owner().Position().x, 182.0f);
     scene.Find("Banner Ad Object")->SetActive(false);
     scene.Frames(1);
     scene.Find("Banner Ad Object")->SetActive(true);

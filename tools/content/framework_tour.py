@@ -31,7 +31,7 @@ def framework_tour():
         {"click": "Canvas/SettingsPanel/NextButton"}, {"frames": 2}, {"screenshot": "settings-russian"},
         {"click": "Canvas/SettingsPanel/CloseButton"}, {"frames": 2},
         {"click": "Canvas/PlayButton"}, {"frames": 5}, {"screenshot": "level-selector"},
-        {"click": "Canvas/WorkshopButton"}, wait(0.5),
+        {"click": "Canvas/Levels/WorkshopButton"}, wait(0.5),
         tap("Cup"), wait(0.5), tap("Book"), wait(0.5),
         # The icons left are the ball's, the candle's and the apple's; the candle's tooltips
         # come one after another.
@@ -40,10 +40,15 @@ def framework_tour():
         {"click": "Canvas/HorizontalViewToast"}, {"frames": 2},
         {"click": "Canvas/PauseButton"}, wait(0.3), {"screenshot": "workshop-pause"},
         {"click": "Canvas/PausePanel/ResumeButton"}, {"frames": 2},
+        # The back key pauses and resumes the level as well.
+        {"key": "Escape"}, {"frames": 2}, {"describe": "Canvas/PausePanel"},
+        {"key": "Escape"}, {"frames": 2}, {"describe": "Canvas/PausePanel"},
         {"click": "Canvas/ToggleButton"}, wait(0.4), {"screenshot": "workshop-vertical"},
         {"click": "Canvas/ToggleButton"}, wait(0.4),
         tap("Ball"), wait(0.5), tap("Candle"), wait(0.5), tap("Apple"), wait(0.6),
         {"screenshot": "game-end"}, {"describe": "Canvas/GameEndPanel/Time"},
+        # Over the game end panel it does nothing: the level is over, not paused.
+        {"key": "Escape"}, {"frames": 2}, {"describe": "Canvas/PausePanel"},
         {"click": "Canvas/GameEndPanel/NextButton"}, wait(0.5),
         # Four of the meadow's seven things are its targets this run: the key, the flower, the
         # feather and the acorn.

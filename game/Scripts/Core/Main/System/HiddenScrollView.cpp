@@ -60,6 +60,9 @@ void HiddenScrollView::UpdateScrollView(const Model::TargetDictionary<spy::Handl
         return;
     }
     KeepIcons(*content, targetImagePrefab);
+    // A found target's icon is gone from the list, and its tooltip must not stay behind it
+    // (over the finish panel, when it was the last).
+    if (!m_tooltipTarget.empty() && !targetObjDic.Contains(m_tooltipTarget)) HideTooltip();
     const auto total = static_cast<std::int32_t>(targetObjDic.Count());
     spy::Handle<HiddenScrollView> self(this);
     bool reported = false;
@@ -100,9 +103,16 @@ void HiddenScrollView::UpdateScrollView(const Model::TargetDictionary<spy::Handl
         if (!target) return;
         if (ui && target->EnableTooltip) {
             ui->InitializeTooltips(*target);
-            ui->UIClickEvent = [self](const std::vector<Model::MultiLanguageTextListModel>& list, TooltipsType type,
-                                      std::int32_t clickCount, spy::SceneObject* uiTransform) {
-                if (HiddenScrollView* view = self.Get()) view->DisplayTooltips(list, type, clickCount, uiTransform);
+            // The binding lives as long as the view; it holds the identifier, so the callback
+            // stays small enough to be stored without an allocation.
+            const Binding* bound = &binding;
+            ui->UIClickEvent = [self, bound](const std::vector<Model::MultiLanguageTextListModel>& list,
+                                             TooltipsType type, std::int32_t clickCount,
+                                             spy::SceneObject* uiTransform) {
+                if (HiddenScrollView* view = self.Get()) {
+                    view->m_tooltipTarget = bound->id;
+                    view->DisplayTooltips(list, type, clickCount, uiTransform);
+                }
             };
         }
         binding.targetClick = targetClick;
@@ -161,6 +171,12 @@ void HiddenScrollView::Hand(std::function<void()>& action, const Binding& bindin
     if (const BoundCall* held = action.target<BoundCall>(); held && held->binding == &binding && held->region == region)
         return;
     action = BoundCall{&binding, region};
+}
+
+void HiddenScrollView::HideTooltip()
+{
+    m_tooltipTarget.clear();
+    if (DialogToast* toast = dialogToast.Get()) toast->Owner().SetActive(false);
 }
 
 void HiddenScrollView::ToggleAnimation()

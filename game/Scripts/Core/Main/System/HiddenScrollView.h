@@ -56,6 +56,8 @@ class HiddenScrollView : public spy::Component {
                           std::function<void(const std::string&)> regionToggle, std::function<void()> uiClick);
     /// Plays the hide animation, or the show animation after a hide; for the content to bind.
     void ToggleAnimation();
+    /// Hides the tooltip bubble if it shows; for a view whose icons are going away.
+    void HideTooltip();
 
 private:
     /// What a target's callbacks report: its identifier, to the handlers of the last update that
@@ -89,6 +91,8 @@ private:
     static void Hand(std::function<void()>& action, const Binding& binding, bool region);
 
     bool _isHiding = false;
+    /// The target whose icon asked for the tooltip shown last; the tooltip goes with its icon.
+    std::string m_tooltipTarget;
 
     std::vector<Icon> m_icons;
     spy::Handle<spy::Blueprint> m_iconBlueprint;

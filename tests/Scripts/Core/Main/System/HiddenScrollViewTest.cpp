@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRect.h"
@@ -162,11 +164,29 @@ TEST(HiddenScrollView, ARebuildStartsTheIncrementalCycleAgainAndTheBubbleSurvive
     EXPECT_EQ(level.Shown(), "A");
 }
 
+TEST(HiddenScrollView, AFoundTargetsTooltipGoesWithItsIconAndAViewPutAwayTakesItsTooltip)
+{
+    ListLevel level("Incremental");
+    level.ClickIcon("Book");
+    ASSERT_EQ(level.Shown(), "A");
+    Tap(level.scene, "Book");
+    level.scene.Frames(1);
+    EXPECT_EQ(level.Shown(), "(hidden)") << "the found target's icon is gone, and its tooltip with it";
+
+    level.ClickIcon("Ball");
+    ASSERT_EQ(level.Shown(), "Round");
+    spy::SceneObject& horizontalToast = level.Toast();
+    level.scene.Get<spy::Button>("Canvas/Toggle")->Click();
+    level.scene.Frames(1);
+    EXPECT_FALSE(horizontalToast.IsActiveSelf()) << "the horizontal list went, and its bubble with it";
+}
+
 TEST(HiddenScrollView, TheBubbleStandsAtItsAnchorPositionFromTheClickedIconAndHidesWhenClicked)
 {
     for (const char* view : {"Horizontal", "Vertical"}) {
         SCOPED_TRACE(view);
         ListLevel level("Single", view);
+        level.Toast().GetComponent<DialogToast>()->AnchorPosition = {-200.0f, 60.0f};
         level.ClickIcon("Ball");
         spy::SceneObject& toast = level.Toast();
         spy::Vec3 icon = level.Icon("Ball")->Position();
@@ -181,6 +201,14 @@ TEST(HiddenScrollView, TheBubbleStandsAtItsAnchorPositionFromTheClickedIconAndHi
         EXPECT_FALSE(toast.IsActiveSelf());
         level.ClickIcon("Ball");
         EXPECT_TRUE(toast.IsActiveSelf()) << "a new request shows it again";
+
+        // An anchor that would put the bubble past the screen's edge leaves it at the edge.
+        toast.GetComponent<DialogToast>()->AnchorPosition = {-5000.0f, 9000.0f};
+        level.ClickIcon("Ball");
+        const spy::UIRect::Rect r = toast.GetComponent<spy::UIRect>()->LocalRect();
+        const spy::Vec3 at = toast.Position();
+        EXPECT_FLOAT_EQ(at.x + r.min.x, 0.0f) << "at the left edge";
+        EXPECT_FLOAT_EQ(at.y + r.max.y, static_cast<float>(spy::Screen::Current().Height())) << "at the top";
     }
 }
 
