@@ -230,6 +230,16 @@ TEST(SpyglassCommand, BadContentAndBadScenariosExitWithStatusTwoAndOneLineNaming
     }
 }
 
+TEST(SpyglassCommand, SimGivenAFolderSaysItIsAFolder)
+{
+    spytest::TempContent dir;
+    WriteContent(dir, {});
+    spytest::CommandResult r = spytest::RunCommand({SPYGLASS_BINARY, "sim", dir.Root().string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "spyglass sim: " + dir.Root().string() + " is a folder, not a scenario file\n");
+    EXPECT_TRUE(r.out.empty());
+}
+
 TEST(SpyglassCommand, AnObjectCountPastTheLimitIsRefusedBeforeTheCopiesAreBuilt)
 {
     // Ten copies of ten copies ... eight levels deep would be 10^8 objects; the load must stop
