@@ -40,8 +40,16 @@ class MagnifierController : public spy::Component {
 protected:
     void OnStart() override;
 
+    /// Turns the orbit camera's goal so that, once it has glided onto `obj`, the object is on the
+    /// screen, clear of the UI, and nothing stands between the camera and it: the angles and zoom
+    /// of the moment if they give that view, else the nearest angles within the camera's limits
+    /// (at this zoom, then the other) that do. False, changing nothing, when no sampled view does.
+    bool ChooseClearView(spy::SceneObject& obj);
+
 private:
     spy::SceneObject* FindClosestObject(bool inViewOnly);
+    /// Whether the camera, posed at `position` and `rotation`, shows `obj` with the way to it clear.
+    bool SeesClearly(spy::Camera& camera, spy::Vec3 position, spy::Quat rotation, spy::SceneObject& obj);
     spy::FrameRoutine FindAndHighlightObject();
     spy::FrameRoutine MoveCameraToObject(spy::Vec3 targetPosition);
     spy::FrameRoutine HighlightObject(spy::SceneObject* obj);
