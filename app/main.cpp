@@ -26,6 +26,7 @@ const Command kCommands[] = {
     {"heatmap", spy::commands::kHeatmapUsage, &spy::commands::Heatmap},
     {"demo", spy::commands::kDemoUsage, &spy::commands::Demo},
     {"check", spy::check::kCheckUsage, &Check},
+    {"edit", spy::commands::kEditUsage, &spy::commands::Edit},
 };
 
 const char* const kFooter = R"(  spyglass --help       shows this text (`spyglass COMMAND --help`: that command's)

@@ -21,4 +21,7 @@ int Heatmap(const Arguments& args);
 extern const char* const kDemoUsage;
 int Demo(const Arguments& args);
 
+extern const char* const kEditUsage;
+int Edit(const Arguments& args);
+
 } // namespace spy::commands

@@ -10,8 +10,24 @@ T = pair
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
 
+# The first line of a file `spyglass edit` saved: such a file is the editor's, and is not written here.
+EDITOR_MARK = "// Saved by spyglass edit"
+
+
+def edited(path):
+    """Whether the content file was saved by the level editor (it starts with its mark)."""
+    try:
+        with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+            return f.readline().startswith(EDITOR_MARK)
+    except OSError:
+        return False
+
+
 def write(path, data):
     full = os.path.join(ROOT, path)
+    if edited(path):
+        print(f"content/{path}: saved by spyglass edit, left as it is")
+        return
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1, ensure_ascii=False)
