@@ -110,3 +110,34 @@ TEST(DailyRewardScenario, TheShippedApiKeyAppearsInNoLogLineAndNoReport)
     json report = RunShipped(scenario);
     EXPECT_EQ(report.dump().find(key), std::string::npos);
 }
+
+TEST(DailyRewardScenario, OfflineTheShippedPanelSaysTheRewardNeedsAConnectionAndItsButtonTriesAgain)
+{
+    const std::string notice = "Canvas/DailyRewardPanel/OfflineNotice";
+    json scenario = {{"scene", "Cover"},
+                     {"seed", 1},
+                     {"prefs", {{"TutorialCompleted", 1}}},
+                     {"deviceUtc", "2026-12-23T10:00:00Z"},
+                     {"cloud", {{"fault", "Network is unreachable"}}},
+                     {"steps",
+                      {{{"frames", 2}},
+                       {{"click", "Canvas/PlayButton"}},
+                       {{"frames", 2}},
+                       {{"click", "Canvas/Levels/ClassicButton"}},
+                       {{"frames", 5}},
+                       {{"click", "Canvas/DailyRewardButton"}},
+                       {{"seconds", 1.5}},
+                       {{"describe", {notice, notice + "/Message"}}},
+                       {{"cloud", {{"fault", ""}}}},
+                       {{"click", notice + "/RetryButton"}},
+                       {{"seconds", 1.5}}}},
+                     {"report", {notice}}};
+    json report = RunShipped(scenario);
+    ASSERT_EQ(report["described"].size(), 2u);
+    EXPECT_EQ(report["described"][0]["object"]["active"], true) << "the notice covers the days";
+    EXPECT_EQ(report["described"][1]["object"]["text"], "The reward needs a connection to the internet");
+    EXPECT_EQ(Texts(report, "? Не удалось получить серверное время при открытии").size(), 1u);
+    EXPECT_EQ(report["objects"][notice]["active"], false) << "the second try reached the server";
+    EXPECT_EQ(Texts(report, "?? Награда за день 1").size(), 1u) << "and paid the first day";
+    EXPECT_EQ(report["prefs"]["DailyStreak"], 1);
+}
