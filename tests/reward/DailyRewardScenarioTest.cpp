@@ -68,6 +68,8 @@ TEST(DailyRewardScenario, SixTrustedDaysPayTheTableAndADeviceDayAheadPaysNothing
         << "one payment per trusted day; reopening the same day and a device clock a day ahead pay nothing";
     EXPECT_EQ(Texts(report, "?? Daily Reward Canvas открыт").size(), 8u);
     EXPECT_EQ(Texts(report, "?? Daily Reward Canvas закрыт").size(), 8u);
+    for (const json& line : report["log"])
+        EXPECT_EQ(line["level"], "info") << line["text"] << ": closing the panel by its button says nothing else";
     EXPECT_EQ(Texts(report, "? Firebase инициализирован в GameAnalytics").size(), 1u) << "one persistent copy";
     EXPECT_EQ(Texts(report, "Firebase инициализирован вручную.").size(), 1u);
     EXPECT_EQ(Texts(report, "? Firebase готов").size(), 2u) << "each menu's start-up check";
