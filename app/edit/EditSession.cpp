@@ -430,10 +430,17 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file, const std::s
     }
     // The rename must not reach the disk before the bytes do, or a crash leaves an empty file.
     if (fsync(fd) != 0) return fail("cannot flush");
-    // Keep the permissions the file had.
+    // Keep the permissions the file had; a new one gets what the process makes files with (the
+    // temporary file's own are the owner's only).
     std::error_code ec;
     auto perms = std::filesystem::status(file, ec).permissions();
-    if (!ec && std::filesystem::exists(file, ec)) fchmod(fd, static_cast<mode_t>(perms));
+    if (!ec && std::filesystem::exists(file, ec)) {
+        fchmod(fd, static_cast<mode_t>(perms));
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+    }
     if (close(fd) != 0) {
         std::remove(temp.c_str());
         return MakeError(fmt::format("{}: cannot write: {}", file.string(), std::strerror(errno)));

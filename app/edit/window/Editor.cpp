@@ -302,8 +302,9 @@ void Editor::Update(float seconds)
                                          [&](const ObjectKey& k) { return !m_session->Outline().Find(k); }),
                           m_selection.end());
     }
-    m_window.SetTitle(fmt::format("Spyglass editor: {}{}{}", m_view->SceneName(), m_session->IsModified() ? " *" : "",
-                                  Playing() ? " (play-test: F5 returns)" : ""));
+    std::string title = fmt::format("Spyglass editor: {}{}{}", m_view->SceneName(), m_session->IsModified() ? " *" : "",
+                                    Playing() ? " (play-test: F5 returns)" : "");
+    if (title != m_title) m_window.SetTitle(m_title = std::move(title));
     m_world.Step(seconds);
     if (Playing()) {
         m_widgets.clear();
@@ -855,6 +856,13 @@ void Editor::OnMouseDown(Vec2 at, int button, bool ctrl, bool alt, bool shift)
     }
     for (auto it = m_widgets.rbegin(); it != m_widgets.rend(); ++it) {
         if (it->id.empty() || it->line || !it->Contains(at)) continue;
+        // A click elsewhere sets the value being typed, as Enter would.
+        if (m_entry.active && it->id != "prompt") {
+            const std::string id = it->id;
+            CommitEntry();
+            if (id.starts_with("value:")) Click(id, ctrl);
+            return;
+        }
         if (it->id.starts_with("row:")) {
             m_drag.kind = Drag::Kind::TreeRow;
             if (OutlineObject* o = m_session->Outline().Find(it->id.substr(4))) m_drag.row = o->Key();
