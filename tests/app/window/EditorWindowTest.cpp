@@ -23,6 +23,7 @@
 #include "engine/core/World.h"
 #include "engine/spatial/Camera.h"
 #include "engine/ui/TextLabel.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScratchDir.h"
 
 using namespace spy;
@@ -232,7 +233,11 @@ TEST(EditorWindow, APickADragOfTheHandleAnUndoASaveAndAPlayTestAndBack)
         handleSeen = true;
     };
     LogCapture log;
+    // A player's data folder, which neither the editor nor its play-test may touch.
+    const std::filesystem::path data = dir.Path() / "player-data";
+    spytest::ScopedEnv dataDir("SPYGLASS_DATA_DIR", data.c_str());
     EXPECT_EQ(RunEditor(options), 0);
+    EXPECT_FALSE(std::filesystem::exists(data)) << "the play-test kept its store to itself";
     EXPECT_TRUE(handleSeen);
     EXPECT_EQ(step, 9) << "every step ran before the window closed";
     // The fixture's level has no finish panel: the game says so when it starts in the play-test,
