@@ -236,7 +236,7 @@ TEST_F(EditCommandTest, FindablesMadeAndUnmadeOnBothLevelSystemsArePlayedAsTheEd
     spytest::CommandResult r = Edit("Level1", json::parse(R"([
         {"select": "Book 3"}, {"findable": false},
         {"select": "Ball 1"}, {"findable": {"kind": "Vase"}},
-        {"add": {"model": "models/car_red.glb", "name": "Toy Car", "position": [2.2, 0.3, -2.5]}},
+        {"add": {"model": "models/car_red.glb", "name": "Toy Car", "position": [2.5, 0.3, -0.5]}},
         {"findable": {"kind": "Car"}}, {"save": true}])"));
     ASSERT_EQ(r.status, 0) << r.err;
     json level = json::parse(Read(content / "scenes/Level1.json"), nullptr, true, true);
@@ -276,7 +276,7 @@ TEST_F(EditCommandTest, FindablesMadeAndUnmadeOnBothLevelSystemsArePlayedAsTheEd
 
     // A framework level: a target given up, and a model copy made the first target.
     r = Edit("Workshop", json::parse(R"([{"select": "Apple"}, {"findable": false},
-        {"add": {"model": "models/car_red.glb", "name": "Toy Car", "position": [2.2, 0.3, -2.5]}},
+        {"add": {"model": "models/car_red.glb", "name": "Toy Car", "position": [2.5, 0.3, -0.5]}},
         {"findable": {"target": 0}}, {"save": true}])"));
     ASSERT_EQ(r.status, 0) << r.err;
     json workshop = json::parse(Read(content / "scenes/Workshop.json"), nullptr, true, true);
