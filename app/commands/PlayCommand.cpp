@@ -1,13 +1,18 @@
 #include "app/commands/Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/cloud/CloudEmulator.h"
 #include "app/cloud/DevCertificate.h"
 #include "app/record/SessionRecorder.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/services/CloudBackend.h"
 #include "engine/services/DataDirectory.h"
+#include "engine/services/DataFolderLock.h"
 
 #ifdef SPYGLASS_WITH_FRONTEND
 #include "app/window/WindowedRun.h"
@@ -51,7 +56,10 @@ const char* const kPlayUsage =
                        is placed on the desktop, and the game lays out for the window as it is
                        resized
       --data-dir DIR   where the preferences store and the analytics log live (default:
-                       $SPYGLASS_DATA_DIR, else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass)
+                       $SPYGLASS_DATA_DIR, else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass);
+                       one running game at a time uses it. With --record, --cloud-emulator or
+                       --cloud-ca the session's clock is not the trusted one, so its store is
+                       DIR/untrusted/preferences.db, never the player's
       --frames N       closes the window after N frames (1 to 1000000000)
       --cloud URL      the cloud database the trusted clock reads (an https address; default:
                        the content's Settings/Cloud)
@@ -157,6 +165,23 @@ int Play(const Arguments& args)
         std::fprintf(stderr, "spyglass play: --cloud-ca: cannot read %s\n", options.cloudCaBundle.c_str());
         return 2;
     }
+    // The content and the start scene are known before a window opens: a mistake in either is
+    // one line, not a window that comes and goes.
+    {
+        auto library = spy::ContentLibrary::Open(options.content);
+        if (!library) {
+            std::fprintf(stderr, "spyglass play: %s\n", library.Message().c_str());
+            return 2;
+        }
+        const std::vector<std::string>& scenes = library.Value()->SceneList();
+        if (!options.scene.empty() && std::find(scenes.begin(), scenes.end(), options.scene) == scenes.end()) {
+            std::string names;
+            for (const std::string& name : scenes) names += (names.empty() ? "" : ", ") + name;
+            std::fprintf(stderr, "spyglass play: --scene %s: %s has no scene of that name (it has %s)\n",
+                         options.scene.c_str(), (options.content / "scenes.json").string().c_str(), names.c_str());
+            return 2;
+        }
+    }
     // Without a display SDL would fall back to a driver that shows nothing, and the run would go
     // on unseen until killed.
     if (!HasDisplay() && !VideoDriverChosen()) {
@@ -164,10 +189,28 @@ int Play(const Arguments& args)
                              "set); `spyglass demo --headless` plays the demo without one\n");
         return 2;
     }
+    // One data folder, one running game: a second one would pay the day's reward again.
+    const std::filesystem::path dataFolder =
+        options.dataFolder.empty() ? spy::DefaultDataDirectory() : options.dataFolder;
+    auto lock = spy::DataFolderLock::Take(dataFolder);
+    if (!lock) {
+        std::fprintf(stderr, "spyglass play: %s\n", lock.Message().c_str());
+        return 2;
+    }
+    // A clock the player can set must not pay into the player's own store.
+    const char* untrustedBy = !options.recordFile.empty() ? "--record plays on the device clock"
+                              : startEmulator             ? "--cloud-emulator serves a clock of this machine"
+                              : !options.cloudCaBundle.empty()
+                                  ? "--cloud-ca trusts a private certificate authority for the clock"
+                                  : nullptr;
+    if (untrustedBy) {
+        options.preferencesFile = dataFolder / "untrusted" / "preferences.db";
+        std::fprintf(stderr, "spyglass play: %s, so this session keeps its progress in %s, not in the player's store\n",
+                     untrustedBy, options.preferencesFile.string().c_str());
+    }
     std::unique_ptr<spy::cloud::CloudEmulator> emulator;
     if (startEmulator) {
-        std::filesystem::path folder =
-            (options.dataFolder.empty() ? spy::DefaultDataDirectory() : options.dataFolder) / "cloud-emulator";
+        std::filesystem::path folder = dataFolder / "cloud-emulator";
         auto cert = spy::cloud::LoadOrMakeDevCertificate(folder);
         if (!cert) {
             std::fprintf(stderr, "spyglass play: %s\n", cert.Message().c_str());
