@@ -138,10 +138,8 @@ test('the web build in Chromium', { skip, timeout: 15 * 60 * 1000 }, async (t) =
       const client = await page.createCDPSession();
       await tapObject(page, client, 'Canvas/PlayButton');
       await waitForScene(page, 'LevelSelector');
-      // Upright, the level select's row is wider than the phone and its last button (the game's
-      // own level menu) lies beyond the right edge; the menu is entered directly instead.
-      await page.goto(emulator.url + '?scene=Menu', { waitUntil: 'load' });
-      await page.waitForFunction('window.spyglass && window.spyglass.framesDrawn >= 5', { timeout: 90000 });
+      // The classic levels' button leads to their menu.
+      await tapObject(page, client, 'ClassicButton');
       await waitForScene(page, 'Menu');
       await tapObject(page, client, 'Level1Button');
       await waitForScene(page, 'Level1');
