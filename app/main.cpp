@@ -27,6 +27,7 @@
 #include "engine/services/DateTime.h"
 
 #ifdef SPYGLASS_WITH_FRONTEND
+#include "app/window/DifficultyCapture.h"
 #include "app/window/OffscreenFrameCapture.h"
 #include "app/window/WindowedRun.h"
 #endif
@@ -614,7 +615,13 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     if (command == "sim") return Sim(argc, argv);
     if (command == "heatmap") return HeatmapCommand(argc, argv);
-    if (command == "check") return spy::check::CheckCommand(std::vector<std::string>(argv + 2, argv + argc));
+    if (command == "check") {
+        spy::check::DifficultyRendererFactory difficulty;
+#ifdef SPYGLASS_WITH_FRONTEND
+        difficulty = &spy::MakeDifficultyCapture;
+#endif
+        return spy::check::CheckCommand(std::vector<std::string>(argv + 2, argv + argc), difficulty);
+    }
     if (command == "demo") return Demo(argc, argv);
     if (command == "play") return Play(argc, argv, 2);
     if (command == "cloud-emulator") return CloudEmulatorCommand(argc, argv);

@@ -10,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import (ads, assets, cover, daily_reward, demo, first_run, framework_tour, garden, kitchen,  # noqa: E402
+from content import (ads, art, assets, cover, daily_reward, demo, first_run, framework_tour, garden, kitchen,  # noqa: E402
                      level_selector, meadow, menu, models, pause_tour, seaside, street, study, workshop)
 from content.common import write  # noqa: E402
 
@@ -37,6 +37,7 @@ SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, street.s
 
 def main():
     assets.materials()
+    art.materials()
     assets.framework()
     seaside.clips()
     models.models()
