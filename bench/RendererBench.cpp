@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -200,18 +201,20 @@ static void BM_FullFrame720p(benchmark::State& state)
 }
 BENCHMARK(BM_FullFrame720p)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A frame of the shipped first level at 1280 × 720: one world step and its offscreen draw.
-static void BM_ShippedLevelFrame720p(benchmark::State& state)
+namespace {
+
+/// One world step and its offscreen draw at 1280 × 720, of scene `scene` from `content`.
+void LevelFrame720p(benchmark::State& state, const std::filesystem::path& content, const char* scene)
 {
     spy::HeadlessConfig config;
-    config.content = spy::sim::DefaultContentFolder();
+    config.content = content;
     auto made = spy::CreateHeadlessWorld(std::move(config));
     if (!made) {
         state.SkipWithError(made.Message().c_str());
         return;
     }
     spy::World& world = *made.Value().world;
-    if (auto r = world.LoadSceneNow("Level1"); !r) {
+    if (auto r = world.LoadSceneNow(scene); !r) {
         state.SkipWithError(r.Message().c_str());
         return;
     }
@@ -232,4 +235,20 @@ static void BM_ShippedLevelFrame720p(benchmark::State& state)
     state.counters["draw_calls"] = capture.Value()->Renderer().LastStats().drawCalls;
     state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
 }
+
+} // namespace
+
+// A frame of the shipped first level at 1280 × 720: one world step and its offscreen draw.
+static void BM_ShippedLevelFrame720p(benchmark::State& state)
+{
+    LevelFrame720p(state, spy::sim::DefaultContentFolder(), "Level1");
+}
 BENCHMARK(BM_ShippedLevelFrame720p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame of the first level as it was before it was furnished (bench/fixtures/level1-today:
+// the scene of boxes and primitives with what it loads), the baseline of the shipped one.
+static void BM_BaselineLevelFrame720p(benchmark::State& state)
+{
+    LevelFrame720p(state, SPYGLASS_BENCH_FIXTURES "/level1-today", "Level1");
+}
+BENCHMARK(BM_BaselineLevelFrame720p)->Unit(benchmark::kMillisecond)->UseRealTime();

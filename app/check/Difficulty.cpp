@@ -142,7 +142,9 @@ void MeasureStart(const std::vector<std::uint32_t>& ids, const Frame& colour, st
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh), 0);
     std::vector<int> prefix(static_cast<std::size_t>(bw) + 1);
     for (int y = 0; y < bh; ++y) {
-        for (int x = 0; x < bw; ++x) prefix[static_cast<std::size_t>(x) + 1] = prefix[static_cast<std::size_t>(x)] + (inside(bx0 + x, by0 + y) ? 1 : 0);
+        for (int x = 0; x < bw; ++x)
+            prefix[static_cast<std::size_t>(x) + 1] =
+                prefix[static_cast<std::size_t>(x)] + (inside(bx0 + x, by0 + y) ? 1 : 0);
         for (int x = 0; x < bw; ++x) {
             const int lo = std::max(0, x - r), hi = std::min(bw - 1, x + r);
             rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(x)] =
@@ -154,14 +156,17 @@ void MeasureStart(const std::vector<std::uint32_t>& ids, const Frame& colour, st
     for (int x = 0; x < bw; ++x) {
         for (int y = 0; y < bh; ++y)
             column[static_cast<std::size_t>(y) + 1] =
-                column[static_cast<std::size_t>(y)] + rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(x)];
+                column[static_cast<std::size_t>(y)] +
+                rows[static_cast<std::size_t>(y) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(x)];
         for (int y = 0; y < bh; ++y) {
             const int lo = std::max(0, y - r), hi = std::min(bh - 1, y + r);
             const bool near = column[static_cast<std::size_t>(hi) + 1] - column[static_cast<std::size_t>(lo)] > 0;
             if (!near) continue;
             const int sx = bx0 + x, sy = by0 + y;
             const std::uint8_t* p =
-                &colour.rgba[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)) * 4u];
+                &colour
+                     .rgba[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)) *
+                           4u];
             (inside(sx, sy) ? object : ring).Add(SrgbToLab(p[0], p[1], p[2]));
         }
     }
@@ -199,7 +204,9 @@ public:
     void Put(int x, int y, std::array<std::uint8_t, 3> c)
     {
         if (x < 0 || y < 0 || x >= m_f.width || y >= m_f.height) return;
-        std::uint8_t* p = &m_f.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_f.width) + static_cast<std::size_t>(x)) * 4u];
+        std::uint8_t* p = &m_f.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_f.width) +
+                                     static_cast<std::size_t>(x)) *
+                                    4u];
         p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
     }
 
@@ -207,7 +214,9 @@ public:
     {
         for (int y = std::max(0, y0); y <= std::min(m_f.height - 1, y1); ++y)
             for (int x = std::max(0, x0); x <= std::min(m_f.width - 1, x1); ++x) {
-                std::uint8_t* p = &m_f.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_f.width) + static_cast<std::size_t>(x)) * 4u];
+                std::uint8_t* p = &m_f.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_f.width) +
+                                             static_cast<std::size_t>(x)) *
+                                            4u];
                 for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(p[k] / 4);
             }
     }
@@ -263,7 +272,8 @@ std::string Label(const FindableDifficulty& f)
     return fmt::format("{} {:.2f}", name, f.score);
 }
 
-Frame Annotate(const Frame& colour, const std::vector<std::uint32_t>& ids, const std::vector<FindableDifficulty>& findables)
+Frame Annotate(const Frame& colour, const std::vector<std::uint32_t>& ids,
+               const std::vector<FindableDifficulty>& findables)
 {
     Frame out = colour;
     Painter paint(out);
@@ -280,7 +290,8 @@ Frame Annotate(const Frame& colour, const std::vector<std::uint32_t>& ids, const
         for (int y = f.bottom; y <= f.top; ++y)
             for (int x = f.left; x <= f.right; ++x) {
                 if (idAt(x, y) != id) continue;
-                if (idAt(x + 1, y) == id && idAt(x - 1, y) == id && idAt(x, y + 1) == id && idAt(x, y - 1) == id) continue;
+                if (idAt(x + 1, y) == id && idAt(x - 1, y) == id && idAt(x, y + 1) == id && idAt(x, y - 1) == id)
+                    continue;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) paint.Put(x + dx, y + dy, c);
             }
@@ -483,7 +494,8 @@ Result<std::vector<LevelDifficulty>> MeasureDifficulty(const std::filesystem::pa
 
         for (std::size_t k = 0; k < level.findables.size(); ++k) {
             FindableDifficulty& f = level.findables[k];
-            f.visibleFraction = poses.empty() ? 0.0 : static_cast<double>(seenFrom[k + 1]) / static_cast<double>(poses.size());
+            f.visibleFraction =
+                poses.empty() ? 0.0 : static_cast<double>(seenFrom[k + 1]) / static_cast<double>(poses.size());
             f.areaFraction = Round4(f.areaFraction * 1e4) / 1e4;
             f.contrast = Round4(f.contrast);
             f.visibleFraction = Round4(f.visibleFraction);

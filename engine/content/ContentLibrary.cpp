@@ -160,7 +160,13 @@ Result<std::vector<std::unique_ptr<SceneObject>>> ContentLibrary::BuildScene(std
     LoadScope load(*this);
     auto doc = ParseJsonFile(file, file);
     if (!doc) return doc.GetError();
-    const json& d = doc.Value();
+    return BuildSceneDocument(doc.Value(), file);
+}
+
+Result<std::vector<std::unique_ptr<SceneObject>>> ContentLibrary::BuildSceneDocument(const json& d,
+                                                                                     const std::string& file)
+{
+    LoadScope load(*this);
     if (!d.is_object()) return MakeError(fmt::format("{}: a scene file is a JSON object", file));
     for (auto it = d.begin(); it != d.end(); ++it)
         if (it.key() != "objects") return MakeError(fmt::format("{}: unknown key \"{}\"", file, it.key()));

@@ -59,6 +59,11 @@ public:
     const std::vector<std::string>& SceneList() const override { return m_scenes; }
     Result<std::vector<std::unique_ptr<SceneObject>>> BuildScene(std::string_view name) override;
 
+    /// Builds a scene from a scene file's parsed content rather than from its file (the level
+    /// editor's unsaved state, a trial build before a save); `file` names it in errors.
+    Result<std::vector<std::unique_ptr<SceneObject>>> BuildSceneDocument(const nlohmann::json& document,
+                                                                         const std::string& file);
+
     /// An asset by path, loading it on first use; `expected` (optional) is the type the caller
     /// needs, and an image path asked for as a Sprite gives a sprite of the whole image.
     Result<Asset*> LoadAsset(std::string_view path, const TypeInfo* expected = nullptr);

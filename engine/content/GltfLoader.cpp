@@ -477,6 +477,7 @@ public:
                 out.insert(out.end(), {a, c, b});
             }
         }
+        mesh->colorSpace = ColorSpace::Linear;
         mesh->RecalculateBounds();
         return mesh;
     }
@@ -534,6 +535,8 @@ public:
             m_materials.resize(m_model.materials.size() + 1, nullptr);
         if (Material* made = m_materials[slot]) return made;
         auto material = std::make_unique<Material>();
+        // glTF colour factors are linear.
+        material->colorSpace = ColorSpace::Linear;
         if (index >= 0) {
             const tinygltf::Material& source = m_model.materials[static_cast<std::size_t>(index)];
             material->SetPath(fmt::format("{}#material{}", m_path, index));
@@ -864,6 +867,7 @@ Result<std::unique_ptr<Mesh>> LoadGltfMesh(const std::filesystem::path& file)
                 merged->uvs.insert(merged->uvs.end(), part->positions.size(), Vec2(0.0f));
     }
     if (merged->indices.empty()) return MakeError(fmt::format("{}: mesh \"{}\" has no triangles", shown, source.name));
+    merged->colorSpace = ColorSpace::Linear;
     merged->RecalculateBounds();
     return merged;
 }

@@ -234,6 +234,14 @@ public:
         return *this;
     }
 
+    /// The class's lifecycle hooks (and its subclasses') only enter it with a platform service
+    /// (drawing, ray casts, layout) and leave content values alone: they run in edit mode too.
+    TypeBuilder& EditModeHooks()
+    {
+        m_info.editModeHooks = true;
+        return *this;
+    }
+
     /// A public operation content may bind: no argument, or one bool, int, float, string or
     /// object. One of two plain arguments (bool, int, float, string) is for scenario calls and
     /// code; content listeners cannot bind it.

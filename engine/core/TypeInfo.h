@@ -166,9 +166,20 @@ struct TypeInfo {
     Object* (*liveInstance)() = nullptr;
     bool hasEveryFrame = false;
     bool hasLateEveryFrame = false;
+    /// The class's lifecycle hooks only enter it with a platform service (drawing, ray casts,
+    /// layout), so they run in a world in edit mode too (see World::SetEditMode).
+    bool editModeHooks = false;
     /// One bit per overridden hook, indexed by HookBit.
     std::uint32_t hooks = 0;
     bool Overrides(HookBit hook) const { return (hooks >> static_cast<std::uint32_t>(hook)) & 1u; }
+
+    /// editModeHooks of this class or a base.
+    bool RunsInEditMode() const
+    {
+        for (const TypeInfo* t = this; t; t = t->base)
+            if (t->editModeHooks) return true;
+        return false;
+    }
 
     bool IsA(const TypeInfo& other) const
     {

@@ -65,18 +65,22 @@ void World::Step(float realSeconds)
     m_inFrame = true;
     m_time.BeginFrame(realSeconds);
     ForEachService([](WorldService& s) { s.BeginFrame(); });
-    RunStarts();
-    ForEachService([](WorldService& s) { s.PointerPhase(); });
+    if (m_editMode) {
+        m_startQueue.clear();
+    } else {
+        RunStarts();
+        ForEachService([](WorldService& s) { s.PointerPhase(); });
 
-    // Components added during a phase are not started yet, so the size at entry is enough.
-    for (std::size_t i = 0, n = m_everyFrame.size(); i < n; ++i) {
-        Component* c = m_everyFrame[i];
-        if (c && c->m_inFrame) c->EveryFrame();
-    }
-    m_routines.RunPhase();
-    for (std::size_t i = 0, n = m_lateFrame.size(); i < n; ++i) {
-        Component* c = m_lateFrame[i];
-        if (c && c->m_inFrame) c->LateEveryFrame();
+        // Components added during a phase are not started yet, so the size at entry is enough.
+        for (std::size_t i = 0, n = m_everyFrame.size(); i < n; ++i) {
+            Component* c = m_everyFrame[i];
+            if (c && c->m_inFrame) c->EveryFrame();
+        }
+        m_routines.RunPhase();
+        for (std::size_t i = 0, n = m_lateFrame.size(); i < n; ++i) {
+            Component* c = m_lateFrame[i];
+            if (c && c->m_inFrame) c->LateEveryFrame();
+        }
     }
 
     ProcessDestroys();
@@ -85,6 +89,8 @@ void World::Step(float realSeconds)
     CompactFrameLists();
     ForEachService([](WorldService& s) { s.EndFrame(); });
 }
+
+bool World::RunsHooks(const Component& component) const { return !m_editMode || component.GetType().RunsInEditMode(); }
 
 void World::RunStarts()
 {
@@ -139,7 +145,7 @@ void World::RunActivationHooks(SceneObject& object)
         if (c->m_destroying) continue;
         if (!c->m_created) {
             c->m_created = true;
-            c->OnCreate();
+            if (RunsHooks(*c)) c->OnCreate();
             if (!object.m_activeInHierarchy || object.m_destroying) return;
             if (c->m_destroying) continue;
         }
@@ -150,7 +156,7 @@ void World::RunActivationHooks(SceneObject& object)
                 c->m_startQueued = true;
                 m_startQueue.push_back(c->Id());
             }
-            c->OnEnable();
+            if (RunsHooks(*c)) c->OnEnable();
         }
     }
 }
@@ -163,7 +169,7 @@ void World::RunDeactivationHooks(SceneObject& object)
         if (c->m_enableCalled) {
             c->m_enableCalled = false;
             c->RefreshFrameFlag();
-            c->OnDisable();
+            if (RunsHooks(*c)) c->OnDisable();
         }
     }
     if (object.m_activeInHierarchy) return;
@@ -180,11 +186,11 @@ void World::ComponentEnabledChanged(Component& c)
             c.m_startQueued = true;
             m_startQueue.push_back(c.Id());
         }
-        c.OnEnable();
+        if (RunsHooks(c)) c.OnEnable();
     } else if (!c.m_enabled && c.m_enableCalled) {
         c.m_enableCalled = false;
         c.RefreshFrameFlag();
-        c.OnDisable();
+        if (RunsHooks(c)) c.OnDisable();
     }
 }
 
@@ -206,14 +212,14 @@ void World::ComponentAdded(Component& c)
     SceneObject& o = *c.m_owner;
     if (!o.m_activeInHierarchy || m_hooksSuspended || c.m_destroying) return;
     c.m_created = true;
-    c.OnCreate();
+    if (RunsHooks(c)) c.OnCreate();
     if (!o.m_activeInHierarchy || c.m_destroying) return;
     if (c.m_enabled && !c.m_enableCalled) {
         c.m_enableCalled = true;
         c.RefreshFrameFlag();
         c.m_startQueued = true;
         m_startQueue.push_back(c.Id());
-        c.OnEnable();
+        if (RunsHooks(c)) c.OnEnable();
     }
 }
 
@@ -346,7 +352,7 @@ void World::Teardown(std::unique_ptr<SceneObject> root)
             Component* c = o->m_components[i].get();
             if (c->m_enableCalled) {
                 c->m_enableCalled = false;
-                c->OnDisable();
+                if (RunsHooks(*c)) c->OnDisable();
             }
         }
     for (SceneObject* o : all)
@@ -360,7 +366,7 @@ void World::Teardown(std::unique_ptr<SceneObject> root)
             Component* c = o->m_components[i].get();
             if (c->m_created) {
                 c->m_created = false;
-                c->OnDestroy();
+                if (RunsHooks(*c)) c->OnDestroy();
             }
         }
     root.reset();
@@ -370,13 +376,13 @@ void World::TeardownComponent(Component& c)
 {
     if (c.m_enableCalled) {
         c.m_enableCalled = false;
-        c.OnDisable();
+        if (RunsHooks(c)) c.OnDisable();
     }
     m_routines.StopAll(c);
     m_routines.CancelCalls(c, nullptr);
     if (c.m_created) {
         c.m_created = false;
-        c.OnDestroy();
+        if (RunsHooks(c)) c.OnDestroy();
     }
     auto& list = c.m_owner->m_components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });

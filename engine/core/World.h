@@ -63,7 +63,14 @@ public:
     RoutineScheduler& Routines() { return m_routines; }
 
     /// Runs one frame; `realSeconds` is the wall-clock frame length for StepMode::RealTime.
+    /// In edit mode only phases 1, 7 and 8 run.
     void Step(float realSeconds = 0.0f);
+    /// Edit mode, for the level editor: scenes stand as their content describes them. Of the
+    /// component hooks only those of platform types that enter a component with a service
+    /// (drawing, ray casts, layout: TypeInfo::RunsInEditMode) run; no other hook, start, frame
+    /// routine or delayed call does. Set it before the first scene loads.
+    void SetEditMode(bool editMode) { m_editMode = editMode; }
+    bool EditMode() const { return m_editMode; }
     /// True while Step() runs.
     bool InFrame() const { return m_inFrame; }
 
@@ -174,6 +181,8 @@ private:
         for (std::size_t i = 0; i < m_services.size(); ++i) f(*m_services[i]);
     }
 
+    /// Whether the component's lifecycle hooks run: always, but in edit mode only for platform types.
+    bool RunsHooks(const Component& component) const;
     /// Active in the hierarchy of one of this world's scenes, with nothing up to the root being destroyed.
     bool IsFindable(const SceneObject& object) const;
     SceneObject* FindObjectInSceneOrder(std::string_view name) const;
@@ -209,6 +218,7 @@ private:
     std::optional<Error> m_loadError;
     bool m_inFrame = false;
     bool m_hooksSuspended = false;
+    bool m_editMode = false;
     std::vector<std::vector<SceneObject*>> m_activationScratch;
     std::size_t m_activationDepth = 0;
     // A deque, so a nested teardown's new list never moves the lists of the ones under way.

@@ -30,6 +30,7 @@ SPY_DEFINE_TYPE(Material)
 {
     t.Field<&Material::shader>("shader");
     t.Field<&Material::color>("color");
+    t.Field<&Material::colorSpace>("colorSpace");
     t.Field<&Material::mainTexture>("mainTexture");
     t.Field<&Material::mainTextureOffset>("mainTextureOffset");
     t.Field<&Material::mainTextureScale>("mainTextureScale");
@@ -159,6 +160,7 @@ std::unique_ptr<Material> Material::Clone() const
     auto copy = std::make_unique<Material>();
     copy->shader = shader;
     copy->color = color;
+    copy->colorSpace = colorSpace;
     copy->mainTexture = mainTexture;
     copy->mainTextureOffset = mainTextureOffset;
     copy->mainTextureScale = mainTextureScale;
@@ -174,7 +176,7 @@ std::unique_ptr<Material> Material::Clone() const
 bool Material::MatchesSeen() const
 {
     const Seen& s = m_seen;
-    return s.shader == shader && s.color == color && s.mainTexture == mainTexture.Id() &&
+    return s.shader == shader && s.color == color && s.colorSpace == colorSpace && s.mainTexture == mainTexture.Id() &&
            s.mainTextureOffset == mainTextureOffset && s.mainTextureScale == mainTextureScale &&
            s.renderQueue == renderQueue && s.transparent == transparent && s.twoSided == twoSided &&
            SameFloats(s.floats, floats) && SameColors(s.colors, colors) && SameTextures(s.textures, textures);
@@ -185,6 +187,7 @@ void Material::TakeSeen() const
     // Copy-assignment keeps the snapshot's storage, so steady-state checks allocate nothing.
     m_seen.shader = shader;
     m_seen.color = color;
+    m_seen.colorSpace = colorSpace;
     m_seen.mainTexture = mainTexture.Id();
     m_seen.mainTextureOffset = mainTextureOffset;
     m_seen.mainTextureScale = mainTextureScale;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Math.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -54,6 +55,10 @@ class Material : public Asset {
     std::string shader = "Standard";
     /// The base colour ("_BaseColor"), multiplied with the main texture; default white.
     Vec4 color{1.0f};
+    /// How `color`, `colors` and the colours of property blocks over this material are written:
+    /// Srgb (default; the content's own materials) or Linear (materials read from glTF files).
+    /// The main texture holds sRGB colours either way.
+    ColorSpace colorSpace = ColorSpace::Srgb;
     Handle<Texture> mainTexture;
     /// Texture coordinates are uv * mainTextureScale + mainTextureOffset.
     Vec2 mainTextureOffset{0.0f};
@@ -106,6 +111,7 @@ private:
     struct Seen {
         std::string shader;
         Vec4 color{0.0f};
+        ColorSpace colorSpace = ColorSpace::Srgb;
         ObjectId mainTexture;
         Vec2 mainTextureOffset{0.0f};
         Vec2 mainTextureScale{0.0f};

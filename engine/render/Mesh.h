@@ -6,6 +6,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Math.h"
+#include "engine/render/ColorSpace.h"
 
 namespace spy {
 
@@ -23,6 +24,8 @@ class Mesh : public Asset {
     std::vector<Vec2> uvs;
     /// Vertex colours (RGBA 0..1), multiplied with the material's colour; none draws white.
     std::vector<Vec4> colors;
+    /// How `colors` are written: Srgb (default) or Linear (as glTF files give them).
+    ColorSpace colorSpace = ColorSpace::Srgb;
     std::vector<std::uint32_t> indices;
     /// Local box around `positions`, as of the last RecalculateBounds().
     Vec3 boundsMin{0.0f};

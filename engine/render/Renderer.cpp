@@ -8,6 +8,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(Renderer)
 {
+    t.EditModeHooks();
     t.Field<&Renderer::material>("material");
     t.Field<&Renderer::sortingOrder>("sortingOrder");
 }

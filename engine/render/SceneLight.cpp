@@ -9,6 +9,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(SceneLight)
 {
+    t.EditModeHooks();
     t.Field<&SceneLight::direction>("direction");
     t.Field<&SceneLight::color>("color");
     t.Field<&SceneLight::ambient>("ambient");

@@ -16,6 +16,7 @@ SPY_DEFINE_TYPE(HouseAdView)
     t.Field<&HouseAdView::countdownFormat>("countdownFormat");
     t.Field<&HouseAdView::completeText>("completeText");
     t.Field<&HouseAdView::closeButton>("closeButton");
+    t.Field<&HouseAdView::skipButton>("skipButton");
     t.State<&HouseAdView::remaining>("remaining");
     t.Operation<&HouseAdView::Close>("Close");
     t.Operation<&HouseAdView::Skip>("Skip");
@@ -24,7 +25,7 @@ SPY_DEFINE_TYPE(HouseAdView)
 void HouseAdView::OnCreate()
 {
     remaining = seconds;
-    if (SceneObject* close = closeButton.Get()) close->SetActive(IsComplete());
+    ShowControls();
     ShowRemaining();
 }
 
@@ -33,9 +34,14 @@ void HouseAdView::EveryFrame()
     if (IsComplete()) return;
     // Adverts run on the wall clock: a paused game does not pause them.
     remaining -= Time().UnscaledDeltaTime();
-    if (IsComplete())
-        if (SceneObject* close = closeButton.Get()) close->SetActive(true);
+    if (IsComplete()) ShowControls();
     ShowRemaining();
+}
+
+void HouseAdView::ShowControls()
+{
+    if (SceneObject* close = closeButton.Get()) close->SetActive(IsComplete());
+    if (SceneObject* skip = skipButton.Get()) skip->SetActive(!IsComplete());
 }
 
 void HouseAdView::ShowRemaining()

@@ -23,6 +23,9 @@ class HouseAdView : public Component {
     std::string completeText;
     /// Hidden until the countdown has run out.
     Handle<SceneObject> closeButton;
+    /// Shown while the countdown runs, hidden once the reward is earned: there is nothing left
+    /// to skip then.
+    Handle<SceneObject> skipButton;
 
     /// Whether the countdown has run out.
     bool IsComplete() const { return remaining <= 0.0f; }
@@ -39,6 +42,7 @@ protected:
 
 private:
     void ShowRemaining();
+    void ShowControls();
 
     float remaining = 5.0f;
     int m_shownSeconds = -1;

@@ -10,6 +10,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(BoxCollider2D)
 {
+    t.EditModeHooks();
     t.Field<&BoxCollider2D::offset>("offset");
     t.Field<&BoxCollider2D::size>("size");
 }

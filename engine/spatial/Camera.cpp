@@ -17,6 +17,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(Camera)
 {
+    t.EditModeHooks();
     t.Field<&Camera::fieldOfView>("fieldOfView");
     t.Field<&Camera::orthographic>("orthographic");
     t.Field<&Camera::orthographicSize>("orthographicSize");

@@ -10,7 +10,7 @@
 
 namespace spy {
 
-SPY_DEFINE_TYPE(Collider) {}
+SPY_DEFINE_TYPE(Collider) { t.EditModeHooks(); }
 
 Collider::Collider() = default;
 

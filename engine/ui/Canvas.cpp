@@ -47,6 +47,7 @@ bool SetWorldPlacement(SceneObject& object, Vec3 position, Quat rotation, float 
 
 SPY_DEFINE_TYPE(Canvas)
 {
+    t.EditModeHooks();
     t.Field<&Canvas::renderMode>("renderMode");
     t.Field<&Canvas::worldCamera>("worldCamera");
     t.Field<&Canvas::planeDistance>("planeDistance");

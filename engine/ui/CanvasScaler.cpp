@@ -16,6 +16,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(CanvasScaler)
 {
+    t.EditModeHooks();
     t.Field<&CanvasScaler::uiScaleMode>("uiScaleMode");
     t.Field<&CanvasScaler::scaleFactor>("scaleFactor");
     t.Field<&CanvasScaler::referenceResolution>("referenceResolution");

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
+#include "engine/input/InputState.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerEvent.h"
 
@@ -21,6 +22,7 @@ SPY_DEFINE_TYPE(ScrollView)
     t.Field<&ScrollView::elasticity>("elasticity");
     t.Field<&ScrollView::inertia>("inertia");
     t.Field<&ScrollView::decelerationRate>("decelerationRate");
+    t.Field<&ScrollView::scrollSensitivity>("scrollSensitivity");
     t.Operation<&ScrollView::StopMovement>("StopMovement");
 }
 
@@ -95,24 +97,50 @@ void ScrollView::OnUIDrag(const PointerEvent& event)
     m_lastPosition = event.position;
     if (!horizontal) delta.x = 0.0f;
     if (!vertical) delta.y = 0.0f;
-    Vec2 p = c->anchoredPosition + delta;
-    Vec2 lo, hi;
-    if (movementType != ScrollMovement::Unrestricted && Travel(lo, hi)) {
-        for (int i = 0; i < 2; ++i) {
-            if (movementType == ScrollMovement::Clamped) {
-                p[i] = std::clamp(p[i], lo[i], hi[i]);
-            } else if (p[i] < lo[i] || p[i] > hi[i]) {
-                // Past an edge the content follows the finger at half the pace.
-                p[i] = c->anchoredPosition[i] + delta[i] * 0.5f;
-            }
-        }
-    }
+    Vec2 p = Restrict(c->anchoredPosition + delta, delta);
     float dt = Time().UnscaledDeltaTime();
     if (dt > 0.0f) m_velocity = (p - c->anchoredPosition) / dt;
     c->SetAnchoredPosition(p);
 }
 
+Vec2 ScrollView::Restrict(Vec2 p, Vec2 delta) const
+{
+    UIRect* c = content.Get();
+    Vec2 lo, hi;
+    if (!c || movementType == ScrollMovement::Unrestricted || !Travel(lo, hi)) return p;
+    for (int i = 0; i < 2; ++i) {
+        if (movementType == ScrollMovement::Clamped) {
+            p[i] = std::clamp(p[i], lo[i], hi[i]);
+        } else if (p[i] < lo[i] || p[i] > hi[i]) {
+            // Past an edge the content follows the finger at half the pace.
+            p[i] = c->anchoredPosition[i] + delta[i] * 0.5f;
+        }
+    }
+    return p;
+}
+
 void ScrollView::OnUIDragEnd(const PointerEvent& event) { m_dragging = false; }
+
+void ScrollView::EveryFrame()
+{
+    const InputState& input = InputState::Current();
+    const float notches = input.Axis("Mouse ScrollWheel") / InputState::kScrollPerNotch;
+    if (notches == 0.0f || scrollSensitivity == 0.0f || m_dragging) return;
+    UIRect* c = content.Get();
+    UIRect* v = View();
+    if (!c || !v) return;
+    const Canvas* canvas = FindCanvas(Owner());
+    if (!v->ContainsScreenPoint(input.MousePosition(), canvas ? canvas->EventCamera() : nullptr)) return;
+    // Forward shows what lies above (the content moves down); in a view that only scrolls
+    // sideways it shows what lies to the left.
+    Vec2 delta(0.0f);
+    if (vertical)
+        delta.y = -notches * scrollSensitivity;
+    else if (horizontal)
+        delta.x = notches * scrollSensitivity;
+    m_velocity = Vec2(0.0f);
+    c->SetAnchoredPosition(Restrict(c->anchoredPosition + delta, delta));
+}
 
 void ScrollView::LateEveryFrame()
 {

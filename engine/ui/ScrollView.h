@@ -28,6 +28,9 @@ class ScrollView : public Component {
     bool inertia = true;
     /// Share of the velocity kept after one second of coasting.
     float decelerationRate = 0.135f;
+    /// Canvas units the content moves per wheel notch while the pointer is over the viewport;
+    /// forward scrolls towards the top (or the left of a horizontal-only view). 0 ignores the wheel.
+    float scrollSensitivity = 40.0f;
 
     /// Canvas units per second the content moves at now.
     Vec2 Velocity() const { return m_velocity; }
@@ -41,6 +44,7 @@ protected:
     void OnUIDragBegin(const PointerEvent& event) override;
     void OnUIDrag(const PointerEvent& event) override;
     void OnUIDragEnd(const PointerEvent& event) override;
+    void EveryFrame() override;
     void LateEveryFrame() override;
 
 private:
@@ -48,6 +52,8 @@ private:
     /// The content's anchored-position range that keeps its rectangle over the viewport.
     bool Travel(Vec2& min, Vec2& max) const;
     float Scale() const;
+    /// Keeps p inside the travel as movementType says for a move the player made.
+    Vec2 Restrict(Vec2 p, Vec2 delta) const;
 
     Vec2 m_velocity{0.0f};
     Vec2 m_lastPosition{0.0f};

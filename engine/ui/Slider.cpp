@@ -13,6 +13,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(Slider)
 {
+    t.EditModeHooks();
     t.Field<&Slider::minValue>("minValue");
     t.Field<&Slider::maxValue>("maxValue");
     t.Field<&Slider::wholeNumbers>("wholeNumbers");

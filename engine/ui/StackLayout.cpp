@@ -9,6 +9,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(StackLayout)
 {
+    t.EditModeHooks();
     t.Field<&StackLayout::axis>("axis");
     t.Field<&StackLayout::spacing>("spacing");
     t.Field<&StackLayout::padding>("padding");

@@ -7,6 +7,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(UIGraphic)
 {
+    t.EditModeHooks();
     t.Field<&UIGraphic::color>("color");
     t.Field<&UIGraphic::raycastTarget>("raycastTarget");
 }

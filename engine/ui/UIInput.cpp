@@ -74,6 +74,7 @@ void UIInput::PointerPhase()
     UIEventSystem* system = CurrentSystem();
     if (!input || !system) {
         ResetPress();
+        if (input && input->PointerDown()) m_pressOnUI = false;
         return;
     }
     Vec2 position = input->PointerPosition();
@@ -129,6 +130,7 @@ void UIInput::Press(UIEventSystem& system, Vec2 position, int pointerId)
     m_pressPosition = position;
     m_pointerId = pointerId;
     m_pressed = hit;
+    m_pressOnUI = hit != nullptr;
     m_clickTarget = hit ? FindUIHandler(hit, kClickHooks) : nullptr;
     m_dragTarget = hit ? FindUIHandler(hit, kDragHooks) : nullptr;
 }

@@ -29,6 +29,10 @@ public:
     SceneObject* PressedObject() const { return m_pressActive ? m_pressed.Get() : nullptr; }
     /// True between OnUIDragBegin and OnUIDragEnd.
     bool IsDragging() const { return m_dragging; }
+    /// Whether the latest press of the primary pointer went down on a UI element: while it is
+    /// held, and in the frame of its release (after the UI hooks, so also when the click hid
+    /// the element). What the press pressed belongs to the UI, not to the scene behind it.
+    bool PressWentDownOnUI() const { return m_pressOnUI; }
 
     /// Makes the system the last enabled one; done by UIEventSystem on enable.
     void Add(UIEventSystem& system);
@@ -49,6 +53,7 @@ private:
     std::vector<UIHit> m_hits;
     bool m_pressActive = false;
     bool m_dragging = false;
+    bool m_pressOnUI = false;
     Vec2 m_pressPosition{0.0f};
     Vec2 m_lastPosition{0.0f};
     int m_pointerId = -1;

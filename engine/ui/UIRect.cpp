@@ -16,6 +16,7 @@ namespace spy {
 
 SPY_DEFINE_TYPE(UIRect)
 {
+    t.EditModeHooks();
     t.Field<&UIRect::anchorMin>("anchorMin");
     t.Field<&UIRect::anchorMax>("anchorMax");
     t.Field<&UIRect::anchoredPosition>("anchoredPosition");

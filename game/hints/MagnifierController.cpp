@@ -74,6 +74,8 @@ void MagnifierController::ShowRefillCanvas()
         refill->SetActive(true);
 }
 
+void MagnifierController::CloseRefillCanvas() { UIPanelAnimation::ClosePanelOf(refillCanvas.Get()); }
+
 SceneObject* MagnifierController::FindClosestObject(bool inViewOnly)
 {
     Camera* camera = mainCamera.Get();

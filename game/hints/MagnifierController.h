@@ -31,6 +31,8 @@ class MagnifierController : public spy::Component {
     void OnMagnifierClick();
     void UpdateMagnifierCounterUI();
     void ShowRefillCanvas();
+    /// Closes the refill panel if it is open (with its animation, if it has one).
+    void CloseRefillCanvas();
     /// The scene object of the unfound findable object nearest to the camera among those
     /// whose position is in view, or none.
     spy::SceneObject* FindClosestObjectInView();

@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/input/InputState.h"
 
 SPY_DEFINE_TYPE(ClampedScrollRect)
 {
@@ -29,6 +30,12 @@ void ClampedScrollRect::OnStart()
 }
 
 void ClampedScrollRect::OnUIDragEnd(const spy::PointerEvent& event) { ClampContentPosition(); }
+
+void ClampedScrollRect::LateEveryFrame()
+{
+    // The scroll view moves the list by the wheel in its every-frame hook, before this.
+    if (spy::InputState::Current().Axis("Mouse ScrollWheel") != 0.0f) ClampContentPosition();
+}
 
 void ClampedScrollRect::ClampContentPosition()
 {

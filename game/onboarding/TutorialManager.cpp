@@ -7,6 +7,8 @@
 
 using Scripts::Core::Main::System::CameraView3D;
 
+spy::Handle<TutorialManager> TutorialManager::running;
+
 SPY_DEFINE_TYPE(TutorialManager)
 {
     t.Field<&TutorialManager::tutorialCanvases>("tutorialCanvases");
@@ -24,6 +26,7 @@ void TutorialManager::OnStart()
         Owner().SetActive(false);
         return;
     }
+    running = this;
     if (HiddenObjectManager* search = HiddenObjectManager::Instance.Get()) search->SetEnabled(false);
     if (spy::Button* play = playButton.Get()) play->onClick.AddListener<&TutorialManager::OnPlayButtonClicked>(this);
     if (spy::Button* zoom = zoomButton.Get()) zoom->onClick.AddListener<&TutorialManager::OnZoomButtonClicked>(this);
@@ -36,6 +39,7 @@ void TutorialManager::OnPlayButtonClicked()
     prefs.SetInt(CompletedKey, 1);
     if (auto saved = prefs.Save(); !saved) spy::Log::Error(saved.Message());
     if (HiddenObjectManager* search = HiddenObjectManager::Instance.Get()) search->SetEnabled(true);
+    if (running.Get() == this) running = nullptr;
     if (currentStep >= 0 && static_cast<std::size_t>(currentStep) < tutorialCanvases.size())
         if (spy::SceneObject* panel = tutorialCanvases[static_cast<std::size_t>(currentStep)].Get())
             panel->SetActive(false);
@@ -43,6 +47,12 @@ void TutorialManager::OnPlayButtonClicked()
 }
 
 void TutorialManager::OnZoomButtonClicked() { zoomButtonClicked = true; }
+
+bool TutorialManager::IsRunning()
+{
+    TutorialManager* tutorial = running.Get();
+    return tutorial && !tutorial->IsDestroying() && tutorial->Owner().IsActiveInHierarchy();
+}
 
 TutorialManager::InputState TutorialManager::GetCurrentCameraState() const
 {

@@ -34,6 +34,9 @@ class TutorialManager : public spy::Component {
     InputState GetCurrentCameraState() const;
     /// Panning for step 0, Rotating for step 1, None for the zoom steps.
     static InputState ExpectedState(std::int32_t step);
+    /// Whether a tutorial of the current scene is under way: started, not completed with the
+    /// play button, and its object still active. The level clock waits for it.
+    static bool IsRunning();
 
 protected:
     void OnStart() override;
@@ -45,4 +48,5 @@ private:
 
     std::int32_t currentStep = 0;
     bool zoomButtonClicked = false;
+    static spy::Handle<TutorialManager> running;
 };

@@ -9,7 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
+#include "engine/services/AdService.h"
 #include "engine/services/Preferences.h"
+#include "game/onboarding/TutorialManager.h"
 
 using namespace spy;
 
@@ -49,7 +51,12 @@ void GameFinishManager::OnStart()
 
 void GameFinishManager::EveryFrame()
 {
-    if (!isLevelFinished) elapsedTime += Time().DeltaTime();
+    if (isLevelFinished) return;
+    // The level is timed from the end of its tutorial, and an advert's seconds are not the
+    // player's: neither counts.
+    if (TutorialManager::IsRunning()) return;
+    if (AdService* ads = AdService::Find(); ads && ads->IsShowing()) return;
+    elapsedTime += Time().DeltaTime();
 }
 
 std::string GameFinishManager::FormatTime(float time)

@@ -29,6 +29,8 @@ class GameFinishManager : public spy::Component {
 
     /// Ends the level; repeated calls do nothing.
     void EndLevel();
+    /// Whether EndLevel has run: the clock is frozen and the finish panel shows.
+    bool IsLevelFinished() const { return isLevelFinished; }
     /// Loads the scene after the active one in the scene list.
     void LoadNextLevel();
 

@@ -14,6 +14,7 @@
 #include "engine/spatial/Physics.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FadeGroup.h"
+#include "engine/ui/UIInput.h"
 #include "game/play/GameFinishManager.h"
 #include "game/play/HiddenObject.h"
 #include "game/play/UIPanelAnimation.h"
@@ -111,6 +112,8 @@ void HiddenObjectManager::EveryFrame()
     if (input.PointerHeld() && glm::distance(pointer, initialClickPosition) > clickThreshold) isDragging = true;
     if (!input.PointerUp()) return;
     if (IsPointerOverUIObject() || isDragging) return;
+    // Once the finish panel is up the level is over: taps on the scene behind it cost nothing.
+    if (GameFinishManager* finish = gameFinishManager.Get(); finish && finish->IsLevelFinished()) return;
     if (data->availableClicks <= 0) {
         ShowOutOfClicksCanvas();
         return;
@@ -129,13 +132,17 @@ void HiddenObjectManager::EveryFrame()
 
 bool HiddenObjectManager::IsPointerOverUIObject()
 {
-    UIRaycaster* raycaster = graphicRaycaster.Get();
-    if (!raycaster) return false;
+    // A press that went down on a button belongs to the button, also when its click has just
+    // hidden it (the tutorial's play button, a panel's close button): the scene never gets it.
+    if (UIInput* ui = UIInput::Find(); ui && ui->PressWentDownOnUI()) return true;
     const InputState& input = InputState::Current();
     Vec2 position = input.TouchCount() > 0 ? input.GetTouch(0).position : input.MousePosition();
+    // UI on any canvas blocks the tap, not only on the canvas captured on start.
+    if (UIEventSystem* events = eventSystem.Get()) return events->IsPointerOverUI(position);
+    UIRaycaster* raycaster = graphicRaycaster.Get();
+    if (!raycaster) return false;
     m_uiHits.clear();
-    // Only the captured canvas is asked: elements of canvases nested in it do not block a tap.
-    raycaster->Raycast(position, m_uiHits, NestedCanvases::Skip);
+    raycaster->Raycast(position, m_uiHits);
     return !m_uiHits.empty();
 }
 
@@ -346,3 +353,5 @@ void HiddenObjectManager::ShowOutOfClicksCanvas()
     else
         panel->SetActive(true);
 }
+
+void HiddenObjectManager::CloseOutOfClicksCanvas() { UIPanelAnimation::ClosePanelOf(outOfClicksPanel.Get()); }

@@ -66,6 +66,8 @@ class HiddenObjectManager : public spy::Component {
     void RegisterObject(HiddenObject* obj, std::string objectType);
     /// A finished found animation reports (its kind, true); a miss is ("miss", false).
     void UpdateProgress(std::string objectType, bool hit);
+    /// Closes the out-of-clicks panel if it is open (with its animation, if it has one).
+    void CloseOutOfClicksCanvas();
 
 protected:
     void OnCreate() override;

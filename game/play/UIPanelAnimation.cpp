@@ -107,3 +107,12 @@ void UIPanelAnimation::TogglePanel()
     else
         OpenPanel();
 }
+
+void UIPanelAnimation::ClosePanelOf(SceneObject* panel)
+{
+    if (!panel || !panel->IsActiveInHierarchy()) return;
+    if (UIPanelAnimation* animation = panel->GetComponent<UIPanelAnimation>())
+        animation->ClosePanel();
+    else
+        panel->SetActive(false);
+}

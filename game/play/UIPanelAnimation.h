@@ -26,13 +26,18 @@ class UIPanelAnimation : public spy::Component {
     void TogglePanel();
     /// Opens this panel, closing the one that is open.
     void OpenPanel();
+    /// Plays the clip backwards and finishes the close at its end.
+    void ClosePanel();
     bool IsOpen() const { return isOpen; }
+
+    /// Closes a panel that is shown: with its UIPanelAnimation if it has one, else by
+    /// deactivating it. Nothing for none or a hidden panel.
+    static void ClosePanelOf(spy::SceneObject* panel);
 
 protected:
     void OnCreate() override;
 
 private:
-    void ClosePanel();
     void PlayAnimation(float speed);
     void FinishOpening();
     void FinishClosing();

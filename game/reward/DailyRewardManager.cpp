@@ -26,10 +26,12 @@ SPY_DEFINE_TYPE(DailyRewardManager)
     t.Required<&DailyRewardManager::magnifierData>("magnifierData");
     t.Field<&DailyRewardManager::dailyRewardCanvas>("dailyRewardCanvas");
     t.Field<&DailyRewardManager::rewardText>("rewardText");
+    t.Field<&DailyRewardManager::rewardTextFormats>("rewardTextFormats");
     t.Field<&DailyRewardManager::timerText>("timerText");
     t.Field<&DailyRewardManager::rewardReadyIcon>("rewardReadyIcon");
     t.Field<&DailyRewardManager::timerIcon>("timerIcon");
     t.Field<&DailyRewardManager::dayRewardAnimations>("dayRewardAnimations");
+    t.Field<&DailyRewardManager::offlineNotice>("offlineNotice");
     t.State<&DailyRewardManager::currentStreak>("currentStreak");
     t.State<&DailyRewardManager::rewardClaimedToday>("rewardClaimedToday");
     t.State<&DailyRewardManager::wasCanvasActive>("wasCanvasActive");
@@ -150,6 +152,7 @@ void DailyRewardManager::EveryFrame()
     if (active && !wasCanvasActive) {
         wasCanvasActive = true;
         Log::Info("?? Daily Reward Canvas открыт");
+        SetOfflineNotice(false);
         StartRoutine(GetFirebaseServerTimeAndProcessReward());
     } else if (!active && wasCanvasActive) {
         wasCanvasActive = false;
@@ -170,8 +173,11 @@ FrameRoutine DailyRewardManager::GetFirebaseServerTimeAndProcessReward()
     co_await GetFirebaseServerTime([&](std::optional<DateTime> t) { trusted = t; });
     if (!trusted) {
         Log::Error("? Не удалось получить серверное время при открытии");
+        // Nothing was paid: the player is told why, and can try again.
+        SetOfflineNotice(true);
         co_return;
     }
+    SetOfflineNotice(false);
     // From here on nothing waits: a second processing that resumes in the same frame reads the
     // claim this one stores, so one trusted date is never paid twice.
     const DateTime now = *trusted;
@@ -243,7 +249,10 @@ void DailyRewardManager::PlayAnimation(int index, const std::string& anim)
 
 void DailyRewardManager::UpdateUI(int streak)
 {
-    if (TextLabel* label = rewardText.Get()) label->SetText(fmt::format("Твой наградной день: {}", streak));
+    TextLabel* label = rewardText.Get();
+    if (!label) return;
+    const std::string format = Scripts::Core::Model::CurrentLanguageText(rewardTextFormats, "Твой наградной день: {0}");
+    label->SetText(Scripts::Core::Model::FillIn(format, std::to_string(streak)));
 }
 
 void DailyRewardManager::UpdateRewardVisuals()
@@ -257,6 +266,11 @@ void DailyRewardManager::UpdateRewardVisuals()
         else
             PlayAnimation(i, "Idle");
     }
+}
+
+void DailyRewardManager::SetOfflineNotice(bool active)
+{
+    if (SceneObject* notice = offlineNotice.Get()) notice->SetActive(active);
 }
 
 void DailyRewardManager::SetRewardReadyIcon(bool active)

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/services/DateTime.h"
 #include "engine/ui/TextLabel.h"
+#include "game/Scripts/Core/Model/MultiLanguageTextModel.h"
 #include "game/hints/MagnifierData.h"
 #include "game/play/ClickData.h"
 
@@ -28,12 +29,19 @@ class DailyRewardManager : public spy::Component {
     spy::Handle<spy::SceneObject> dailyRewardCanvas;
     /// "Твой наградной день: {0}" on the panel.
     spy::Handle<spy::TextLabel> rewardText;
+    /// The day line in each language of the settings, "{0}" standing for the streak day; a
+    /// language without one shows "Твой наградной день: {0}".
+    std::vector<Scripts::Core::Model::MultiLanguageTextModel> rewardTextFormats;
     /// The countdown to the next reward, "hh:mm" with a blinking colon.
     spy::Handle<spy::TextLabel> timerText;
     spy::Handle<spy::SceneObject> rewardReadyIcon;
     spy::Handle<spy::SceneObject> timerIcon;
     /// One player per day tile, index 0 = day 1, with the clips "Idle", "Claim" and "Claimed".
     std::vector<spy::Handle<spy::AnimationPlayer>> dayRewardAnimations;
+    /// Shown over the panel while the last claim processing found no trusted time: it says that
+    /// the reward needs a connection, and its button (bound to OpenDailyReward) tries again.
+    /// Hidden when a processing gets the time, and when the panel opens; optional.
+    spy::Handle<spy::SceneObject> offlineNotice;
 
     static constexpr const char* LastClaimDateKey = "LastClaimDate";
     static constexpr const char* StreakKey = "DailyStreak";
@@ -71,6 +79,7 @@ private:
     void UpdateRewardVisuals();
     void SetRewardReadyIcon(bool active);
     void SetTimerIcon(bool active);
+    void SetOfflineNotice(bool active);
     /// The stored claim time; false (with one error line) when it is stored and does not parse.
     bool ReadLastClaim(std::optional<spy::DateTime>& lastClaim);
 

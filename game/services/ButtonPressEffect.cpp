@@ -23,17 +23,30 @@ void ButtonPressEffect::OnStart()
     if (!target) return;
     originalScale = target->Owner().LocalScale();
     pressedScale = originalScale * pressScale;
+    m_started = true;
     target->onClick.AddListener<&ButtonPressEffect::OnButtonClick>(this);
 }
 
-void ButtonPressEffect::OnButtonClick() { StartRoutine(PressEffect()); }
+void ButtonPressEffect::OnDisable()
+{
+    if (m_started) SetScale(originalScale);
+}
+
+void ButtonPressEffect::OnButtonClick()
+{
+    if (!Owner().IsActiveInHierarchy()) return;
+    StartRoutine(PressEffect());
+}
+
+void ButtonPressEffect::SetScale(spy::Vec3 scale)
+{
+    if (spy::Button* target = button.Get()) target->Owner().SetLocalScale(scale);
+}
 
 spy::FrameRoutine ButtonPressEffect::PressEffect()
 {
     const float half = pressDuration * 0.5f;
-    auto setScale = [this](spy::Vec3 scale) {
-        if (spy::Button* target = button.Get()) target->Owner().SetLocalScale(scale);
-    };
+    auto setScale = [this](spy::Vec3 scale) { SetScale(scale); };
     float elapsed = 0.0f;
     while (elapsed < half) {
         setScale(glm::mix(originalScale, pressedScale, std::clamp(elapsed / half, 0.0f, 1.0f)));

@@ -16,15 +16,20 @@ class ButtonPressEffect : public spy::Component {
     /// Seconds of the whole press, shrink and return; default 0.1.
     float pressDuration = 0.1f;
 
-    /// Starts one press; earlier ones keep running. Listens to the button's click.
+    /// Starts one press; earlier ones keep running. Listens to the button's click. A click that
+    /// hid the button's own object (a panel's close button) has no press to show.
     void OnButtonClick();
 
 protected:
     void OnStart() override;
+    /// A press cut short (the button hidden mid-press) leaves the button at its rest size.
+    void OnDisable() override;
 
 private:
     spy::FrameRoutine PressEffect();
+    void SetScale(spy::Vec3 scale);
 
     spy::Vec3 originalScale{1.0f};
     spy::Vec3 pressedScale{1.0f};
+    bool m_started = false;
 };

@@ -17,6 +17,7 @@ SPY_DEFINE_TYPE(LeaderboardManager)
     t.Field<&LeaderboardManager::youRankColor>("youRankColor");
     t.Field<&LeaderboardManager::defaultTextColor>("defaultTextColor");
     t.Field<&LeaderboardManager::defaultRankColor>("defaultRankColor");
+    t.Field<&LeaderboardManager::youTexts>("youTexts");
     t.Operation<&LeaderboardManager::GenerateLeaderboard>("GenerateLeaderboard");
 }
 
@@ -29,9 +30,10 @@ void LeaderboardManager::GenerateLeaderboard()
     spy::Random& random = spy::Random::Current();
     const std::int64_t start = random.Range(1, 9990);
     const int nameCount = static_cast<int>(fakeNames.size());
+    const std::string you = Scripts::Core::Model::CurrentLanguageText(youTexts, You);
     for (std::size_t i = 0; i < rankTexts.size(); ++i) {
         const bool player = i == static_cast<std::size_t>(playerIndex);
-        const std::string& name = player ? You : fakeNames[static_cast<std::size_t>(random.Range(0, nameCount))];
+        const std::string& name = player ? you : fakeNames[static_cast<std::size_t>(random.Range(0, nameCount))];
         if (spy::TextLabel* rank = rankTexts[i].Get()) {
             rank->SetText(FormatRank(start + static_cast<std::int64_t>(i)));
             rank->color = player ? youRankColor : defaultRankColor;

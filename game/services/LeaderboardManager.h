@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/ui/TextLabel.h"
+#include "game/Scripts/Core/Model/MultiLanguageTextModel.h"
 
 /// A leaderboard made up afresh each time its panel is shown: consecutive ranks from a random
 /// start, names drawn from a fixed list, and the player's own row, "You", always third.
@@ -20,10 +21,12 @@ class LeaderboardManager : public spy::Component {
     spy::Vec4 youRankColor{1.0f, 0.0f, 0.0f, 1.0f};
     spy::Vec4 defaultTextColor{1.0f, 1.0f, 1.0f, 1.0f};
     spy::Vec4 defaultRankColor{1.0f, 1.0f, 1.0f, 1.0f};
+    /// The player's own name in each language of the settings; a language without one shows "You".
+    std::vector<Scripts::Core::Model::MultiLanguageTextModel> youTexts;
 
     /// The names the other rows are drawn from.
     static const std::vector<std::string> fakeNames;
-    /// The player's own name in the list.
+    /// The player's own name in the list, where youTexts has none for the current language.
     static const std::string You;
     /// The player's row, 0-based.
     static constexpr std::int32_t playerIndex = 2;

@@ -31,5 +31,8 @@ protected:
     void OnStart() override;
 
 private:
+    /// Brings the counters and panels of the scene up to the stock the reward left.
+    void ShowRewardOnScreen();
+
     static spy::Handle<RewardedAdManager> instance;
 };

@@ -282,11 +282,30 @@ TEST(SpyglassCommand, EachCommandsHelpExitsZeroWithThatCommandsUsage)
     EXPECT_NE(demo.out.find("level 2 and the garden"), std::string::npos) << demo.out;
 }
 
-TEST(SpyglassCommand, VersionPrintsTheVersion)
+TEST(SpyglassCommand, VersionPrintsTheVersionAfterAnyCommandToo)
 {
-    spytest::CommandResult r = spytest::RunCommand({SPYGLASS_BINARY, "--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "spyglass " SPYGLASS_VERSION "\n");
+    // After a command, --version answers before anything else on the line is looked at: no
+    // window opens, no scenario runs, no port is taken.
+    const std::vector<std::vector<std::string>> lines = {
+        {"--version"},
+        {"play", "--version"},
+        {"sim", "--version"},
+        {"demo", "--version"},
+        {"check", "--version"},
+        {"heatmap", "--version"},
+        {"cloud-emulator", "--version"},
+        {"sim", "missing.json", "--version"},
+        {"play", "--frames", "x", "--version"},
+    };
+    for (const std::vector<std::string>& line : lines) {
+        std::vector<std::string> args{SPYGLASS_BINARY};
+        args.insert(args.end(), line.begin(), line.end());
+        SCOPED_TRACE(line.front());
+        spytest::CommandResult r = spytest::RunCommand(args, {"DISPLAY=", "WAYLAND_DISPLAY="});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "spyglass " SPYGLASS_VERSION "\n");
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
 }
 
 TEST(SpyglassCommand, EachKindOfCommandLineMistakeHasOneWordingThenTheUsage)

@@ -20,7 +20,7 @@ const std::filesystem::path kContent = SPYGLASS_BUILT_CONTENT;
 json ReadJson(const std::filesystem::path& file)
 {
     std::ifstream in(file);
-    return json::parse(in, nullptr, false);
+    return json::parse(in, nullptr, false, true);
 }
 
 /// What a level of the game's own play system must carry so a player can finish it, leave it

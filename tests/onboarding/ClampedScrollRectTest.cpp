@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/InputState.h"
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UIRect.h"
@@ -87,4 +88,25 @@ TEST(ClampedScrollRect, SetLimitsClampsAtOnceAndTakesTheLimitsInEitherOrder)
     EXPECT_FLOAT_EQ(t.Clamp()->MinY(), 50.0f) << "kept as given";
     t.DragEndAt(100);
     EXPECT_FLOAT_EQ(t.Y(), 50.0f);
+}
+
+TEST(ClampedScrollRect, TheWheelOverTheListScrollsItANotchAtATimeInsideItsLimits)
+{
+    List t;
+    t.Start(900);
+    auto wheel = [&](spy::Vec2 at, float notches) {
+        spy::InputFrame f;
+        f.mousePresent = true;
+        f.mousePosition = at;
+        f.wheelNotches = notches;
+        t.scene.Input().Push(f);
+        t.scene.Frames(1);
+        return t.Y();
+    };
+    const spy::Vec2 over(640, 360), beside(100, 100);
+    EXPECT_FLOAT_EQ(wheel(over, 2.0f), -80.0f) << "forward shows what lies above: 40 units a notch";
+    EXPECT_FLOAT_EQ(wheel(beside, 2.0f), -80.0f) << "not over the list";
+    EXPECT_FLOAT_EQ(wheel(over, -1.0f), -40.0f);
+    EXPECT_FLOAT_EQ(wheel(over, 30.0f), -600.0f) << "no further than the list's lowest place";
+    EXPECT_FLOAT_EQ(wheel(over, -30.0f), 0.0f) << "nor past its top";
 }

@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/services/AdService.h"
 #include "engine/services/Preferences.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
 #include "game/play/GameFinishManager.h"
@@ -112,6 +114,53 @@ TEST(LevelFinish, EndingTheLevelFreezesTheClockShowsTimeAndStarsAndStoresProgres
     EXPECT_EQ(prefs->GetInt("Level_4_Unlocked", -1), 1);
     EXPECT_FLOAT_EQ(prefs->GetFloat("Level_3_BestTime", -1), 15.0f) << "the clock froze at the end";
     EXPECT_EQ(prefs->GetInt("LastPlayedLevel", -1), 3);
+}
+
+namespace {
+
+/// An ad layer whose full-screen ad is on the screen while `showing` says so.
+class ShowingAds : public spy::AdService {
+public:
+    bool showing = false;
+    void Load(spy::RewardedAd&) override {}
+    bool IsReady(const spy::RewardedAd&) const override { return false; }
+    void Present(spy::RewardedAd&) override {}
+    bool IsShowing() const override { return showing; }
+};
+
+} // namespace
+
+TEST(LevelFinish, TheClockStartsWhenTheTutorialIsCompletedAndStandsStillWhileAnAdShows)
+{
+    for (bool completedBefore : {false, true}) {
+        SCOPED_TRACE(completedBefore ? "tutorial completed in an earlier run" : "first run");
+        spytest::SceneWorld scene{1.0f};
+        ShowingAds* ads = nullptr;
+        scene.BeforeLoad([&](spy::World& world) {
+            auto fake = std::make_unique<ShowingAds>();
+            ads = fake.get();
+            world.Install<spy::AdService>(std::move(fake));
+        });
+        json level = FinishScene();
+        level["objects"].push_back(
+            {{"name", "Tutorial"},
+             {"components", json::array({{{"type", "TutorialManager"}, {"playButton", "Tutorial/Play"}}})},
+             {"children", json::array({{{"name", "Play"}, {"components", json::array({{{"type", "Button"}}})}}})}});
+        auto prefs = spy::PreferencesStore::OpenInMemory();
+        if (completedBefore) prefs->SetInt("TutorialCompleted", 1);
+        scene.File("Empty.json", {{"type", "Sprite"}});
+        scene.File("Full.json", {{"type", "Sprite"}});
+        scene.Start(level, 3, std::move(prefs));
+        scene.Frames(5); // the tutorial, unless it was completed before
+        if (!completedBefore) scene.Get<spy::Button>("Tutorial/Play")->Click();
+        scene.Frames(4);
+        ads->showing = true;
+        scene.Frames(30); // an advert is not the player's time
+        ads->showing = false;
+        scene.Frames(3);
+        scene.Get<GameFinishManager>("Manager")->EndLevel();
+        EXPECT_EQ(scene.Get<spy::TextLabel>("Canvas/Finish/Time")->Text(), completedBefore ? "00:12" : "00:07");
+    }
 }
 
 TEST(LevelFinish, ReplaysKeepTheBestStarsAndTheBestTime)

@@ -72,7 +72,8 @@ TEST(DailyRewardScenario, SixTrustedDaysPayTheTableAndADeviceDayAheadPaysNothing
     EXPECT_EQ(Texts(report, "Firebase инициализирован вручную.").size(), 1u);
     EXPECT_EQ(Texts(report, "? Firebase готов").size(), 2u) << "each menu's start-up check";
     EXPECT_TRUE(Texts(report, "серверное время").empty());
-    EXPECT_EQ(report["objects"]["Canvas/DailyRewardPanel/StreakText"]["text"], "Твой наградной день: 6");
+    EXPECT_EQ(report["objects"]["Canvas/DailyRewardPanel/StreakText"]["text"], "Your reward day: 6")
+        << "the scenario plays in the settings' first language";
     EXPECT_EQ(report["objects"]["Canvas/DailyRewardButton/ReadyBadge"]["active"], true)
         << "the device clock a day ahead ran the countdown out";
     EXPECT_EQ(report["objects"]["Canvas/DailyRewardButton/TimerBadge"]["active"], false);

@@ -2,6 +2,7 @@
 
 #include "engine/services/Analytics.h"
 #include "engine/services/Clock.h"
+#include "game/Scripts/Core/Model/GlobalSetting.h"
 #include "game/reward/DailyRewardManager.h"
 #include "tests/support/RewardWorld.h"
 
@@ -107,6 +108,27 @@ TEST(DailyReward, StreakTransitionsAtClaimProcessing)
         EXPECT_TRUE(w.Active("Canvas/Timer"));
         EXPECT_FALSE(w.Active("Canvas/Ready"));
         EXPECT_FALSE(w.Text("Canvas/Timer/Text").empty());
+    }
+}
+
+TEST(DailyReward, TheDayLineFollowsTheLanguageOfTheSettings)
+{
+    using Scripts::Core::Model::GlobalSetting;
+    struct Case {
+        const char* language;
+        const char* line;
+    } cases[] = {{"English", "Your reward day: 1 of 6, day 1"},
+                 {"Русский", "Твой наградной день: 1"},
+                 {"Deutsch", "Твой наградной день: 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        RewardWorld w({});
+        w.scene.Get<DailyRewardManager>("Menu")->rewardTextFormats = {
+            {{"English"}, "Your reward day: {0} of 6, day {0}"}, {{"Русский"}, "Твой наградной день: {0}"}};
+        GlobalSetting::CurrentLanguage = c.language;
+        w.OpenPanel();
+        EXPECT_EQ(w.Text("Canvas/Panel/Streak"), c.line) << "every {0} is the day; a language without a line shows the "
+                                                            "Russian one";
     }
 }
 
@@ -278,6 +300,31 @@ TEST(DailyReward, NoTrustedTimeOrBadStoredDataPaysAndStoresNothing)
         EXPECT_FALSE(w.Prefs().HasKey("DailyStreak"));
         EXPECT_FALSE(w.Active("Canvas/Timer"));
     }
+}
+
+TEST(DailyReward, WithoutTrustedTimeThePanelSaysTheRewardNeedsAConnectionAndTryingAgainPays)
+{
+    RewardWorld::Setup setup;
+    setup.steer = [](auto& c) { c.Steer().fault = "Network is unreachable"; };
+    RewardWorld w(setup);
+    w.OpenPanel(3);
+    w.scene.Frames(3);
+    EXPECT_TRUE(w.Active("Canvas/Panel/Offline")) << "the player is told why nothing was paid";
+    EXPECT_EQ(w.Magnifiers(), 5);
+
+    w.Cloud().Steer().fault.clear();
+    w.scene.Call("Menu", "DailyRewardManager", "OpenDailyReward"); // the notice's try-again button
+    w.scene.Frames(3);
+    EXPECT_FALSE(w.Active("Canvas/Panel/Offline"));
+    EXPECT_EQ(w.Magnifiers(), 7) << "day 1 paid on the second try";
+
+    // Closed and opened again while the connection is gone: the notice is back, the day stays paid.
+    w.ClosePanel();
+    w.Cloud().Steer().fault = "Network is unreachable";
+    w.OpenPanel(3);
+    w.scene.Frames(3);
+    EXPECT_TRUE(w.Active("Canvas/Panel/Offline"));
+    EXPECT_EQ(w.Magnifiers(), 7);
 }
 
 TEST(DailyReward, WithoutAnalyticsReadinessTheStartupCheckWaitsButOpeningStillPays)

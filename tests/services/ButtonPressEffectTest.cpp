@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "game/services/ButtonPressEffect.h"
 #include "tests/support/SceneWorld.h"
@@ -47,6 +48,27 @@ TEST_F(Press, TwoQuickClicksRunTogetherAndTheLastToFinishLeavesTheRestingSize)
     EXPECT_LT(Scale(), 2.0f) << "the second press is still under way";
     scene.Frames(3);
     EXPECT_FLOAT_EQ(Scale(), 2.0f);
+}
+
+TEST_F(Press, AButtonHiddenMidPressShowsAtItsRestingSizeAndAClickThatHidItPressesNothing)
+{
+    Start();
+    Click();
+    scene.Frames(1);
+    ASSERT_LT(Scale(), 2.0f);
+    scene.Find("Play")->SetActive(false);
+    scene.Frames(1);
+    scene.Find("Play")->SetActive(true);
+    EXPECT_FLOAT_EQ(Scale(), 2.0f) << "the press was cut short, not the size";
+
+    // A close button hides its panel, and itself with it, before this listener hears the click.
+    spy::LogCapture log;
+    scene.Find("Play")->SetActive(false);
+    scene.Get<spy::Button>("Play")->onClick.Invoke();
+    scene.Find("Play")->SetActive(true);
+    scene.Frames(3);
+    EXPECT_FLOAT_EQ(Scale(), 2.0f);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0].text;
 }
 
 TEST_F(Press, AZeroDurationSquashesAndReturnsInTheSameFrame)

@@ -50,10 +50,12 @@ SPY_DEFINE_TYPE(AdWatcher) {}
 json Overlay()
 {
     json close = {{"name", "Close"}, {"components", json::array({{{"type", "UIImage"}}, {{"type", "Button"}}})}};
+    json skip = {{"name", "Skip"}, {"components", json::array({{{"type", "UIImage"}}, {{"type", "Button"}}})}};
     json countdown = {{"name", "Countdown"}, {"components", json::array({{{"type", "TextLabel"}}})}};
     json view = {{"type", "HouseAdView"},
                  {"seconds", 2},
                  {"closeButton", "House Ad/Close"},
+                 {"skipButton", "House Ad/Skip"},
                  {"countdownText", "House Ad/Countdown"},
                  {"countdownFormat", "Награда через {} с"},
                  {"completeText", "Готово"}};
@@ -65,7 +67,7 @@ json Overlay()
     json root = {
         {"name", "House Ad"},
         {"components", json::array({{{"type", "UIRect"}}, {{"type", "Canvas"}}, {{"type", "UIRaycaster"}}, view})},
-        {"children", json::array({backdrop, close, countdown})}};
+        {"children", json::array({backdrop, close, skip, countdown})}};
     return {{"type", "Blueprint"}, {"object", root}};
 }
 
@@ -121,6 +123,7 @@ TEST_F(HouseAds, AnAdLoadsAfterItsDelayCountsDownAndOnlyThenOffersItsCloseButton
     scene.Frames(1);
     EXPECT_EQ(Watcher()->events, (std::vector<std::string>{"shown"}));
     EXPECT_FALSE(scene.Find("House Ad/Close")->IsActiveSelf());
+    EXPECT_TRUE(scene.Find("House Ad/Skip")->IsActiveSelf()) << "skipping is offered from the start";
     EXPECT_EQ(scene.Get<spy::TextLabel>("House Ad/Countdown")->Text(), "Награда через 2 с");
     scene.Seconds(1.0f);
     EXPECT_EQ(scene.Get<spy::TextLabel>("House Ad/Countdown")->Text(), "Награда через 1 с");
@@ -129,6 +132,7 @@ TEST_F(HouseAds, AnAdLoadsAfterItsDelayCountsDownAndOnlyThenOffersItsCloseButton
     scene.Seconds(1.0f);
     ASSERT_NE(Ads().Overlay(), nullptr);
     EXPECT_TRUE(scene.Find("House Ad/Close")->IsActiveSelf());
+    EXPECT_FALSE(scene.Find("House Ad/Skip")->IsActiveSelf()) << "nothing is left to skip once the reward is earned";
     EXPECT_EQ(scene.Get<spy::TextLabel>("House Ad/Countdown")->Text(), "Готово");
 }
 

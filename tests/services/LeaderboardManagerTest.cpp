@@ -4,6 +4,7 @@
 
 #include "engine/services/Random.h"
 #include "engine/ui/TextLabel.h"
+#include "game/Scripts/Core/Model/GlobalSetting.h"
 #include "game/services/LeaderboardManager.h"
 #include "tests/support/SceneWorld.h"
 
@@ -87,6 +88,28 @@ TEST(Leaderboard, FiveRowsFromTheLastStartRankWithThePlayerThirdInItsColours)
     }
     EXPECT_EQ(b.Label("Name2")->color, spy::Vec4(0, 1, 0, 1));
     EXPECT_EQ(b.Label("Rank2")->color, spy::Vec4(1, 0, 0, 1));
+}
+
+TEST(Leaderboard, ThePlayersRowIsNamedInTheLanguageOfTheSettings)
+{
+    struct Case {
+        const char* language;
+        bool withTexts;
+        const char* you;
+    } cases[] = {
+        {"Русский", true, "Вы"}, {"English", true, "You"}, {"Deutsch", true, "You"}, {"Русский", false, "You"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.withTexts ? "" : ", no texts"));
+        Board b;
+        b.Start(3, AllNames(3), 3);
+        if (c.withTexts)
+            b.scene.Find("Panel")->GetComponent<LeaderboardManager>()->youTexts = {{{"English"}, "You"},
+                                                                                   {{"Русский"}, "Вы"}};
+        Scripts::Core::Model::GlobalSetting::CurrentLanguage = c.language;
+        b.scene.Find("Panel")->SetActive(false);
+        b.scene.Find("Panel")->SetActive(true);
+        EXPECT_EQ(b.Label("Name2")->Text(), c.you);
+    }
 }
 
 TEST(Leaderboard, EveryShowingDrawsAgainAndShortListsSkipWhatIsMissing)

@@ -48,6 +48,7 @@ json RewardScene(bool withStocks)
     }
     json panel = {{"name", "Panel"}, {"active", false}, {"components", {{{"type", "UIRect"}}}}, {"children", days}};
     panel["children"].push_back(Label("Streak"));
+    panel["children"].push_back({{"name", "Offline"}, {"active", false}, {"components", {{{"type", "UIRect"}}}}});
     json timer = {
         {"name", "Timer"}, {"active", false}, {"components", {{{"type", "UIRect"}}}}, {"children", {Label("Text")}}};
     json canvas = {{"name", "Canvas"},
@@ -61,7 +62,7 @@ json RewardScene(bool withStocks)
     json manager = {{"type", "DailyRewardManager"},        {"dailyRewardCanvas", "Canvas/Panel"},
                     {"rewardText", "Canvas/Panel/Streak"}, {"timerText", "Canvas/Timer/Text"},
                     {"rewardReadyIcon", "Canvas/Ready"},   {"timerIcon", "Canvas/Timer"},
-                    {"dayRewardAnimations", players}};
+                    {"dayRewardAnimations", players},      {"offlineNotice", "Canvas/Panel/Offline"}};
     json ui = json::array();
     if (withStocks) {
         manager["clickData"] = "Data/ClickData";

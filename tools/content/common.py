@@ -3,11 +3,31 @@ import json
 import math
 import os
 
+from .texts import ENGLISH, RUSSIAN, pair
+
+T = pair
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+
+
+# The first line of a file `spyglass edit` saved: such a file is the editor's, and is not written here.
+EDITOR_MARK = "// Saved by spyglass edit"
+
+
+def edited(path):
+    """Whether the content file was saved by the level editor (it starts with its mark)."""
+    try:
+        with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+            return f.readline().startswith(EDITOR_MARK)
+    except OSError:
+        return False
 
 
 def write(path, data):
     full = os.path.join(ROOT, path)
+    if edited(path):
+        print(f"content/{path}: saved by spyglass edit, left as it is")
+        return
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1, ensure_ascii=False)
@@ -52,11 +72,34 @@ def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), ancho
             "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}
 
 
+def ml_texts(english, russian):
+    """A multi-language text: one record per language of the settings."""
+    return [{"LanguageKey": ENGLISH, "Value": english}, {"LanguageKey": RUSSIAN, "Value": russian}]
+
+
 def label(name, text, anchor=(0.5, 0.5), pos=(0, 0), size=(200, 40), font=24, color=(1, 1, 1, 1), target=True,
           align="MiddleCenter"):
-    return {"name": name, "components": [rect(anchor, pos, size),
-                                         {"type": "TextLabel", "text": text, "fontSize": font, "color": list(color),
-                                          "raycastTarget": target, "alignment": align}]}
+    """A text label. `text` is a plain text, or (English, Russian) for a label that follows the
+    language (it shows the English text until it starts)."""
+    multi = isinstance(text, tuple)
+    comps = [rect(anchor, pos, size),
+             {"type": "TextLabel", "text": text[0] if multi else text, "fontSize": font, "color": list(color),
+              "raycastTarget": target, "alignment": align}]
+    if multi:
+        comps.append({"type": "MultiLanguageTextTracker", "LanguageValue": ml_texts(*text)})
+    return {"name": name, "components": comps}
+
+
+def ml_label(name, english, russian, **kw):
+    """A label that shows the current language's text."""
+    return label(name, (english, russian), **kw)
+
+
+def language_field(component, field, key_or_pair, *args):
+    """Puts the current language's text into a text field of another component on the same
+    object, before that component's own hooks read it: put it ahead of the component."""
+    texts = pair(key_or_pair, *args) if isinstance(key_or_pair, str) else key_or_pair
+    return {"type": "MultiLanguageFieldTracker", "Component": component, "Field": field, "LanguageValue": ml_texts(*texts)}
 
 
 def image(name, sprite=None, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), color=(1, 1, 1, 1), target=True,
@@ -72,8 +115,9 @@ def image(name, sprite=None, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), col
     return o
 
 
-def button(name, text, pos, size, on_click, anchor=(0.5, 0.5), sprite="textures/button.png", children=None):
-    kids = [label("Label", text, size=size, font=26, target=False)] + (children or [])
+def button(name, text, pos, size, on_click, anchor=(0.5, 0.5), sprite="textures/button.png", children=None, font=26):
+    """A button with its label; `text` as for label()."""
+    kids = [label("Label", text, size=size, font=font, target=False)] + (children or [])
     return image(name, sprite, anchor, pos, size, children=kids,
                  extra=[{"type": "Button", "onClick": on_click}])
 
@@ -107,8 +151,11 @@ def panel(name, title, size, children, animated=True):
     return image(name, "textures/panel.png", size=size, active=False, children=kids, extra=extra)
 
 
-KIND_TITLES = {"Cup": "Чашки", "Book": "Книги", "Ball": "Мячи", "Candle": "Свечи",
-               "Apple": "Яблоки", "Jar": "Банки", "Plate": "Тарелки", "Spoon": "Ложки", "Key": "Ключи"}
+def kind_title(kind):
+    """The title of a kind's counter, in both languages."""
+    return T("kind." + kind)
+
+
 # The gold of titles over the dark panels and plates.
 GOLD_TEXT = (0.95, 0.85, 0.55, 1)
 
@@ -180,6 +227,10 @@ def display_tuning(render_scale=1.0):
 
 
 def scene_light(direction, color, ambient):
-    """The light of a 3D level's lit materials: the way it travels, its colour and the ambient term."""
+    """The light of a 3D level's lit materials: the way it travels, its colour and the ambient term.
+
+    The colour and the ambient are linear light (the renderer lights in linear terms and shows the
+    sum as sRGB): an ambient of 0.1 leaves a surface turned away from the light at about a third of
+    its colour's brightness, and ambient + colour of 1 shows a surface facing the light in its own colour."""
     return {"name": "Light", "components": [{"type": "SceneLight", "direction": list(direction), "color": list(color),
                                              "ambient": list(ambient)}]}

@@ -7,19 +7,21 @@ from .services import persistent_services
 
 def cover():
     canvas = {"name": "Canvas", "components": list(CANVAS), "children": [
-        ml_label("Title", "Spyglass", "Подзорная труба", pos=(0, 200), size=(900, 110), font=80, color=GOLD),
-        ml_label("Subtitle", "Everything hidden waits to be found", "Всё спрятанное ждёт, чтобы его нашли",
-                 pos=(0, 120), size=(900, 50), font=30),
+        ml_label("Title", *T("cover.title"), pos=(0, 200), size=(900, 110), font=80, color=GOLD),
+        ml_label("Subtitle", *T("cover.subtitle"), pos=(0, 120), size=(900, 50), font=30),
         image("Spyglass", "textures/magnifier.png", pos=(0, 10), size=(130, 130), target=False),
-        ml_button("PlayButton", "Play", "Играть", (0, -120), (320, 80), font=34),
-        ml_button("SettingsButton", "Settings", "Настройки", (0, -220), (320, 70)),
+        ml_button("PlayButton", *T("cover.play"), (0, -120), (320, 80), font=34),
+        ml_button("SettingsButton", *T("cover.settings"), (0, -220), (320, 70)),
         settings_panel("Canvas/SettingsPanel"),
     ]}
     # The cover view starts first: it takes the settings' defaults before the volume trackers of
     # the music and the button sound read them.
     return {"objects": [
         {"name": "Cover", "components": [{"type": "CoverView", "PlayBtn": "Canvas/PlayButton",
-                                          "SettingBtn": "Canvas/SettingsButton", "SettingPanel": "Canvas/SettingsPanel"}]},
+                                          "SettingBtn": "Canvas/SettingsButton", "SettingPanel": "Canvas/SettingsPanel"},
+                                         {"type": "BackKeyHandler", "panels": [
+                                             {"panel": "Canvas/SettingsPanel",
+                                              "closeButton": "Canvas/SettingsPanel/CloseButton"}]}]},
     ] + scene_basics([0.09, 0.1, 0.18, 1]) + [
         {"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/music.wav", "loop": True,
                                           "playOnAwake": True, "volume": 0.5},

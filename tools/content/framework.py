@@ -1,27 +1,15 @@
 """Building blocks of the level framework's scenes: texts and pictures in both languages, the
 settings panel (also a level's pause panel), and a framework level's UI and manager."""
-from .common import button, image, label, listener, rect
+from .common import T, button, image, label, listener, ml_label, ml_texts, rect
+from .texts import LANGUAGES  # noqa: F401
 
-# The languages of the settings asset, in the order the arrows cycle through them.
-LANGUAGES = ["English", "Русский"]
 GOLD = (0.95, 0.85, 0.55, 1)
 CANVAS = [{"type": "Canvas"},
           {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
            "matchWidthOrHeight": 0.5},
           {"type": "UIRaycaster"}]
 CLICK = listener("ButtonSound", "AudioSource", "Play")
-
-
-def texts(english, russian):
-    """A multi-language text: one record per language."""
-    return [{"LanguageKey": "English", "Value": english}, {"LanguageKey": "Русский", "Value": russian}]
-
-
-def ml_label(name, english, russian, **kw):
-    """A label that shows the current language's text; it shows the English one until it starts."""
-    o = label(name, english, **kw)
-    o["components"].append({"type": "MultiLanguageTextTracker", "LanguageValue": texts(english, russian)})
-    return o
+texts = ml_texts
 
 
 def ml_button(name, english, russian, pos, size, on_click=None, anchor=(0.5, 0.5), font=26, extra=None):
@@ -56,16 +44,16 @@ def settings_panel(path, pause=False):
                     c[key] = c[key].replace("{path}", path)
         return o
 
-    title = ("Pause", "Пауза") if pause else ("Settings", "Настройки")
+    title = T("settings.pause") if pause else T("settings.title")
     kids = [
         ml_label("Title", *title, pos=(0, 172), size=(520, 56), font=38, color=GOLD, target=False),
-        ml_label("MusicLabel", "Music", "Музыка", pos=(-210, 110), size=(180, 40), font=26, target=False,
+        ml_label("MusicLabel", *T("settings.music"), pos=(-210, 110), size=(180, 40), font=26, target=False,
                  align="MiddleRight"),
         fix(slider("MusicSlider", (90, 110))),
-        ml_label("SoundLabel", "Sound", "Звуки", pos=(-210, 40), size=(180, 40), font=26, target=False,
+        ml_label("SoundLabel", *T("settings.sound"), pos=(-210, 40), size=(180, 40), font=26, target=False,
                  align="MiddleRight"),
         fix(slider("SoundSlider", (90, 40))),
-        ml_label("LanguageLabel", "Language", "Язык", pos=(-210, -40), size=(180, 40), font=26, target=False,
+        ml_label("LanguageLabel", *T("settings.language"), pos=(-210, -40), size=(180, 40), font=26, target=False,
                  align="MiddleRight"),
         button("PrevButton", "<", (-40, -40), (60, 56), [CLICK]),
         label("LanguageValue", "English", pos=(90, -40), size=(180, 44), font=28, target=False),
@@ -79,12 +67,12 @@ def settings_panel(path, pause=False):
             "MusicSlider": f"{path}/MusicSlider", "SoundFxSlider": f"{path}/SoundSlider",
             "LanguageTextValue": f"{path}/LanguageValue", "PrevBtn": f"{path}/PrevButton", "NextBtn": f"{path}/NextButton"}
     if pause:
-        kids += [ml_button("ResumeButton", "Resume", "Продолжить", (-150, -190), (240, 60)),
-                 ml_button("BackToTitleButton", "To title", "На титул", (150, -190), (240, 60)),
+        kids += [ml_button("ResumeButton", *T("settings.resume"), (-150, -190), (240, 60)),
+                 ml_button("BackToTitleButton", *T("settings.toTitle"), (150, -190), (240, 60)),
                  button("CloseButton", "×", (255, 172), (52, 52), [CLICK])]
         view.update({"ResumeBtn": f"{path}/ResumeButton", "BackToTitleBtn": f"{path}/BackToTitleButton"})
     else:
-        kids.append(ml_button("CloseButton", "Close", "Закрыть", (0, -190), (240, 60)))
+        kids.append(ml_button("CloseButton", *T("settings.close"), (0, -190), (240, 60)))
     name = path.rsplit("/", 1)[-1]
     return image(name, "textures/panel.png", size=(680, 480), active=False, children=kids, extra=[view])
 
@@ -159,16 +147,16 @@ def level_ui(vertical_first, hint):
         image("HintBack", anchor=(0.5, 1), pos=(0, -45), size=(640, 50), color=(0.05, 0.06, 0.1, 0.7), target=False,
               children=[ml_label("Hint", *hint, size=(620, 44), font=26, color=GOLD, target=False)]),
         list_view("HorizontalView", False), list_view("VerticalView", True),
-        ml_button("ToggleButton", "List", "Список", (110, -50), (170, 60), anchor=(0, 1)),
-        ml_button("PauseButton", "Pause", "Пауза", (-110, -50), (170, 60), anchor=(1, 1),
+        ml_button("ToggleButton", *T("framework.list"), (110, -50), (170, 60), anchor=(0, 1)),
+        ml_button("PauseButton", *T("framework.pause"), (-110, -50), (170, 60), anchor=(1, 1),
                   on_click=[listener("Canvas/PausePanel", "CoverSettingView", "OpenPauseSetting")]),
         toast("HorizontalViewToast", (0, 130)), toast("VerticalViewToast", (-240, 0)),
         image("GameEndPanel", "textures/panel.png", size=(600, 380), active=False, children=[
-            ml_label("Title", "Everything found!", "Всё найдено!", pos=(0, 120), size=(540, 60), font=38, color=GOLD,
+            ml_label("Title", *T("framework.found"), pos=(0, 120), size=(540, 60), font=38, color=GOLD,
                      target=False),
-            ml_label("TimeTitle", "Time", "Время", pos=(-90, 30), size=(160, 44), font=28, target=False),
+            ml_label("TimeTitle", *T("framework.time"), pos=(-90, 30), size=(160, 44), font=28, target=False),
             label("Time", "00:00:00", pos=(80, 30), size=(200, 50), font=36, target=False),
-            ml_button("NextButton", "Next level", "Дальше", (0, -110), (300, 64))]),
+            ml_button("NextButton", *T("framework.next"), (0, -110), (300, 64))]),
         settings_panel("Canvas/PausePanel", pause=True),
     ]
     return {"name": "Canvas", "components": list(CANVAS), "children": kids}
@@ -185,7 +173,10 @@ def level_manager(targets, next_level, vertical_first, random_keep=None):
                "NextLevelName": next_level}
     if random_keep is not None:
         manager.update({"IsRandomItem": True, "MaxRandomItem": random_keep})
-    return {"name": "Manager", "components": [manager], "children": [
+    # The back key pauses and resumes; over the game end panel it does nothing.
+    back = {"type": "BackKeyHandler", "openButton": "Canvas/PauseButton", "panels": [
+        {"panel": "Canvas/PausePanel", "closeButton": "Canvas/PausePanel/CloseButton"}, {"panel": "Canvas/GameEndPanel"}]}
+    return {"name": "Manager", "components": [manager, back], "children": [
         {"name": "Found", "components": [{"type": "AudioSource", "clip": "sounds/find.wav"}, {"type": "SoundVolumeTracker"}]},
         {"name": "Item", "components": [{"type": "AudioSource", "clip": "sounds/click.wav"}, {"type": "SoundVolumeTracker"}]}]}
 

@@ -40,10 +40,15 @@ def framework_tour():
         {"click": "Canvas/HorizontalViewToast"}, {"frames": 2},
         {"click": "Canvas/PauseButton"}, wait(0.3), {"screenshot": "workshop-pause"},
         {"click": "Canvas/PausePanel/ResumeButton"}, {"frames": 2},
+        # The back key pauses and resumes the level as well.
+        {"key": "Escape"}, {"frames": 2}, {"describe": "Canvas/PausePanel"},
+        {"key": "Escape"}, {"frames": 2}, {"describe": "Canvas/PausePanel"},
         {"click": "Canvas/ToggleButton"}, wait(0.4), {"screenshot": "workshop-vertical"},
         {"click": "Canvas/ToggleButton"}, wait(0.4),
         tap("Ball"), wait(0.5), tap("Candle"), wait(0.5), tap("Apple"), wait(0.6),
         {"screenshot": "game-end"}, {"describe": "Canvas/GameEndPanel/Time"},
+        # Over the game end panel it does nothing: the level is over, not paused.
+        {"key": "Escape"}, {"frames": 2}, {"describe": "Canvas/PausePanel"},
         {"click": "Canvas/GameEndPanel/NextButton"}, wait(0.5),
         # Four of the meadow's seven things are its targets this run: the key, the flower, the
         # feather and the acorn.

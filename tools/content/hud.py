@@ -10,7 +10,7 @@ that a canvas 600 units wide still holds it without overlaps:
 - bottom right, the magnifier and zoom buttons of an orbit level.
 Each group of text sits on a dark plate, so it reads over a light wall or the sky."""
 from .ads import watch_ad_button
-from .common import GOLD_TEXT, KIND_TITLES, button, image, instance_listener, label, listener, panel, rect, stretch
+from .common import GOLD_TEXT, T, button, image, instance_listener, label, listener, panel, rect, stretch
 
 # A dark translucent plate behind HUD text.
 PLATE = (0.06, 0.07, 0.12, 0.72)
@@ -39,13 +39,14 @@ def kind_counters(kinds):
         # The value comes first: the search controller writes the first label under the counter.
         kids.append(plate(kind + "Counter", (0, 1), pos, KIND_SIZE, (0, 1), [
             label("Value", "0/0", pos=(0, -12), size=(KIND_SIZE[0], 36), font=28, target=False),
-            label("Title", KIND_TITLES[kind], pos=(0, 17), size=(KIND_SIZE[0], 26), font=20, color=GOLD_TEXT,
+            label("Title", T("kind." + kind), pos=(0, 17), size=(KIND_SIZE[0], 26), font=20, color=GOLD_TEXT,
                   target=False)]))
     return kids
 
 
 def stat_counters():
-    stats = [("Remaining", "Осталось", "RemainingText"), ("Combo", "Комбо", "ComboText"), ("Clicks", "Клики", "ClicksText")]
+    stats = [("Remaining", T("hud.remaining"), "RemainingText"), ("Combo", T("hud.combo"), "ComboText"),
+             ("Clicks", T("hud.clicks"), "ClicksText")]
     kids = []
     for i, (name, title, value) in enumerate(stats):
         kids.append(plate(name, (1, 1), (-MARGIN, -MARGIN - i * STAT_STEP), STAT_SIZE, (1, 1), [
@@ -86,21 +87,21 @@ def camera_buttons():
 
 
 def out_of_clicks_panel():
-    return panel("OutOfClicksPanel", "Клики закончились!", (560, 360), [
-        label("Message", "Сделайте паузу или посмотрите рекламу", pos=(0, 85), size=(500, 40), font=22, target=False),
+    return panel("OutOfClicksPanel", T("outOfClicks.title"), (560, 360), [
+        label("Message", T("outOfClicks.message"), pos=(0, 85), size=(500, 40), font=22, target=False),
         {"name": "Clicks", "components": [rect(pos=(0, 40), size=(300, 40))],
-         "children": [label("Title", "Клики:", pos=(-40, 0), size=(120, 40), font=24, color=GOLD_TEXT, target=False),
+         "children": [label("Title", T("outOfClicks.clicks"), pos=(-40, 0), size=(120, 40), font=24, color=GOLD_TEXT, target=False),
                       label("Value", "0", pos=(50, 0), size=(80, 40), font=28, target=False)]},
         watch_ad_button("AdButton", (0, -20)),
-        button("OkButton", "Понятно", (0, -130), (200, 56),
+        button("OkButton", T("panel.ok"), (0, -130), (200, 56),
                [listener("Canvas/OutOfClicksPanel", "UIPanelAnimation", "TogglePanel")])])
 
 
 def refill_panel():
-    return panel("RefillPanel", "Лупы закончились!", (560, 360), [
-        label("Message", "Новые лупы можно получить в награду", pos=(0, 70), size=(500, 60), font=22, target=False),
+    return panel("RefillPanel", T("refill.title"), (560, 360), [
+        label("Message", T("refill.message"), pos=(0, 70), size=(500, 60), font=22, target=False),
         watch_ad_button("AdButton", (0, -20)),
-        button("OkButton", "Понятно", (0, -130), (200, 56),
+        button("OkButton", T("panel.ok"), (0, -130), (200, 56),
                [listener("Canvas/RefillPanel", "UIPanelAnimation", "TogglePanel")])])
 
 
@@ -110,15 +111,15 @@ def finish_panel(level):
              for i in range(3)]
     return image("FinishPanel", "textures/panel.png", size=(640, 420), active=False,
                  extra=[{"type": "AudioSource", "clip": "sounds/victory.wav"}],
-                 children=[label("Title", "Уровень пройден!", pos=(0, 160), size=(560, 56), font=36, target=False),
-                           label("TimeTitle", "Время", pos=(-60, 95), size=(140, 40), font=24, target=False,
+                 children=[label("Title", T("finish.title"), pos=(0, 160), size=(560, 56), font=36, target=False),
+                           label("TimeTitle", T("finish.time"), pos=(-60, 95), size=(140, 40), font=24, target=False,
                                  color=GOLD_TEXT),
                            label("TimeText", "00:00", pos=(60, 95), size=(140, 40), font=30, target=False)]
                  + stars + [
-                     button("NextButton", "Дальше", (120, -140), (200, 64),
+                     button("NextButton", T("finish.next"), (120, -140), (200, 64),
                             [instance_listener("GameAnalytics", "LevelUp", level),
                              listener("Manager", "GameFinishManager", "LoadNextLevel")]),
-                     button("MenuButton", "Меню", (-120, -140), (200, 64),
+                     button("MenuButton", T("finish.menu"), (-120, -140), (200, 64),
                             [listener("Manager", "SceneLoader", "Load", "Menu")])])
 
 
@@ -126,10 +127,10 @@ def pause_panel():
     """Shown while paused: it covers the screen, so no tap reaches the level or its camera. Not
     animated, since a panel animation runs on game time, which stands still while paused."""
     window = image("Window", "textures/panel.png", size=(520, 340), children=[
-        label("Title", "Пауза", pos=(0, 110), size=(460, 56), font=38, target=False),
-        button("ResumeButton", "Продолжить", (0, 20), (280, 64), [listener("Manager", "PauseMenu", "Resume")]),
-        button("MenuButton", "В меню уровней", (0, -70), (280, 64), [listener("Manager", "PauseMenu", "BackToMenu")]),
-        label("Hint", "Esc — продолжить", pos=(0, -135), size=(460, 30), font=18, color=GOLD_TEXT, target=False)])
+        label("Title", T("pause.title"), pos=(0, 110), size=(460, 56), font=38, target=False),
+        button("ResumeButton", T("pause.resume"), (0, 20), (280, 64), [listener("Manager", "PauseMenu", "Resume")]),
+        button("MenuButton", T("pause.menu"), (0, -70), (280, 64), [listener("Manager", "PauseMenu", "BackToMenu")]),
+        label("Hint", T("pause.hint"), pos=(0, -135), size=(460, 30), font=18, color=GOLD_TEXT, target=False)])
     return {"name": "PausePanel", "active": False, "components": [stretch()], "children": [
         {"name": "Backdrop", "components": [stretch(), {"type": "UIImage", "color": [0, 0, 0, 0.6]}]},
         window]}

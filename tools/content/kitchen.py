@@ -26,5 +26,5 @@ def kitchen():
         findable("Spoon 3", "Spoon", [-4.8, 0.08, 0.5], [0, 60, 0]),
     ]
     # The camera looks into the room along +Z: the light falls from above and behind it.
-    lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.75, 0.75, 0.75], [0.35, 0.35, 0.35])]
+    lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.9, 0.9, 0.9], [0.1, 0.1, 0.1])]
     return {"objects": level_common(kinds, 2, [0, 1.0, 1.0], 30, 0, 10) + lighting + scenery + objects}

@@ -4,6 +4,7 @@ import json
 
 from .ads import banner
 from .common import *  # noqa: F401,F403
+from .texts import records
 
 GOLD = (0.95, 0.85, 0.55, 1)
 # Build indices of the levels the menu offers, in order.
@@ -25,7 +26,7 @@ def pressed(b):
 
 
 # What each day of the streak pays, as the tiles tell it.
-DAY_REWARDS = ["2 лупы", "15 кликов", "6 луп", "30 кликов", "10 луп", "45 кликов"]
+DAY_REWARDS = [T(f"reward.day{day}") for day in range(1, 7)]
 
 
 def daily_reward_button():
@@ -35,7 +36,7 @@ def daily_reward_button():
                   children=[label("TimerText", "--:--", pos=(62, 0), size=(90, 40), font=26, target=False)])
     return image("DailyRewardButton", "textures/button.png", (1, 1), (-120, -90), (170, 110),
                  children=[image("Gift", "textures/gift.png", pos=(0, 12), size=(64, 64), target=False),
-                           label("Label", "Награда", pos=(0, -34), size=(160, 32), font=22, target=False), ready, timer],
+                           label("Label", T("reward.button"), pos=(0, -34), size=(160, 32), font=22, target=False), ready, timer],
                  extra=[{"type": "Button", "onClick": [listener("Canvas/DailyRewardPanel", "UIPanelAnimation", "OpenPanel")]}])
 
 
@@ -44,7 +45,7 @@ def daily_reward_panel():
     for day in range(1, 7):
         x = -375 + (day - 1) * 150
         tiles.append(image(f"Day{day}", "textures/panel.png", pos=(x, 20), size=(130, 170), target=False,
-                           children=[label("Title", f"День {day}", pos=(0, 55), size=(120, 36), font=24, target=False),
+                           children=[label("Title", T("reward.day", day), pos=(0, 55), size=(120, 36), font=24, target=False),
                                      label("Reward", DAY_REWARDS[day - 1], pos=(0, -10), size=(124, 60), font=20,
                                            target=False),
                                      image("Check", "textures/check.png", pos=(0, -58), size=(44, 44), target=False,
@@ -52,10 +53,18 @@ def daily_reward_panel():
                            extra=[{"type": "AnimationPlayer", "clips": ["anim/reward/Idle", "anim/reward/Claim",
                                                                         "anim/reward/Claimed"],
                                    "playAutomatically": False}]))
-    return panel("DailyRewardPanel", "Ежедневная награда", (960, 440), tiles + [
-        label("StreakText", "Твой наградной день: 1", pos=(0, -110), size=(700, 44), font=26, target=False,
-              color=(0.95, 0.85, 0.55, 1)),
-        pressed(button("CloseButton", "Закрыть", (0, -170), (220, 60),
+    # Without the trusted clock nothing can be paid: this covers the tiles and the day line, says
+    # why, and tries again.
+    offline = image("OfflineNotice", None, pos=(0, 0), size=(920, 260), color=(0.1, 0.11, 0.2, 1), target=True,
+                    active=False, children=[
+                        label("Message", T("reward.noConnection"), pos=(0, 40), size=(860, 50), font=28,
+                              target=False),
+                        pressed(button("RetryButton", T("reward.tryAgain"), (0, -50), (300, 64),
+                                       [listener("Menu", "DailyRewardManager", "OpenDailyReward")]))])
+    return panel("DailyRewardPanel", T("reward.title"), (960, 440), tiles + [
+        label("StreakText", "", pos=(0, -110), size=(700, 44), font=26, target=False,
+              color=(0.95, 0.85, 0.55, 1)), offline,
+        pressed(button("CloseButton", T("menu.close"), (0, -170), (220, 60),
                        [listener("Menu", "DailyRewardManager", "CloseDailyReward")]))])
 
 
@@ -79,13 +88,13 @@ def level_button(index, x):
     lock["components"][0] = stretch()
     record = {"name": "Record", "active": False, "components": [rect(size=(ITEM_WIDTH, 200))], "children": [
         image("Tick", "textures/check.png", pos=(-108, 66), size=(44, 44), target=False),
-        label("BestTitle", "Лучшее время", pos=(-42, -6), size=(150, 28), font=18, color=GOLD, target=False,
+        label("BestTitle", T("menu.bestTime"), pos=(-42, -6), size=(150, 28), font=18, color=GOLD, target=False,
               align="MiddleRight"),
         label("BestTime", "--:--", pos=(83, -6), size=(90, 28), font=22, target=False, align="MiddleLeft")]}
-    fresh = label("New", "Ещё не пройден", pos=(0, -6), size=(260, 28), font=18, color=GOLD, target=False)
+    fresh = label("New", T("menu.notFinished"), pos=(0, -6), size=(260, 28), font=18, color=GOLD, target=False)
     fresh["active"] = False
     return image(name, "textures/button.png", pos=(x, 0), size=(ITEM_WIDTH, 200),
-                 children=[lock, label("Label", f"Уровень {index}", pos=(0, 40), size=(260, 50), font=32, target=False)]
+                 children=[lock, label("Label", T("menu.level", index), pos=(0, 40), size=(260, 50), font=32, target=False)]
                  + stars + [record, fresh],
                  extra=[{"type": "Button", "onClick": [listener("Menu", "SceneLoader", "LoadIndex", index)]},
                         {"type": "LevelButton", "levelIndex": index,
@@ -120,7 +129,7 @@ def level_list():
         {"type": "UIImage", "color": [0, 0, 0, 0]},
         {"type": "UIClip"},
         {"type": "ScrollView", "content": "Canvas/LevelCarousel/Row", "horizontal": False, "vertical": False,
-         "movementType": "Unrestricted", "inertia": False},
+         "movementType": "Unrestricted", "inertia": False, "scrollSensitivity": ROW_HEIGHT},
         {"type": "SnapScrollRect", "scrollRect": "Canvas/LevelCarousel", "content": "Canvas/LevelCarousel/Row",
          "stepOffset": ITEM_STEP}],
         "children": [{"name": "Row", "components": [rect(size=(ITEM_WIDTH, 200))], "children": buttons}]}
@@ -147,30 +156,31 @@ def leaderboard_panel():
         {"type": "UIImage", "color": [0.08, 0.09, 0.14, 1]},
         {"type": "UIClip"},
         {"type": "ScrollView", "content": rows_path, "horizontal": False, "vertical": True,
-         "movementType": "Unrestricted", "inertia": False},
+         "movementType": "Unrestricted", "inertia": False, "scrollSensitivity": ROW_HEIGHT},
         {"type": "ClampedScrollRect", "scrollRect": "Canvas/LeaderboardPanel/List", "content": rows_path}],
         "children": [{"name": "Rows", "components": [
             rect((0.5, 0), (0, view_height - list_height), (520, list_height), (0.5, 0))], "children": rows}]}
-    p = panel("LeaderboardPanel", "Рейтинг игроков", (600, 520), [
+    p = panel("LeaderboardPanel", T("leaderboard.title"), (600, 520), [
         lst,
-        pressed(button("CloseButton", "Закрыть", (0, -215), (200, 56),
+        pressed(button("CloseButton", T("menu.close"), (0, -215), (200, 56),
                        [listener("Canvas/LeaderboardPanel", "UIPanelAnimation", "TogglePanel")]))])
     p["components"].append({
         "type": "LeaderboardManager",
         "rankTexts": [f"{rows_path}/Row{i + 1}/Rank" for i in range(LEADERBOARD_ROWS)],
-        "nameTexts": [f"{rows_path}/Row{i + 1}/Name" for i in range(LEADERBOARD_ROWS)]})
+        "nameTexts": [f"{rows_path}/Row{i + 1}/Name" for i in range(LEADERBOARD_ROWS)],
+        "youTexts": records("leaderboard.you")})
     return p
 
 
 def settings_panel():
     """The settings panel over its dimming background, opened and closed by SettingsMenu."""
     window = image("Window", "textures/panel.png", size=(560, 360), children=[
-        label("Title", "Настройки", pos=(0, 130), size=(500, 50), font=34, target=False),
+        label("Title", T("menu.settingsTitle"), pos=(0, 130), size=(500, 50), font=34, target=False),
         label("Game", "Spyglass", pos=(0, 60), size=(500, 44), font=30, color=GOLD, target=False),
-        label("Version", "Версия 1.0", pos=(0, 20), size=(500, 34), font=22, target=False),
-        label("About", "Игра сохраняет прогресс на этом устройстве", pos=(0, -30), size=(500, 34), font=20,
+        label("Version", T("menu.version"), pos=(0, 20), size=(500, 34), font=22, target=False),
+        label("About", T("menu.about"), pos=(0, -30), size=(500, 34), font=20,
               target=False),
-        pressed(button("CloseButton", "Закрыть", (0, -125), (200, 56), [listener("Menu", "SettingsMenu", "CloseSettings")]))])
+        pressed(button("CloseButton", T("menu.close"), (0, -125), (200, 56), [listener("Menu", "SettingsMenu", "CloseSettings")]))])
     return {"name": "SettingsPanel", "components": [stretch()], "children": [
         {"name": "Background", "components": [stretch(), {"type": "UIImage", "color": [0, 0, 0, 0]}]},
         window]}
@@ -183,18 +193,18 @@ def menu():
                              "matchWidthOrHeight": 0.5}, {"type": "UIRaycaster"},
         {"type": "LevelMenuManager", "levelButtons": level_paths}],
         "children": [label("Title", "Spyglass", pos=(0, 250), size=(800, 100), font=72, color=GOLD),
-                     label("Subtitle", "Найдите все спрятанные предметы", pos=(0, 180), size=(800, 50), font=28),
+                     label("Subtitle", T("menu.subtitle"), pos=(0, 180), size=(800, 50), font=28),
                      levels,
-                     pressed(button("TitleButton", "На титул", (130, 50), (220, 60),
+                     pressed(button("TitleButton", T("menu.toTitle"), (130, 50), (220, 60),
                                     [listener("Menu", "SceneLoader", "Load", "Cover")], anchor=(0, 0))),
                      {"name": "Stock", "components": [rect((0.5, 0), (0, 60), (700, 50))],
-                      "children": [label("ClicksTitle", "Клики:", pos=(-240, 0), size=(140, 44), font=24, color=GOLD),
+                      "children": [label("ClicksTitle", T("menu.clicks"), pos=(-240, 0), size=(140, 44), font=24, color=GOLD),
                                    label("Clicks", "10", pos=(-140, 0), size=(80, 44), font=28),
-                                   label("MagnifiersTitle", "Лупы:", pos=(80, 0), size=(140, 44), font=24, color=GOLD),
+                                   label("MagnifiersTitle", T("menu.magnifiers"), pos=(80, 0), size=(140, 44), font=24, color=GOLD),
                                    label("Magnifiers", "5", pos=(170, 0), size=(80, 44), font=28)]},
-                     pressed(button("SettingsButton", "Настройки", (130, -50), (220, 60),
+                     pressed(button("SettingsButton", T("menu.settings"), (130, -50), (220, 60),
                                     [listener("Menu", "SettingsMenu", "OpenSettings")], anchor=(0, 1))),
-                     pressed(button("LeaderboardButton", "Рейтинг", (370, -50), (220, 60),
+                     pressed(button("LeaderboardButton", T("menu.leaderboard"), (370, -50), (220, 60),
                                     [listener("Canvas/LeaderboardPanel", "UIPanelAnimation", "OpenPanel")], anchor=(0, 1))),
                      pressed(daily_reward_button()), daily_reward_panel(),
                      leaderboard_panel(),
@@ -214,10 +224,20 @@ def menu():
                                         {"type": "DailyRewardManager", "clickData": "Data/ClickData",
                                          "magnifierData": "Data/MagnifierData", "dailyRewardCanvas": "Canvas/DailyRewardPanel",
                                          "rewardText": "Canvas/DailyRewardPanel/StreakText",
+                                         "rewardTextFormats": records("reward.streak"),
                                          "timerText": "Canvas/DailyRewardButton/TimerBadge/TimerText",
                                          "rewardReadyIcon": "Canvas/DailyRewardButton/ReadyBadge",
                                          "timerIcon": "Canvas/DailyRewardButton/TimerBadge",
-                                         "dayRewardAnimations": [f"Canvas/DailyRewardPanel/Day{d}" for d in range(1, 7)]}]},
+                                         "dayRewardAnimations": [f"Canvas/DailyRewardPanel/Day{d}" for d in range(1, 7)],
+                                         "offlineNotice": "Canvas/DailyRewardPanel/OfflineNotice"},
+                                        # The back key closes the panel on top; with none open it does nothing.
+                                        {"type": "BackKeyHandler", "panels": [
+                                            {"panel": "Canvas/SettingsPanel",
+                                             "closeButton": "Canvas/SettingsPanel/Window/CloseButton"},
+                                            {"panel": "Canvas/LeaderboardPanel",
+                                             "closeButton": "Canvas/LeaderboardPanel/CloseButton"},
+                                            {"panel": "Canvas/DailyRewardPanel",
+                                             "closeButton": "Canvas/DailyRewardPanel/CloseButton"}]}]},
         canvas,
         banner()]}
 

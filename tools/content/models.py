@@ -3,13 +3,22 @@
 Each model is a hierarchy of nodes as a modelling tool would export it: a body with its parts
 and wheels as child nodes, facing +Z (glTF's forward), materials with base colour factors, the
 glass blended, the lamps unlit (KHR_materials_unlit) and the bodies shaded by vertex colours.
-The origin of a car or trailer is 0.5 above the ground, at the height of its look-out and hitch."""
+The origin of a car or trailer is 0.5 above the ground, at the height of its look-out and hitch.
+Colours are chosen here as sRGB, like every other colour of the content, and written linear, as glTF
+stores colour factors and vertex colours."""
 import json
 import math
 import os
 import struct
 
 from .common import ROOT
+
+
+def linear(colour):
+    """An sRGB colour (alpha kept) as the linear values glTF stores."""
+    def channel(c):
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    return [round(channel(c), 6) for c in colour[:3]] + list(colour[3:])
 
 
 class Glb:
@@ -43,7 +52,7 @@ class Glb:
         return len(self.doc["accessors"]) - 1
 
     def material(self, name, color, blend=False, unlit=False):
-        m = {"name": name, "pbrMetallicRoughness": {"baseColorFactor": list(color), "metallicFactor": 0.0,
+        m = {"name": name, "pbrMetallicRoughness": {"baseColorFactor": linear(color), "metallicFactor": 0.0,
                                                     "roughnessFactor": 0.8}}
         if blend:
             m["alphaMode"] = "BLEND"
@@ -61,7 +70,7 @@ class Glb:
         for pos, nrm, idx, mat, col in parts:
             attrs = {"POSITION": self._floats(pos, "VEC3"), "NORMAL": self._floats(nrm, "VEC3")}
             if col:
-                attrs["COLOR_0"] = self._floats(col, "VEC4")
+                attrs["COLOR_0"] = self._floats([linear(c) for c in col], "VEC4")
             prims.append({"attributes": attrs, "indices": self._indices(idx), "material": mat})
         self.doc["meshes"].append({"name": name, "primitives": prims})
         return len(self.doc["meshes"]) - 1

@@ -93,7 +93,7 @@ def shop(index, x):
 def street():
     objects = level_common(KINDS, 4, [0, 0, 0], 50, 0, 38)
     objects += [display_tuning(),
-                scene_light([0.35, -1.0, 0.45], [0.72, 0.72, 0.7], [0.42, 0.42, 0.45])]
+                scene_light([0.35, -1.0, 0.45], [0.853, 0.853, 0.829], [0.147, 0.147, 0.171])]
     objects += [
         {"name": "Ground", "layer": GROUND_LAYER, "position": [0, -0.5, 0], "scale": [70, 1, 46],
          "components": [{"type": "MeshRenderer", "mesh": "builtin/Cube", "material": "materials/Grass"},

@@ -10,9 +10,13 @@ def hint_panel(name, step, title, touch_text, mouse_text, clip, markers):
     box = image("Box", None, (0.5, 1), (0, -190), (620, 150), color=(0.1, 0.11, 0.2, 0.9), target=False, children=[
         label("Step", step, pos=(0, 48), size=(580, 30), font=20, color=GOLD, target=False),
         label("Title", title, pos=(0, 14), size=(580, 40), font=30, target=False),
+        # The wording for touch and for the mouse, each in the current language, before the
+        # input-mode text picks one of them.
         {"name": "Text", "components": [rect(pos=(0, -36), size=(580, 56)),
-                                        {"type": "TextLabel", "text": touch_text, "fontSize": 22, "raycastTarget": False},
-                                        {"type": "InputModeText", "touchText": touch_text, "mouseText": mouse_text}]}])
+                                        {"type": "TextLabel", "text": touch_text[0], "fontSize": 22, "raycastTarget": False},
+                                        language_field("InputModeText", "touchText", touch_text),
+                                        language_field("InputModeText", "mouseText", mouse_text),
+                                        {"type": "InputModeText", "touchText": touch_text[0], "mouseText": mouse_text[0]}]}])
     kids = [box] + markers
     return {"name": name, "active": False,
             "components": [stretch(), {"type": "Animator", "states": [{"name": "Hint", "clip": clip}]}],
@@ -24,25 +28,23 @@ def marker(name, anchor=(0.5, 0.5), pos=(0, 0)):
 
 
 def tutorial():
-    pan = hint_panel("PanPanel", "Шаг 1 из 4", "Сдвиньте вид",
-                     "Проведите по экрану одним пальцем и отпустите",
-                     "Зажмите правую кнопку мыши и ведите, затем отпустите",
+    pan = hint_panel("PanPanel", T("tutorial.step", 1), T("tutorial.panTitle"), T("tutorial.panTouch"),
+                     T("tutorial.panMouse"),
                      "anim/tutorial/Pan", [marker("Hand")])
-    orbit = hint_panel("OrbitPanel", "Шаг 2 из 4", "Поверните вид",
-                       "Проведите по экрану двумя пальцами и отпустите",
-                       "Зажмите левую кнопку мыши и ведите, затем отпустите",
+    orbit = hint_panel("OrbitPanel", T("tutorial.step", 2), T("tutorial.orbitTitle"), T("tutorial.orbitTouch"),
+                       T("tutorial.orbitMouse"),
                        "anim/tutorial/Orbit", [marker("Hand"), marker("Hand2")])
     zoom_marker = marker("Hand", (1, 0), (-210, 80))
     zoom_marker["components"][1]["color"] = [1, 1, 1, 0.8]
-    zoom_in = hint_panel("ZoomInPanel", "Шаг 3 из 4", "Приблизьте вид",
-                         "Нажмите кнопку «+» внизу справа", "Нажмите кнопку «+» внизу справа",
+    zoom_in = hint_panel("ZoomInPanel", T("tutorial.step", 3), T("tutorial.zoomInTitle"), T("tutorial.zoomIn"),
+                         T("tutorial.zoomIn"),
                          "anim/tutorial/Zoom", [zoom_marker])
-    zoom_out = hint_panel("ZoomOutPanel", "Шаг 4 из 4", "Отдалите вид",
-                          "Нажмите кнопку «−», чтобы вернуть вид", "Нажмите кнопку «−», чтобы вернуть вид",
+    zoom_out = hint_panel("ZoomOutPanel", T("tutorial.step", 4), T("tutorial.zoomOutTitle"), T("tutorial.zoomOut"),
+                          T("tutorial.zoomOut"),
                           "anim/tutorial/Zoom", [dict(zoom_marker)])
-    play = button("PlayButton", "Играть", (0, 150), (240, 70), [], anchor=(0.5, 0),
+    play = button("PlayButton", T("tutorial.play"), (0, 150), (240, 70), [], anchor=(0.5, 0),
                   children=[image("HintBack", None, pos=(0, 60), size=(520, 40), color=(0.1, 0.11, 0.2, 0.8), target=False,
-                                  children=[label("Hint", "Готовы искать? Нажмите «Играть»", size=(520, 34), font=22,
+                                  children=[label("Hint", T("tutorial.ready"), size=(520, 34), font=22,
                                                   color=GOLD, target=False)])])
     return {"name": "Tutorial", "components": [
         stretch(),

@@ -7,13 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/backends/sdl_gl/detail/DrawList.h"
+#include "engine/backends/sdl_gl/detail/Gl.h"
 #include "engine/backends/sdl_gl/detail/TextRaster.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -37,7 +37,15 @@ namespace spy {
 
 namespace {
 
-constexpr const char* kVertexShader = R"(#version 330 core
+// The shader language header (desktop or ES) goes before each of these.
+//
+// Two kinds of draw share the program. Scene draws (meshes, uScene = 1) work in linear light:
+// the base colour is decoded from sRGB when its material writes it so (uColorSrgb), textures are
+// sRGB textures the sampler decodes, vertex colours are uploaded linear, and the result is
+// encoded to sRGB as the last step, so the frame holds sRGB values on every GL (no reliance on
+// an sRGB framebuffer, which WebGL 2 cannot be asked for). Picture draws (UI, text, sprites,
+// uScene = 0) show their texels and colours as they are.
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -48,9 +56,15 @@ uniform int uQuad;
 uniform vec4 uQuadRect;
 uniform vec4 uQuadUv;
 uniform vec4 uTextureTransform;
+uniform vec4 uColor;
+uniform int uColorSrgb;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+vec3 DecodeSrgb(vec3 c)
+{
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
 void main()
 {
     vec3 position = aPosition;
@@ -59,38 +73,47 @@ void main()
         position = vec3(mix(uQuadRect.xy, uQuadRect.zw, aPosition.xy), 0.0);
         uv = mix(uQuadUv.xy, uQuadUv.zw, aPosition.xy);
     }
+    vec4 base = uColor;
+    if (uColorSrgb == 1) base.rgb = DecodeSrgb(base.rgb);
     vNormal = uNormalMatrix * aNormal;
     vUv = uv;
-    vColor = aColor;
+    vColor = base * aColor;
     gl_Position = uModelViewProjection * vec4(position, 1.0);
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 uColor;
 uniform float uAlphaCutoff;
 uniform int uTextureMode;
 uniform sampler2D uTexture;
 uniform sampler2DArray uTextureArray;
 uniform float uLayer;
 uniform int uLit;
+uniform int uScene;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec4 fragColor;
+vec3 EncodeSrgb(vec3 c)
+{
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
 void main()
 {
-    vec4 color = uColor * vColor;
+    vec4 color = vColor;
     if (uTextureMode == 1) color *= texture(uTexture, vUv);
     else if (uTextureMode == 2) color *= texture(uTextureArray, vec3(vUv, uLayer));
     if (color.a < uAlphaCutoff) discard;
     if (uLit == 1) {
-        vec3 n = normalize(vNormal);
+        // The back of a two-sided surface faces the other way.
+        vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
         color.rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
     }
+    if (uScene == 1) color.rgb = EncodeSrgb(color.rgb);
     fragColor = color;
 }
 )";
@@ -113,7 +136,8 @@ bool Alive(std::uint64_t key)
 Result<GLuint> CompileShader(GLenum kind, const char* source)
 {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {GlShaderHeader(), source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -136,9 +160,13 @@ struct GpuMesh {
     std::uint64_t lastFrame = 0;
 };
 
+/// A texture's GPU copies: as plain RGBA8 for pictures, as sRGB (decoded when sampled) for
+/// meshes, and as a layered sRGB array; each made when first drawn that way.
 struct GpuTexture {
     GLuint plain = 0;
     std::uint32_t plainVersion = 0;
+    GLuint srgb = 0;
+    std::uint32_t srgbVersion = 0;
     GLuint layered = 0;
     std::uint32_t layeredVersion = 0;
     int layers = 0;
@@ -184,7 +212,7 @@ struct GlRenderer::State {
     GLuint program = 0;
     struct {
         GLint modelViewProjection, normalMatrix, quad, quadRect, quadUv, textureTransform, color, textureMode, texture,
-            textureArray, layer, lit, toLight, lightColor, ambient, alphaCutoff;
+            textureArray, layer, lit, toLight, lightColor, ambient, alphaCutoff, colorSrgb, scene;
     } u{};
     GLuint quadVao = 0;
     GLuint quadVbo = 0;
@@ -230,7 +258,9 @@ struct GlRenderer::State {
     ~State();
     void Apply(const LightSettings& l);
     const GpuMesh* MeshFor(const Mesh& mesh);
-    TextureBinding TextureFor(const Texture& texture, float layerIndex);
+    /// The texture as pictures show it (`srgb` false) or as meshes sample it, decoded to linear
+    /// light; a layerIndex of 0 or more asks for the layered copy (meshes only).
+    TextureBinding TextureFor(const Texture& texture, float layerIndex, bool srgb);
     void Bind(const TextureBinding& binding, GLuint sampler);
     void DrawScene(const DrawView& view);
     void DrawCanvas(const Canvas& canvas, const Mat4& viewProjection, bool snapToPixels);
@@ -254,6 +284,7 @@ GlRenderer::State::~State()
     }
     for (auto& [key, t] : textures) {
         if (t.plain) glDeleteTextures(1, &t.plain);
+        if (t.srgb) glDeleteTextures(1, &t.srgb);
         if (t.layered) glDeleteTextures(1, &t.layered);
     }
     for (auto& [key, t] : texts)
@@ -274,9 +305,9 @@ GlRenderer::~GlRenderer() = default;
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::Create()
 {
-    if (epoxy_gl_version() < 33)
-        return MakeError(fmt::format("GlRenderer: needs a current OpenGL 3.3 context, found version {}.{}",
-                                     epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+    if (std::string found; !CurrentGlContextIsUsable(found))
+        return MakeError(
+            fmt::format("GlRenderer: needs a current OpenGL 3.3 or OpenGL ES 3.0 context, found {}", found));
     auto vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
     if (!vs) return vs.GetError();
     auto fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
@@ -316,6 +347,8 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create()
     s.u.lightColor = at("uLightColor");
     s.u.ambient = at("uAmbient");
     s.u.alphaCutoff = at("uAlphaCutoff");
+    s.u.colorSrgb = at("uColorSrgb");
+    s.u.scene = at("uScene");
     glUseProgram(s.program);
     glUniform1i(s.u.texture, 0);
     glUniform1i(s.u.textureArray, 1);
@@ -396,6 +429,8 @@ const GpuMesh* GlRenderer::State::MeshFor(const Mesh& mesh)
     }
     // Vertex colours, when the mesh has them, follow the other attributes in each vertex.
     const bool hasColors = mesh.colors.size() == n;
+    // The shader works in linear light.
+    const bool srgbColors = mesh.colorSpace == ColorSpace::Srgb;
     const std::size_t floats = hasColors ? 12 : 8;
     vertexScratch.resize(n * floats);
     for (std::size_t i = 0; i < n; ++i) {
@@ -406,7 +441,7 @@ const GpuMesh* GlRenderer::State::MeshFor(const Mesh& mesh)
         Vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f);
         v[0] = p.x, v[1] = p.y, v[2] = p.z, v[3] = normal.x, v[4] = normal.y, v[5] = normal.z, v[6] = uv.x, v[7] = uv.y;
         if (hasColors) {
-            const Vec4& c = mesh.colors[i];
+            const Vec4 c = srgbColors ? SrgbToLinear(mesh.colors[i]) : mesh.colors[i];
             v[8] = c.x, v[9] = c.y, v[10] = c.z, v[11] = c.w;
         }
     }
@@ -438,7 +473,7 @@ const GpuMesh* GlRenderer::State::MeshFor(const Mesh& mesh)
     return &g;
 }
 
-TextureBinding GlRenderer::State::TextureFor(const Texture& texture, float layerIndex)
+TextureBinding GlRenderer::State::TextureFor(const Texture& texture, float layerIndex, bool srgb)
 {
     const int w = texture.Width(), h = texture.Height();
     if (w <= 0 || h <= 0 || texture.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
@@ -459,7 +494,7 @@ TextureBinding GlRenderer::State::TextureFor(const Texture& texture, float layer
             if (!g.layered) glGenTextures(1, &g.layered);
             glBindTexture(GL_TEXTURE_2D_ARRAY, g.layered);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, w, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, w, w, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             const std::size_t layerBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(w) * 4u;
             // Rows run bottom-up, so the picture's top square (layer 0) is the last block of rows.
             for (int i = 0; i < layers; ++i)
@@ -474,17 +509,19 @@ TextureBinding GlRenderer::State::TextureFor(const Texture& texture, float layer
         float layer = std::clamp(std::round(layerIndex), 0.0f, static_cast<float>(layers - 1));
         return {2, g.layered, layer};
     }
-    if (!g.plain || g.plainVersion != texture.Version()) {
-        if (!g.plain) glGenTextures(1, &g.plain);
-        glBindTexture(GL_TEXTURE_2D, g.plain);
+    GLuint& name = srgb ? g.srgb : g.plain;
+    std::uint32_t& version = srgb ? g.srgbVersion : g.plainVersion;
+    if (!name || version != texture.Version()) {
+        if (!name) glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         glGenerateMipmap(GL_TEXTURE_2D);
-        g.plainVersion = texture.Version();
+        version = texture.Version();
         boundMode = -1;
         ++stats.textureUploads;
     }
-    return {1, g.plain, 0.0f};
+    return {1, name, 0.0f};
 }
 
 void GlRenderer::State::Bind(const TextureBinding& binding, GLuint sampler)
@@ -529,7 +566,8 @@ void GlRenderer::State::DrawScene(const DrawView& view)
         }
         Mat4 mvp = view.viewProjection * item.localToWorld;
         TextureBinding binding;
-        if (item.texture) binding = TextureFor(*item.texture, item.mesh ? item.layerIndex : -1.0f);
+        if (item.texture)
+            binding = TextureFor(*item.texture, item.mesh ? item.layerIndex : -1.0f, item.mesh != nullptr);
         if (item.mesh) {
             const GpuMesh* g = MeshFor(*item.mesh);
             glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.localToWorld));
@@ -549,6 +587,8 @@ void GlRenderer::State::DrawScene(const DrawView& view)
             glUniform4fv(u.textureTransform, 1, glm::value_ptr(item.textureTransform));
             glUniform4fv(u.color, 1, glm::value_ptr(item.color));
             glUniform1i(u.lit, item.lit ? 1 : 0);
+            glUniform1i(u.scene, 1);
+            glUniform1i(u.colorSrgb, item.colorSrgb ? 1 : 0);
             glUniform1f(u.alphaCutoff, item.alphaCutoff);
             Bind(binding, repeatSampler);
             glBindVertexArray(g->vao);
@@ -569,6 +609,8 @@ void GlRenderer::State::DrawQuad(const Mat4& modelViewProjection, Vec4 rect, Vec
 {
     glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
     glUniform1i(u.quad, 1);
+    glUniform1i(u.scene, 0);
+    glUniform1i(u.colorSrgb, 0);
     glUniform1f(u.alphaCutoff, 0.0f);
     glUniform4fv(u.quadRect, 1, glm::value_ptr(rect));
     glUniform4fv(u.quadUv, 1, glm::value_ptr(uv));
@@ -666,7 +708,7 @@ void GlRenderer::State::DrawImage(const UIImage& image, const Mat4& viewProjecti
         const Texture* texture = sprite->texture.Get();
         Vec4 texels = sprite->TextureRect();
         if (texture && texture->Width() > 0 && texture->Height() > 0 && texels.z > 0.0f && texels.w > 0.0f) {
-            binding = TextureFor(*texture, -1.0f);
+            binding = TextureFor(*texture, -1.0f, false);
             Vec2 size(static_cast<float>(texture->Width()), static_cast<float>(texture->Height()));
             uv = Vec4(Vec2(texels.x, texels.y) / size, Vec2(texels.x + texels.z, texels.y + texels.w) / size);
         }
@@ -769,6 +811,7 @@ void GlRenderer::State::Evict()
     for (auto it = textures.begin(); it != textures.end();) {
         if (stale(it->first, it->second.lastFrame)) {
             if (it->second.plain) glDeleteTextures(1, &it->second.plain);
+            if (it->second.srgb) glDeleteTextures(1, &it->second.srgb);
             if (it->second.layered) glDeleteTextures(1, &it->second.layered);
             it = textures.erase(it);
         } else {

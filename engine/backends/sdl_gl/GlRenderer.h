@@ -11,15 +11,16 @@ namespace spy {
 class World;
 
 /// The one directional light of lit ("Standard") materials, plus a flat ambient term:
-/// colour = base × (ambient + color × max(0, dot(normal, −direction))).
+/// colour = base × (ambient + color × max(0, dot(normal, −direction))), in linear light (see
+/// SceneLight).
 struct LightSettings {
     /// The way the light travels, in world space; by default down and forward, from above the
     /// viewer's side of a scene that a camera looks into along +Z.
     Vec3 direction{0.3f, -1.0f, 0.6f};
-    /// The light's colour on a surface facing it.
-    Vec3 color{0.75f, 0.75f, 0.75f};
-    /// The light every lit surface gets, facing the light or not.
-    Vec3 ambient{0.35f, 0.35f, 0.35f};
+    /// The light's colour on a surface facing it, linear.
+    Vec3 color{0.9f, 0.9f, 0.9f};
+    /// The light every lit surface gets, facing the light or not, linear.
+    Vec3 ambient{0.1f, 0.1f, 0.1f};
 };
 
 /// What the last Render() did, for tests and measurements.
@@ -38,7 +39,8 @@ struct RenderStats {
     int meshUploads = 0;
 };
 
-/// Draws a world with OpenGL 3.3 into the current framebuffer.
+/// Draws a world with OpenGL 3.3 core or OpenGL ES 3.0 (WebGL 2) into the current framebuffer:
+/// one source for both, the shader language header picked for the current context.
 ///
 /// A frame: the colour is cleared to the main camera's backgroundColor; every enabled camera
 /// then draws, in depth order (ties in scene order), clearing depth only: its DrawList (opaque
@@ -52,11 +54,16 @@ struct RenderStats {
 /// colour's alpha; at zero nothing is drawn.
 ///
 /// Materials: "Standard" (and unknown shaders) are lit by the scene's SceneLight, or by
-/// LightSettings when it has none; "Unlit", "Sprite" and "UI" are not. Base colour × main
-/// texture × the mesh's vertex colours, with texture coordinates uv × mainTextureScale +
-/// mainTextureOffset (repeating). A blended material, or a base colour with alpha below 1,
-/// draws alpha blended; a "_Cutoff" float above 0 leaves out fragments whose alpha is below it.
-/// Property blocks override "_BaseColor", "_MainTex", "_LayerIndex" and "_Cutoff".
+/// LightSettings when it has none; "Unlit", "Sprite" and "UI" are not; a two-sided material's
+/// back faces are lit as facing the other way. Base colour × main texture × the mesh's vertex
+/// colours, with texture coordinates uv × mainTextureScale + mainTextureOffset (repeating).
+/// Meshes are drawn in linear light: the base colour decoded from sRGB unless its material is
+/// ColorSpace::Linear, textures decoded from sRGB by the sampler, vertex colours as their mesh's
+/// colorSpace says; the lit result is encoded to sRGB by the shader itself (no sRGB framebuffer
+/// is asked for, so desktop GL and WebGL 2 write the same values) and blended in sRGB. Sprites,
+/// UI images and text are pictures: their texels and colours are drawn as they are. A blended material, or a base
+/// colour with alpha below 1, draws alpha blended; a "_Cutoff" float above 0 leaves out fragments whose alpha is below
+/// it. Property blocks override "_BaseColor", "_MainTex", "_LayerIndex" and "_Cutoff".
 ///
 /// Layered textures: when a mesh draw has a "_LayerIndex" float (from its property block or its
 /// material) and its main texture is a vertical strip of N square layers (height = N × width,
@@ -75,7 +82,7 @@ struct RenderStats {
 class GlRenderer {
 public:
     /// Compiles the shaders and makes the shared buffers in the current context; fails when no
-    /// OpenGL 3.3 context is current or a shader does not build.
+    /// OpenGL 3.3 or OpenGL ES 3.0 context is current or a shader does not build.
     static Result<std::unique_ptr<GlRenderer>> Create();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;

@@ -150,7 +150,8 @@ struct ObjectIdPass::State {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
         glBindVertexArray(0);
         g.count = static_cast<GLsizei>(mesh.indices.size());
         g.version = mesh.Version();
@@ -160,7 +161,8 @@ struct ObjectIdPass::State {
     GLuint TextureFor(const Texture& texture)
     {
         const int w = texture.Width(), h = texture.Height();
-        if (w <= 0 || h <= 0 || texture.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
+        if (w <= 0 || h <= 0 ||
+            texture.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
             return 0;
         IdTexture& t = textures[KeyOf(texture)];
         if (t.texture && t.version == texture.Version()) return t.texture;

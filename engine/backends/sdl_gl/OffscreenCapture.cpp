@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 #include "engine/backends/sdl_gl/GlRenderer.h"
+#include "engine/backends/sdl_gl/detail/Gl.h"
 #include "engine/core/World.h"
 #include "engine/render/Screen.h"
 
@@ -23,7 +23,7 @@ Vec4 FrameImage::Pixel(int x, int y) const
     return Vec4(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]) / 255.0f;
 }
 
-Result<std::unique_ptr<OffscreenCapture>> OffscreenCapture::Create(int width, int height)
+Result<std::unique_ptr<OffscreenCapture>> OffscreenCapture::Create(int width, int height, GlApi api)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -36,9 +36,7 @@ Result<std::unique_ptr<OffscreenCapture>> OffscreenCapture::Create(int width, in
     if (started != 0) return MakeError(fmt::format("OffscreenCapture: cannot start SDL video: {}", SDL_GetError()));
     c->m_videoStarted = true;
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    RequestGlContext(api);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_Window* window = SDL_CreateWindow("Spyglass offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                                           height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -49,13 +47,14 @@ Result<std::unique_ptr<OffscreenCapture>> OffscreenCapture::Create(int width, in
     c->m_window = window;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context)
-        return MakeError(fmt::format("OffscreenCapture: no OpenGL 3.3 core context can be made: {}", SDL_GetError()));
+        return MakeError(
+            fmt::format("OffscreenCapture: no {} context can be made: {}", GlApiName(api), SDL_GetError()));
     c->m_context = context;
     if (!c->MakeCurrent())
         return MakeError(fmt::format("OffscreenCapture: cannot make the OpenGL context current: {}", SDL_GetError()));
-    if (epoxy_gl_version() < 33)
-        return MakeError(fmt::format("OffscreenCapture: the OpenGL context is version {}.{}, not 3.3 or later",
-                                     epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+    if (std::string found; !CurrentGlContextIsUsable(found) || CurrentGlApi() != api)
+        return MakeError(fmt::format("OffscreenCapture: asked for an {} context, got {}", GlApiName(api),
+                                     found.empty() ? GlApiName(CurrentGlApi()) : found));
     auto renderer = GlRenderer::Create();
     if (!renderer) return renderer.GetError();
     c->m_renderer = std::move(renderer).Value();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/backends/sdl_gl/GlApi.h"
 #include "engine/backends/sdl_gl/ObjectIdPass.h"
 #include "engine/backends/sdl_gl/detail/FrameTarget.h"
 #include "engine/core/Math.h"
@@ -29,12 +30,13 @@ struct FrameImage {
 /// Renders worlds without a display: a hidden SDL window (SDL's offscreen video driver unless
 /// SDL_VIDEODRIVER names another) holding an OpenGL 3.3 core context, a framebuffer object of
 /// the world's Screen size (resized when the screen changes) and a GlRenderer. It leaves its
-/// context current; every call makes it current again first.
+/// context current; every call makes it current again first. The context is OpenGL 3.3 core,
+/// or OpenGL ES 3.0 (the web build's API, which a desktop build can make too, to test it).
 class OffscreenCapture final {
 public:
     /// Starts SDL video and makes the window (width × height) and context; the error says what
     /// could not be made, e.g. that no OpenGL 3.3 context is available.
-    static Result<std::unique_ptr<OffscreenCapture>> Create(int width, int height);
+    static Result<std::unique_ptr<OffscreenCapture>> Create(int width, int height, GlApi api = DefaultGlApi());
     ~OffscreenCapture();
     OffscreenCapture(const OffscreenCapture&) = delete;
     OffscreenCapture& operator=(const OffscreenCapture&) = delete;

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <epoxy/gl.h>
-
 #include "engine/backends/sdl_gl/GlRenderer.h"
+#include "engine/backends/sdl_gl/detail/Gl.h"
 
 namespace spy {
 

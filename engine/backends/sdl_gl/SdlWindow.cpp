@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/backends/sdl_gl/GlApi.h"
 #include "engine/render/Screen.h"
 
 // Last: it brings in Xlib, whose macros (None, Bool, Status, ...) would clash with the headers above.
@@ -70,9 +71,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const std::string& title, int
     std::unique_ptr<SdlWindow> w(new SdlWindow());
 
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    RequestGlContext(DefaultGlApi());
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -81,7 +80,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const std::string& title, int
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->m_window) return MakeError(fmt::format("Cannot open a window: {}", SDL_GetError()));
     w->m_context = SDL_GL_CreateContext(w->m_window);
-    if (!w->m_context) return MakeError(fmt::format("Cannot create an OpenGL 3.3 core context: {}", SDL_GetError()));
+    if (!w->m_context)
+        return MakeError(fmt::format("Cannot create an {} context: {}", GlApiName(DefaultGlApi()), SDL_GetError()));
     if (SDL_GL_MakeCurrent(w->m_window, static_cast<SDL_GLContext>(w->m_context)) != 0)
         return MakeError(fmt::format("Cannot make the OpenGL context current: {}", SDL_GetError()));
 

@@ -259,8 +259,8 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
         return site.Fail(fmt::format("objects nested deeper than {} levels (blueprint copies included)",
                                      ContentLibrary::kMaxNesting));
     if (!node.is_object()) return site.Fail("an object entry must be a JSON object");
-    static const std::set<std::string> kKeys{"name",  "active",     "layer",    "position", "rotation",
-                                             "scale", "components", "children", "blueprint"};
+    static const std::set<std::string> kKeys{"name",  "active",     "layer",    "position",  "rotation",
+                                             "scale", "components", "children", "blueprint", "overrides"};
     std::string name;
     if (auto it = node.find("name"); it != node.end()) {
         if (!it->is_string()) return site.Fail("\"name\" must be a string");
@@ -304,6 +304,11 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
         r = AddComponents(*object, *it, site, node.contains("blueprint"));
         if (!r) return r.GetError();
     }
+    if (auto it = node.find("overrides"); it != node.end()) {
+        if (!node.contains("blueprint")) return site.Fail("\"overrides\" belong to a blueprint copy");
+        r = ApplyOverrides(*object, *it, site);
+        if (!r) return r.GetError();
+    }
     if (auto it = node.find("children"); it != node.end()) {
         if (!it->is_array()) return site.Fail("\"children\" must be an array");
         for (const json& child : *it) {
@@ -313,6 +318,34 @@ Result<std::unique_ptr<SceneObject>> ContentBuilder::BuildNode(const json& node,
         }
     }
     return object;
+}
+
+Result<void> ContentBuilder::ApplyOverrides(SceneObject& copy, const json& list, const Site& site)
+{
+    if (!list.is_array()) return site.Fail("\"overrides\" must be an array");
+    static const std::set<std::string> kKeys{"object",   "active", "layer",     "position",
+                                             "rotation", "scale",  "components"};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& entry = list[i];
+        Site at = site;
+        at.field = fmt::format("overrides[{}]", i);
+        if (!entry.is_object() || !entry.contains("object") || !entry["object"].is_string())
+            return at.Fail("an override names the \"object\" it changes, by its path inside the copy");
+        const std::string inner = entry["object"].get<std::string>();
+        SceneObject* target = copy.FindPath(inner);
+        if (!target) return at.Fail(fmt::format("no object \"{}\" in the copy", inner));
+        at.object = site.object + "/" + inner;
+        at.field.clear();
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            if (!kKeys.count(it.key())) return at.Fail(fmt::format("unknown key \"{}\" in an override", it.key()));
+        auto r = ApplyTransform(*target, entry, at);
+        if (!r) return r;
+        if (auto it = entry.find("components"); it != entry.end()) {
+            r = AddComponents(*target, *it, at, true);
+            if (!r) return r;
+        }
+    }
+    return {};
 }
 
 SceneObject* ContentBuilder::FindInScope(const std::vector<SceneObject*>& roots, std::string_view path) const

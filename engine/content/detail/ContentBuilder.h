@@ -47,6 +47,8 @@ private:
     Result<void> ApplyTransform(SceneObject& object, const nlohmann::json& node, const detail::Site& site);
     Result<void> AddComponents(SceneObject& object, const nlohmann::json& list, const detail::Site& site,
                                bool mergeExisting);
+    /// A blueprint copy's "overrides": values for objects inside the copy, by their path in it.
+    Result<void> ApplyOverrides(SceneObject& copy, const nlohmann::json& list, const detail::Site& site);
     SceneObject* FindInScope(const std::vector<SceneObject*>& roots, std::string_view path) const;
 
     /// Counts an object against the load's limits (see ContentLibrary::kMaxNesting).

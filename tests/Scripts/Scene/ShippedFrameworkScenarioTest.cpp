@@ -51,6 +51,11 @@ TEST(ShippedFrameworkScenario, TitleSettingsLevelSelectAndAWorkshopFoundToTheEnd
     ASSERT_NE(time, nullptr);
     EXPECT_EQ((*time)["scene"], "Workshop");
     EXPECT_TRUE((*time)["object"]["activeInHierarchy"].get<bool>()) << "the game end panel is open";
+    // The back key paused and resumed the workshop, and over its game end panel did nothing.
+    std::vector<bool> paused;
+    for (const json& d : r["described"])
+        if (d["name"] == "Canvas/PausePanel") paused.push_back(d["object"]["active"].get<bool>());
+    EXPECT_EQ(paused, (std::vector<bool>{true, false, false}));
     std::string shown = (*time)["object"]["text"];
     ASSERT_TRUE(std::regex_match(shown, std::regex("\\d\\d:\\d\\d:\\d\\d"))) << shown;
     EXPECT_EQ(shown, "00:00:04") << "the workshop's five finds took a little over four seconds";

@@ -111,17 +111,13 @@ public:
         std::filesystem::create_directories(Root() / "scenes");
         Write("scenes.json", {{"scenes", {"Title", "Room"}}});
         Write("scenes/Title.json", {{"objects", json::array({{{"name", "Nothing"}}})}});
-        json camera = {{"name", "Main Camera"},
-                       {"position", {0, 0, -10}},
-                       {"components", json::array({{{"type", "Camera"}}})}};
+        json camera = {
+            {"name", "Main Camera"}, {"position", {0, 0, -10}}, {"components", json::array({{{"type", "Camera"}}})}};
         json shelf = {{"name", "Shelf"}, {"children", json::array({Findable("Blue")})}};
         Write("scenes/Room.json", {{"objects", json::array({camera, Findable("Red"), shelf})}});
     }
     std::filesystem::path Root() const { return m_dir.Path() / "content"; }
-    void Write(const std::string& file, const json& value) const
-    {
-        std::ofstream(Root() / file) << value.dump(1);
-    }
+    void Write(const std::string& file, const json& value) const { std::ofstream(Root() / file) << value.dump(1); }
 
 private:
     spytest::ScratchDir m_dir{"spyglass-difficulty"};
@@ -209,7 +205,8 @@ TEST(Difficulty, TheCommandWritesTheJsonAndRefusesWhatItCannotDo)
         EXPECT_EQ(CheckCommand(r.args, r.renderer ? DifficultyRendererFactory(fake) : DifficultyRendererFactory()), 2);
     }
     // Content that cannot be read is status 2 as well.
-    content.Write("scenes/Room.json", json{{"objects", json::array({{{"name", "X"}, {"components", json::array({{{"type", "Nope"}}})}}})}});
+    content.Write("scenes/Room.json",
+                  json{{"objects", json::array({{{"name", "X"}, {"components", json::array({{{"type", "Nope"}}})}}})}});
     EXPECT_EQ(CheckCommand({root, "--difficulty"}, fake), 2);
 }
 

@@ -31,6 +31,16 @@ TEST(ShippedScenario, TheFirstRunPlaysTheTutorialRunsOutOfClicksAndTheAdBringsPl
     const json& r = out.report;
     const json& prefs = r["prefs"];
     EXPECT_EQ(prefs["TutorialCompleted"], 1) << "completed by its gestures and the play button";
+    // What the scenario described as it went: the play button pressed on the screen spent no
+    // click; once the reward was given the ad had nothing to skip; after it the out-of-clicks
+    // panel had closed and both stock counters showed the store's stock.
+    const json& described = r["described"];
+    ASSERT_EQ(described.size(), 5u);
+    EXPECT_EQ(described[0]["object"]["text"], "10") << "the tutorial's play button cost no click";
+    EXPECT_EQ(described[1]["object"]["active"], false) << "no skip once the reward is given";
+    EXPECT_EQ(described[2]["object"]["active"], false) << "the out-of-clicks panel closed after the reward";
+    EXPECT_EQ(described[3]["object"]["text"], "7") << "the magnifier badge follows the store after the ad";
+    EXPECT_EQ(described[4]["object"]["text"], "5");
     EXPECT_EQ(Count(r, "info", "Клики закончились!"), 1u) << "ten misses spent the new player's budget";
     EXPECT_EQ(Count(r, "info", "Player rewarded with 5 clicks and 2 magnifiers."), 1u);
     EXPECT_EQ(Count(r, "warning", "Rewarded ad failed to show: Closed early"), 1u) << "the skipped ad";
@@ -60,9 +70,12 @@ TEST(ShippedScenario, TheFirstRunPlaysTheTutorialRunsOutOfClicksAndTheAdBringsPl
     EXPECT_EQ(rank.size(), 5u);
     EXPECT_EQ(rank[0], '#');
     // The list starts at its top, 260 below its lowest place, and the drag of 122 pixels moved it
-    // 109.8: its first step (12.2) only reached the drag threshold.
+    // 109.8: its first step (12.2) only reached the drag threshold. A notch of the wheel back
+    // moved it one row (56) on.
     EXPECT_NEAR(Component(r, "Canvas/LeaderboardPanel/List/Rows", "UIRect")["anchoredPosition"][1].get<double>(),
-                -260.0 + 109.8, 0.01);
+                -260.0 + 109.8 + 56.0, 0.01);
+    EXPECT_EQ(r["objects"]["Canvas/LeaderboardPanel"]["active"], false) << "closed by the back key";
+    EXPECT_EQ(r["objects"]["Canvas/DailyRewardPanel"]["active"], false) << "the back key with no panel open";
     EXPECT_EQ(Component(r, "Canvas/LeaderboardPanel/List", "ClampedScrollRect")["minY"], -260.0);
     EXPECT_EQ(r["objects"]["Canvas/SettingsPanel"]["active"], false) << "closed again at the end";
     EXPECT_EQ(r["objects"]["Canvas/Stock"]["position"][1], 188.0) << "60 up, and 128 above the banner at 1280 wide";

@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SceneLight.h"
@@ -33,6 +34,7 @@
 #include "engine/ui/UIClip.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
+#include "tests/support/GltfBuilder.h"
 
 using namespace spy;
 
@@ -215,31 +217,54 @@ TEST_F(RenderTest, ACubeShowsAtItsProjectedPointUntilItsObjectIsDeactivated)
     EXPECT_TRUE(Near(At(gone, at), kNavy)) << Show(At(gone, at));
 }
 
-TEST_F(RenderTest, LitMaterialsTakeTheLightAndTheAmbient)
+TEST_F(RenderTest, LitMaterialsTakeTheLightAndTheAmbientInLinearLight)
 {
+    // The built-in light: ambient 0.1 and colour 0.9, linear. The quad faces the camera (-Z), so
+    // the default direction meets it at a cosine of 0.6 / |(0.3, -1, 0.6)| = 0.498.
     struct Case {
         const char* name;
         const char* shader;
+        float base;
         Vec3 direction;
         float expected;
+        bool turned = false;
     } cases[] = {
-        {"the default light from above the viewer's side", "Standard", {0.3f, -1.0f, 0.6f}, 0.35f + 0.75f * 0.498f},
-        {"a light straight onto the face", "Standard", {0, 0, 1}, 1.0f},
-        {"a light from behind leaves the ambient", "Standard", {0, 0, -1}, 0.35f},
-        {"an unlit material ignores it", "Unlit", {0, 0, -1}, 1.0f},
+        {"the default light from above the viewer's side",
+         "Standard",
+         1.0f,
+         {0.3f, -1.0f, 0.6f},
+         LinearToSrgb(0.1f + 0.9f * 0.498f)},
+        {"a light straight onto the face shows the colour as it is", "Standard", 0.5f, {0, 0, 1}, 0.5f},
+        {"a light from behind leaves the ambient", "Standard", 1.0f, {0, 0, -1}, LinearToSrgb(0.1f)},
+        {"the ambient of a grey, decoded from sRGB first",
+         "Standard",
+         0.5f,
+         {0, 0, -1},
+         LinearToSrgb(0.1f * SrgbToLinear(0.5f))},
+        {"an unlit material ignores it", "Unlit", 0.5f, {0, 0, -1}, 0.5f},
+        {"the back of a two-sided quad turned away is lit as facing the camera",
+         "Standard",
+         1.0f,
+         {0, 0, 1},
+         1.0f,
+         true},
+        {"and gets only the ambient from a light behind it", "Standard", 1.0f, {0, 0, -1}, LinearToSrgb(0.1f), true},
     };
     Camera* camera = MakeCamera();
-    Material white;
-    MakeMesh("Quad", "Quad", &white, {0, 0, 0}, Vec3(3.0f));
+    Material surface;
+    surface.twoSided = true;
+    MeshRenderer* quad = MakeMesh("Quad", "Quad", &surface, {0, 0, 0}, Vec3(3.0f));
     const LightSettings before = s_capture->Renderer().Light();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        white.shader = c.shader;
+        surface.shader = c.shader;
+        surface.color = Vec4(Vec3(c.base), 1.0f);
+        quad->Owner().SetLocalEulerAngles({0, c.turned ? 180.0f : 0.0f, 0});
         LightSettings light;
         light.direction = c.direction;
         s_capture->Renderer().SetLight(light);
         Vec4 centre = At(Frame(), PixelOf(*camera, {0, 0, 0}));
-        EXPECT_TRUE(Near(centre, Vec4(Vec3(c.expected), 1.0f), 0.02f)) << Show(centre);
+        EXPECT_TRUE(Near(centre, Vec4(Vec3(c.expected), 1.0f), 0.01f)) << Show(centre) << " for " << c.expected;
     }
     s_capture->Renderer().SetLight(before);
 }
@@ -255,14 +280,63 @@ TEST_F(RenderTest, ASceneLightStandsInForTheRenderersLight)
     light->color = {0.5f, 0.25f, 0.0f};
     light->ambient = {0.1f, 0.1f, 0.1f};
     Vec4 lit = At(Frame(), PixelOf(*camera, {0, 0, 0}));
-    EXPECT_TRUE(Near(lit, Vec4(0.6f, 0.35f, 0.1f, 1.0f), 0.02f)) << Show(lit);
+    EXPECT_TRUE(Near(lit, LinearToSrgb(Vec4(0.6f, 0.35f, 0.1f, 1.0f)), 0.01f)) << Show(lit);
     light->direction = {0, 0, -1};
     Vec4 back = At(Frame(), PixelOf(*camera, {0, 0, 0}));
-    EXPECT_TRUE(Near(back, Vec4(0.1f, 0.1f, 0.1f, 1.0f), 0.02f)) << "from behind, the ambient only: " << Show(back);
+    EXPECT_TRUE(Near(back, Vec4(Vec3(LinearToSrgb(0.1f)), 1.0f), 0.01f))
+        << "from behind, the ambient only: " << Show(back);
     light->SetEnabled(false);
     Vec4 builtin = At(Frame(), PixelOf(*camera, {0, 0, 0}));
-    EXPECT_TRUE(Near(builtin, Vec4(Vec3(0.35f + 0.75f * 0.498f), 1.0f), 0.02f))
+    EXPECT_TRUE(Near(builtin, Vec4(Vec3(LinearToSrgb(0.1f + 0.9f * 0.498f)), 1.0f), 0.01f))
         << "the renderer's own: " << Show(builtin);
+}
+
+TEST_F(RenderTest, GltfColoursAreLinearAndTheContentsOwnColoursAndPicturesShowAsWritten)
+{
+    // An unlit glTF material of base colour factor 0.2176 (linear) is sRGB 128 on the screen;
+    // the same number in one of the content's own materials is an sRGB colour, 0.2176 × 255.
+    spytest::GltfBuilder gltf;
+    gltf.doc["materials"] =
+        nlohmann::json::array({{{"pbrMetallicRoughness", {{"baseColorFactor", {0.2176, 0.2176, 0.2176, 1.0}}}},
+                                {"extensions", {{"KHR_materials_unlit", nlohmann::json::object()}}}}});
+    gltf.Node({{"mesh", gltf.Mesh("Quad", nlohmann::json::array({gltf.Quad(0)}))}}, true);
+    const std::string text = gltf.Text();
+    auto file = LoadGltfBlueprintFromMemory(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                                            "models/grey.gltf");
+    ASSERT_TRUE(file) << file.Message();
+    ASSERT_EQ(file.Value()->materials.size(), 1u);
+
+    Camera* camera = MakeCamera({0, 0, -10}, true);
+    auto own = Unlit(Vec4(0.2176f, 0.2176f, 0.2176f, 1.0f));
+    Texture grey(2, 2, Texels(2, 2, [](int, int) { return Vec4(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1); }));
+    auto textured = Unlit(Vec4(1.0f), &grey);
+    MakeMesh("glTF", "Quad", file.Value()->materials[0].get(), {-2, 1, 0});
+    MakeMesh("Own", "Quad", own.get(), {0, 1, 0});
+    MakeMesh("Textured", "Quad", textured.get(), {2, 1, 0});
+    Sprite sprite;
+    sprite.texture = &grey;
+    sprite.pixelsPerUnit = 2;
+    SceneObject::Create("Sprite")->AddComponent<SpriteRenderer>()->sprite = &sprite;
+    Canvas& canvas = MakeCanvas();
+    MakeImage("Image", canvas.Owner(), {0, -90}, {40, 40}, Vec4(0.2176f, 0.2176f, 0.2176f, 1.0f));
+
+    FrameImage f = Frame();
+    struct Case {
+        const char* name;
+        Vec2 pixel;
+        int expected;
+    } cases[] = {
+        {"a glTF colour factor, linear", PixelOf(*camera, {-2, 1, 0}), 128},
+        {"a colour of the content's own material, sRGB", PixelOf(*camera, {0, 1, 0}), 55},
+        {"a texture on a mesh, decoded and encoded again", PixelOf(*camera, {2, 1, 0}), 128},
+        {"a sprite's texels as they are", PixelOf(*camera, {0, 0, 0}), 128},
+        {"a UI colour as it is", Vec2(160, 30), 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto i = (static_cast<std::size_t>(c.pixel.y) * kWidth + static_cast<std::size_t>(c.pixel.x)) * 4;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(int{f.rgba[i + static_cast<std::size_t>(k)]}, c.expected);
+    }
 }
 
 TEST_F(RenderTest, VertexColoursTintTheMeshAndACutOffLeavesOutWhatIsBelowIt)

@@ -132,6 +132,7 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
         item.lit =
             !material || (material->shader != "Unlit" && material->shader != "Sprite" && material->shader != "UI");
         item.twoSided = material && material->twoSided;
+        item.colorSrgb = !material || material->colorSpace == ColorSpace::Srgb;
     } else if (&type == &SpriteRenderer::StaticType()) {
         const auto& sr = static_cast<const SpriteRenderer&>(renderer);
         const Sprite* sprite = sr.sprite.Get();
@@ -151,7 +152,10 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
         if (sr.flipX) std::swap(uv0.x, uv1.x);
         if (sr.flipY) std::swap(uv0.y, uv1.y);
         item.quadUv = Vec4(uv0, uv1);
+        // Pictures work in sRGB, whatever the material writes.
+        if (material && material->colorSpace == ColorSpace::Linear) color = LinearToSrgb(color);
         color *= sr.color;
+        item.colorSrgb = true;
         // A sprite is a picture with see-through texels whatever its material says.
         item.transparent = true;
         item.lit = false;

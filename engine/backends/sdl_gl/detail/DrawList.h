@@ -54,6 +54,9 @@ struct DrawItem {
     const Texture* texture = nullptr;
     /// The base colour, times the sprite's tint for sprites.
     Vec4 color{1.0f};
+    /// Meshes: `color` is written in sRGB (the shader decodes it), not in linear light. Sprites
+    /// are pictures, whose colour is always sRGB.
+    bool colorSrgb = true;
     /// Mesh texture coordinates become uv × (x, y) + (z, w): the material's scale and offset.
     Vec4 textureTransform{1.0f, 1.0f, 0.0f, 0.0f};
     /// The layer of a layered main texture (see GlRenderer), or -1 when the draw is not layered.

@@ -1,6 +1,6 @@
 #include "engine/backends/sdl_gl/detail/FrameTarget.h"
 
-#include <epoxy/gl.h>
+#include "engine/backends/sdl_gl/detail/Gl.h"
 
 namespace spy {
 

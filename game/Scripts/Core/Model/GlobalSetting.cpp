@@ -1,11 +1,15 @@
 #include "game/Scripts/Core/Model/GlobalSetting.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticRecord.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/services/Preferences.h"
 
 namespace Scripts::Core::Model {
 
@@ -44,6 +48,24 @@ void GlobalSetting::ResetToInitialValues()
     DefaultQuarrowSetting = nullptr;
 }
 
+namespace {
+
+void Save(spy::PreferencesStore& prefs)
+{
+    if (auto saved = prefs.Save(); !saved) spy::Log::Error(saved.Message());
+}
+
+/// A stored volume replaces the asset's default; one that is not a number does not.
+void ReadStoredVolume(const char* key, float& volume)
+{
+    spy::PreferencesStore& prefs = spy::Prefs();
+    if (!prefs.HasKey(key)) return;
+    const float stored = prefs.GetFloat(key, volume);
+    if (std::isfinite(stored)) volume = stored;
+}
+
+} // namespace
+
 std::vector<std::string>* GlobalSetting::languageKeyList()
 {
     QuarrowSetting* asset = DefaultQuarrowSetting.Get();
@@ -70,13 +92,35 @@ bool GlobalSetting::InitializeSetting()
         return true;
     }
     CurrentLanguage = list[static_cast<std::size_t>(currentLanguageIndex)];
+    ReadStoredSettings();
     return true;
+}
+
+void GlobalSetting::ReadStoredSettings()
+{
+    ReadStoredVolume(MusicVolumeKey, MusicVolume);
+    ReadStoredVolume(SoundVolumeKey, SoundVolume);
+    spy::PreferencesStore& prefs = spy::Prefs();
+    if (!prefs.HasKey(LanguageKey)) return;
+    const std::string stored = prefs.GetString(LanguageKey, CurrentLanguage);
+    const std::vector<std::string>& list = *languageKeyList();
+    auto it = std::find(list.begin(), list.end(), stored);
+    // A language the content no longer offers cannot be shown; the asset's default stands.
+    if (it == list.end()) {
+        spy::Log::Warning(fmt::format("GlobalSetting: the stored language \"{}\" is not in the language list of {}",
+                                      stored, GlobalQuarrowSettingPath));
+        return;
+    }
+    currentLanguageIndex = static_cast<std::int32_t>(it - list.begin());
+    CurrentLanguage = stored;
 }
 
 void GlobalSetting::ChangeMusicVolume(float volume)
 {
     if (!InitializeSetting()) return;
     MusicVolume = volume;
+    spy::Prefs().SetFloat(MusicVolumeKey, volume);
+    Save(spy::Prefs());
     MusicChangeAction.Raise(volume);
 }
 
@@ -84,6 +128,8 @@ void GlobalSetting::ChangeSoundVolume(float volume)
 {
     if (!InitializeSetting()) return;
     SoundVolume = volume;
+    spy::Prefs().SetFloat(SoundVolumeKey, volume);
+    Save(spy::Prefs());
     SoundChangeAction.Raise(volume);
 }
 
@@ -107,6 +153,8 @@ void GlobalSetting::ChangeCurrentLanguage(std::string language)
 {
     if (!InitializeSetting()) return;
     CurrentLanguage = std::move(language);
+    spy::Prefs().SetString(LanguageKey, CurrentLanguage);
+    Save(spy::Prefs());
     // Subscribers get their own copy: one that changes the language again must not change
     // what the others hear.
     const std::string announced = CurrentLanguage;

@@ -12,9 +12,11 @@
 namespace Scripts::Core::Model {
 
 /// The level framework's settings for the whole run of the app: music and sound-effect volume
-/// and the current language, each announced when it changes. Nothing is stored; every run starts
-/// from the initial values below and takes the settings asset's defaults on InitializeSetting(),
-/// which the title scene calls on start and every change calls first if nobody did.
+/// and the current language, each announced when it changes and kept in the preferences store
+/// (MusicVolumeKey, SoundVolumeKey, LanguageKey) as soon as it changes. Every run starts from the
+/// initial values below; InitializeSetting(), which the title scene and the trackers call on
+/// start and every change calls first if nobody did, takes the stored choices, or the settings
+/// asset's defaults where none is stored.
 ///
 /// An app-run static record: static members only, back to their initial values whenever a
 /// world starts (see engine/core/StaticRecord.h).
@@ -35,11 +37,17 @@ class GlobalSetting {
     static inline spy::NotificationList<float> SoundChangeAction;
     /// Raised with the new language key, also when it is the same as before.
     static inline spy::NotificationList<const std::string&> LanguageChangeAction;
+    /// Preferences-store keys of the player's choices: floats for the volumes, a string for the
+    /// language key.
+    static constexpr const char* MusicVolumeKey = "MusicVolume";
+    static constexpr const char* SoundVolumeKey = "SoundVolume";
+    static constexpr const char* LanguageKey = "Language";
     /// Content path of the settings asset.
     static inline const std::string GlobalQuarrowSettingPath = "QuarrowSetting/DefaultQuarrowSetting";
 
-    /// Takes the defaults of the settings asset, once per run; raises nothing. False when the
-    /// asset cannot be loaded: the record stays as it was, and the next call tries again.
+    /// Takes the stored choices, else the defaults of the settings asset, once per run; raises
+    /// nothing. A stored language must be in the asset's list. False when the asset cannot be
+    /// loaded: the record stays as it was, and the next call tries again.
     static bool InitializeSetting();
     /// Sets the music volume as given (the sliders keep it in 0..1) and announces it.
     static void ChangeMusicVolume(float volume);
@@ -64,6 +72,7 @@ private:
     /// The settings asset's own list (shared, not copied), or nullptr until initialised.
     static std::vector<std::string>* languageKeyList();
     static void StepLanguage(int step);
+    static void ReadStoredSettings();
 
     static inline std::int32_t currentLanguageIndex = 0;
     static inline spy::Handle<QuarrowSetting> DefaultQuarrowSetting;

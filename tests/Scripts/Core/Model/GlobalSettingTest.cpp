@@ -1,9 +1,12 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/services/Preferences.h"
 #include "game/Scripts/Core/Model/GlobalSetting.h"
 #include "tests/Scripts/FrameworkKit.h"
 
@@ -225,4 +228,50 @@ TEST(GlobalSetting, EveryRunStartsFromTheInitialValues)
     EXPECT_EQ(GlobalSetting::CurrentLanguage, "English");
     EXPECT_EQ(GlobalSetting::CurrentLanguageIndex(), 0);
     EXPECT_EQ(GlobalSetting::LanguageChangeAction.Count(), 1u) << "only this run's ear";
+}
+
+TEST(GlobalSetting, ChangesAreStoredAtOnceAndTheStoredChoicesWinOverTheAssetsDefaults)
+{
+    {
+        Settings s(Asset({"English", "Русский", "Deutsch"}));
+        GlobalSetting::ChangeMusicVolume(0.7f);
+        GlobalSetting::ChangeSoundVolume(0.2f);
+        GlobalSetting::NextLanguage();
+        spy::PreferencesStore& prefs = spy::Prefs();
+        EXPECT_FLOAT_EQ(prefs.GetFloat("MusicVolume", -1.0f), 0.7f);
+        EXPECT_FLOAT_EQ(prefs.GetFloat("SoundVolume", -1.0f), 0.2f);
+        EXPECT_EQ(prefs.GetString("Language"), "Русский");
+    }
+    struct Case {
+        const char* what;
+        float music;
+        std::string language;
+        float expectedMusic;
+        std::string expectedLanguage;
+        std::int32_t expectedIndex;
+        std::size_t warnings;
+    } cases[] = {
+        {"stored choices", 0.7f, "Deutsch", 0.7f, "Deutsch", 2, 0},
+        {"a language the list no longer has", 0.7f, "Français", 0.7f, "English", 0, 1},
+        {"a volume that is not a number", std::nanf(""), "Русский", 0.5f, "Русский", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spytest::SceneWorld scene;
+        scene.File("QuarrowSetting/DefaultQuarrowSetting.json", Asset({"English", "Русский", "Deutsch"}));
+        auto prefs = spy::PreferencesStore::OpenInMemory();
+        prefs->SetFloat("MusicVolume", c.music);
+        prefs->SetString("Language", c.language);
+        scene.Start({{"objects", json::array()}}, 0, std::move(prefs));
+        spy::LogCapture log;
+        ASSERT_TRUE(GlobalSetting::InitializeSetting());
+        EXPECT_FLOAT_EQ(GlobalSetting::MusicVolume, c.expectedMusic);
+        EXPECT_FLOAT_EQ(GlobalSetting::SoundVolume, 0.5f) << "nothing stored: the asset's default";
+        EXPECT_EQ(GlobalSetting::CurrentLanguage, c.expectedLanguage);
+        EXPECT_EQ(GlobalSetting::CurrentLanguageIndex(), c.expectedIndex);
+        EXPECT_EQ(log.Count(spy::LogLevel::Warning,
+                            "GlobalSetting: the stored language \"" + c.language +
+                                "\" is not in the language list of QuarrowSetting/DefaultQuarrowSetting"),
+                  c.warnings);
+    }
 }

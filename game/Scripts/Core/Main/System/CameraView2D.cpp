@@ -25,6 +25,7 @@ SPY_DEFINE_TYPE(CameraView2D)
     t.State<&CameraView2D::_enableZoom>("_enableZoom");
     t.State<&CameraView2D::_enablePan>("_enablePan");
     t.State<&CameraView2D::_dragOrigin>("_dragOrigin");
+    t.State<&CameraView2D::_hasDragOrigin>("_hasDragOrigin");
 }
 
 void CameraView2D::OnCreate()
@@ -64,16 +65,23 @@ void CameraView2D::ScaleOverflowCamera()
 
 void CameraView2D::PanCamera()
 {
-    if (!_enablePan) return;
     spy::Camera* camera = _camera.Get();
-    if (!camera) return;
     const spy::InputState& input = spy::InputState::Current();
     const Vec3 pointer(input.PointerPosition(), 0.0f);
-    if (input.GetMouseButtonDown(spy::MouseButton::Primary)) _dragOrigin = camera->ScreenToWorldPoint(pointer);
-    if (!input.GetMouseButton(spy::MouseButton::Primary)) return;
+    // The press is watched also while panning is off: a hold whose press was not recorded here
+    // (a drag began with it) has no grabbed point to measure against, and must not pan from a
+    // stale one when panning comes back on mid-hold.
+    if (input.GetMouseButtonDown(spy::MouseButton::Primary)) {
+        _hasDragOrigin = _enablePan && camera;
+        if (_hasDragOrigin) _dragOrigin = camera->ScreenToWorldPoint(pointer);
+    }
+    if (!input.GetMouseButton(spy::MouseButton::Primary)) _hasDragOrigin = false;
+    if (!_enablePan || !camera || !_hasDragOrigin) return;
     // Measured against the point grabbed at the press, so that point stays under the finger.
     const Vec3 offset = _dragOrigin - camera->ScreenToWorldPoint(pointer);
-    const Vec3 moved = camera->Owner().Position() + offset;
+    Vec3 moved = camera->Owner().Position() + offset;
+    // A pan moves the view across the picture, never towards it: at depth 0 the picture is gone.
+    moved.z = camera->Owner().Position().z;
     camera->Owner().SetPosition(_infinitePan ? moved : ClampCamera(moved));
 }
 

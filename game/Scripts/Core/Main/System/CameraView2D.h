@@ -52,6 +52,8 @@ private:
     bool _enablePan = true;
     spy::Handle<spy::Camera> _camera;
     spy::Vec3 _dragOrigin{0.0f};
+    /// Whether the hold in progress began with a recorded drag origin.
+    bool _hasDragOrigin = false;
 };
 
 } // namespace Scripts::Core::Main::System

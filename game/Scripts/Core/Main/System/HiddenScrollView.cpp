@@ -44,6 +44,9 @@ void HiddenScrollView::UpdateScrollView(const Model::TargetDictionary<spy::Handl
         return;
     }
     for (std::size_t i = 0; i < content->ChildCount(); ++i) spy::Destroy(content->Child(i));
+    // A found target's icon is gone from the list, and its tooltip must not stay behind it
+    // (over the finish panel, when it was the last).
+    if (!m_tooltipTarget.empty() && !targetObjDic.Contains(m_tooltipTarget)) HideTooltip();
     const auto total = static_cast<std::int32_t>(targetObjDic.Count());
     spy::Handle<HiddenScrollView> self(this);
     bool reported = false;
@@ -61,9 +64,12 @@ void HiddenScrollView::UpdateScrollView(const Model::TargetDictionary<spy::Handl
         if (!target) return;
         if (ui && target->EnableTooltip) {
             ui->InitializeTooltips(target->Tooltips, target->TooltipsType);
-            ui->UIClickEvent = [self](const std::vector<Model::MultiLanguageTextListModel>& list, TooltipsType type,
-                                      std::int32_t clickCount, spy::SceneObject* uiTransform) {
-                if (HiddenScrollView* view = self.Get()) view->DisplayTooltips(list, type, clickCount, uiTransform);
+            ui->UIClickEvent = [self, id](const std::vector<Model::MultiLanguageTextListModel>& list, TooltipsType type,
+                                          std::int32_t clickCount, spy::SceneObject* uiTransform) {
+                if (HiddenScrollView* view = self.Get()) {
+                    view->m_tooltipTarget = id;
+                    view->DisplayTooltips(list, type, clickCount, uiTransform);
+                }
             };
         }
         target->TargetClickAction = [targetClick, id] { targetClick(id); };
@@ -72,6 +78,12 @@ void HiddenScrollView::UpdateScrollView(const Model::TargetDictionary<spy::Handl
     UIClickAction = std::move(uiClick);
     // Icons stand in their places from the frame they are made in, not only from the next one.
     if (auto* stack = content->GetComponent<spy::StackLayout>()) stack->Arrange();
+}
+
+void HiddenScrollView::HideTooltip()
+{
+    m_tooltipTarget.clear();
+    if (DialogToast* toast = dialogToast.Get()) toast->Owner().SetActive(false);
 }
 
 void HiddenScrollView::ToggleAnimation()

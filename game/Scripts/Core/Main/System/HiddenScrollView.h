@@ -47,12 +47,16 @@ class HiddenScrollView : public spy::Component {
                           std::function<void(const std::string&)> regionToggle, std::function<void()> uiClick);
     /// Plays the hide animation, or the show animation after a hide; for the content to bind.
     void ToggleAnimation();
+    /// Hides the tooltip bubble if it shows; for a view whose icons are going away.
+    void HideTooltip();
 
 private:
     void DisplayTooltips(const std::vector<Model::MultiLanguageTextListModel>& list, Model::TooltipsType type,
                          std::int32_t clickCount, spy::SceneObject* uiTransform);
 
     bool _isHiding = false;
+    /// The target whose icon asked for the tooltip shown last; the tooltip goes with its icon.
+    std::string m_tooltipTarget;
 };
 
 } // namespace Scripts::Core::Main::System

@@ -110,8 +110,11 @@ bool LevelManager::ScrollViewTrigger()
     DropDestroyedTargets();
     HiddenScrollView* current = UIScrollType == Model::UIScrollType::Vertical ? vertical : horizontal;
     CurrentScrollView = current;
-    for (HiddenScrollView* view : {horizontal, vertical})
+    for (HiddenScrollView* view : {horizontal, vertical}) {
         if (spy::SceneObject* panel = view->mainPanel.Get()) panel->SetActive(false);
+        // The view put away takes its icons' tooltip with it.
+        if (view != current) view->HideTooltip();
+    }
     current->Initialize();
     spy::Handle<LevelManager> self(this);
     current->UpdateScrollView(

@@ -262,6 +262,33 @@ TEST_F(FlatCamera, SwitchedOffPanAndZoomHoldTheCameraStill)
     ExpectNear(Position(), held, 0.0f);
 }
 
+TEST_F(FlatCamera, AHoldWhosePressRecordedNoOriginDoesNotPanAndNothingChangesTheDepth)
+{
+    Start();
+    // A drag target takes the press (panning off), then switches itself off in its first drag
+    // frame, which turns panning back on while the pointer is still held.
+    CameraView2D::SetEnablePanAndZoom(false);
+    Mouse(Vec2(640, 360), true, true);
+    CameraView2D::SetEnablePanAndZoom(true);
+    const Vec3 before = Position();
+    Mouse(Vec2(500, 300), true);
+    Mouse(Vec2(400, 200), true);
+    Mouse(Vec2(400, 200), false, false, true);
+    ExpectNear(Position(), before, 0.0f);
+
+    // Pans and zooms of every kind, unbounded too, keep the camera at its depth.
+    for (bool infinite : {false, true}) {
+        SCOPED_TRACE(infinite ? "infinite pan" : "bounded");
+        Start({{"_infinitePan", infinite}});
+        Drag(Vec2(640, 360), Vec2(200, 500), 3);
+        Wheel(2.0f);
+        Pinch(-150.0f);
+        Drag(Vec2(100, 100), Vec2(1200, 700), 2);
+        Wheel(-10.0f);
+        EXPECT_FLOAT_EQ(Position().z, -10.0f);
+    }
+}
+
 TEST_F(FlatCamera, ASecondFlatCameraRemovesItsOwnObject)
 {
     Start();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRect.h"
@@ -160,6 +161,23 @@ TEST(HiddenScrollView, ARebuildStartsTheIncrementalCycleAgainAndTheBubbleSurvive
     EXPECT_EQ(level.Toast().Parent(), level.scene.Find("Canvas"));
     level.ClickIcon("Book");
     EXPECT_EQ(level.Shown(), "A");
+}
+
+TEST(HiddenScrollView, AFoundTargetsTooltipGoesWithItsIconAndAViewPutAwayTakesItsTooltip)
+{
+    ListLevel level("Incremental");
+    level.ClickIcon("Book");
+    ASSERT_EQ(level.Shown(), "A");
+    Tap(level.scene, "Book");
+    level.scene.Frames(1);
+    EXPECT_EQ(level.Shown(), "(hidden)") << "the found target's icon is gone, and its tooltip with it";
+
+    level.ClickIcon("Ball");
+    ASSERT_EQ(level.Shown(), "Round");
+    spy::SceneObject& horizontalToast = level.Toast();
+    level.scene.Get<spy::Button>("Canvas/Toggle")->Click();
+    level.scene.Frames(1);
+    EXPECT_FALSE(horizontalToast.IsActiveSelf()) << "the horizontal list went, and its bubble with it";
 }
 
 TEST(HiddenScrollView, TheBubbleStandsAtItsAnchorPositionFromTheClickedIconAndHidesWhenClicked)

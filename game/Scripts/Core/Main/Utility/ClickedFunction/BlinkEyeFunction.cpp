@@ -18,15 +18,27 @@ void BlinkEyeFunction::OnStart()
     if (BlinkOnStart) StartCountdown();
 }
 
+void BlinkEyeFunction::OnDisable()
+{
+    // Deactivation stops the routine between its two halves; the closed eyes must not stay.
+    if (m_blinking) ShowTarget(false);
+}
+
 void BlinkEyeFunction::StartCountdown() { StartRoutine(WaitForSecond()); }
+
+void BlinkEyeFunction::ShowTarget(bool shown)
+{
+    m_blinking = shown;
+    if (spy::SceneObject* target = TargetBlinkEyeObject.Get()) target->SetActive(shown);
+}
 
 spy::FrameRoutine BlinkEyeFunction::WaitForSecond()
 {
     do {
         co_await spy::WaitSeconds{BlinkOnDuration};
-        if (spy::SceneObject* target = TargetBlinkEyeObject.Get()) target->SetActive(true);
+        ShowTarget(true);
         co_await spy::WaitSeconds{BlinkOffDuration};
-        if (spy::SceneObject* target = TargetBlinkEyeObject.Get()) target->SetActive(false);
+        ShowTarget(false);
     } while (LoopBlinkEye);
 }
 

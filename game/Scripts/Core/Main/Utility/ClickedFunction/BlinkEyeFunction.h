@@ -8,7 +8,8 @@ namespace Scripts::Core::Main::Utility::ClickedFunction {
 
 /// Blinks: every BlinkOnDuration seconds shows TargetBlinkEyeObject (closed eyelids, say) for
 /// BlinkOffDuration seconds, forever or once. The target is not touched before the first blink.
-/// The routine stops when the object is deactivated and does not start again by itself.
+/// The routine stops when the object is deactivated and does not start again by itself; a blink
+/// cut short that way hides the target again, so the eyes are open when the object comes back.
 class BlinkEyeFunction : public spy::Component {
     SPY_TYPE_NAMED(BlinkEyeFunction, spy::Component, "Scripts.Core.Main.Utility.ClickedFunction.BlinkEyeFunction")
 
@@ -25,10 +26,14 @@ class BlinkEyeFunction : public spy::Component {
 
 protected:
     void OnStart() override;
+    void OnDisable() override;
 
 private:
     void StartCountdown();
     spy::FrameRoutine WaitForSecond();
+    void ShowTarget(bool shown);
+
+    bool m_blinking = false;
 };
 
 } // namespace Scripts::Core::Main::Utility::ClickedFunction

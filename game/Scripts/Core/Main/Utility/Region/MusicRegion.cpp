@@ -13,6 +13,9 @@ void MusicRegion::OnCreate() { audioSource = GetComponent<spy::AudioSource>(); }
 
 void MusicRegion::OnStart()
 {
+    // The player's stored choice, not the record's initial value, whichever object of the
+    // scene starts first.
+    GlobalSetting::InitializeSetting();
     if (spy::AudioSource* source = audioSource.Get()) source->SetVolume(GlobalSetting::SoundVolume);
     GlobalSetting::SoundChangeAction.Subscribe<&MusicRegion::OnSoundChangeAction>(this);
 }

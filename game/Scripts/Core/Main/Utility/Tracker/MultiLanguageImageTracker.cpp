@@ -16,6 +16,9 @@ SPY_DEFINE_TYPE(MultiLanguageImageTracker)
 
 void MultiLanguageImageTracker::OnStart()
 {
+    // The player's stored choice, not the record's initial value, whichever object of the
+    // scene starts first.
+    GlobalSetting::InitializeSetting();
     TargetImage = GetComponent<spy::UIImage>();
     BuildDictionary();
     OverwriteTextData(GlobalSetting::CurrentLanguage);

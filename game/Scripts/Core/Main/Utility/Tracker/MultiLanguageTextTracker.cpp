@@ -16,6 +16,9 @@ SPY_DEFINE_TYPE(MultiLanguageTextTracker)
 
 void MultiLanguageTextTracker::OnStart()
 {
+    // The player's stored choice, not the record's initial value, whichever object of the
+    // scene starts first.
+    GlobalSetting::InitializeSetting();
     TargetText = GetComponent<spy::TextLabel>();
     BuildDictionary();
     OverwriteTextData(GlobalSetting::CurrentLanguage);

@@ -11,6 +11,9 @@ SPY_DEFINE_TYPE(MusicVolumeTracker) { t.State<&MusicVolumeTracker::audioSource>(
 
 void MusicVolumeTracker::OnStart()
 {
+    // The player's stored choice, not the record's initial value, whichever object of the
+    // scene starts first.
+    GlobalSetting::InitializeSetting();
     audioSource = GetComponent<spy::AudioSource>();
     if (spy::AudioSource* source = audioSource.Get()) source->SetVolume(GlobalSetting::MusicVolume);
     GlobalSetting::MusicChangeAction.Subscribe<&MusicVolumeTracker::ChangeMusic>(this);

@@ -11,6 +11,9 @@ SPY_DEFINE_TYPE(SoundVolumeTracker) { t.State<&SoundVolumeTracker::audioSource>(
 
 void SoundVolumeTracker::OnStart()
 {
+    // The player's stored choice, not the record's initial value, whichever object of the
+    // scene starts first.
+    GlobalSetting::InitializeSetting();
     audioSource = GetComponent<spy::AudioSource>();
     if (spy::AudioSource* source = audioSource.Get()) source->SetVolume(GlobalSetting::SoundVolume);
     GlobalSetting::SoundChangeAction.Subscribe<&SoundVolumeTracker::ChangeMusic>(this);

@@ -294,6 +294,22 @@ TEST(ClickReactions, TheEyeBlinksForBlinkOffDurationEveryBlinkOnDurationAndOnceW
     EXPECT_TRUE(p.Changes(4.0f, [&] { return scene.Find("Cat/Eyelids")->IsActiveSelf(); }).empty());
 }
 
+TEST(ClickReactions, ABlinkerSwitchedOffMidBlinkHasItsEyesOpenWhenShownAgain)
+{
+    Props p;
+    spytest::SceneWorld& scene =
+        p.Start({Prop("Cat", json::array({{{"type", "BlinkEyeFunction"}, {"TargetBlinkEyeObject", "Cat/Eyelids"}}}),
+                      {{"children", json::array({{{"name", "Eyelids"}, {"active", false}}})}})});
+    scene.Seconds(1.6f);
+    ASSERT_TRUE(scene.Find("Cat/Eyelids")->IsActiveSelf()) << "mid-blink";
+    scene.Find("Cat")->SetActive(false);
+    scene.Frames(1);
+    scene.Find("Cat")->SetActive(true);
+    EXPECT_FALSE(scene.Find("Cat/Eyelids")->IsActiveSelf());
+    EXPECT_TRUE(p.Changes(4.0f, [&] { return scene.Find("Cat/Eyelids")->IsActiveSelf(); }).empty())
+        << "and it does not blink again by itself";
+}
+
 TEST(ClickReactions, ClipEventsReachTheContentsEventsAndTheSmallOperations)
 {
     // A shake whose end calls StartAfterAnimationEvent, whose event destroys the lid, hides the

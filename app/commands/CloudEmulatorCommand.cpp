@@ -1,0 +1,107 @@
+#include "app/commands/Commands.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/cloud/CloudEmulator.h"
+#include "app/cloud/DevCertificate.h"
+#include "engine/services/DataDirectory.h"
+#include "engine/services/DateTime.h"
+
+namespace spy::commands {
+
+const char* const kCloudEmulatorUsage =
+    R"(  spyglass cloud-emulator [--port N] [--dir DIR] [--start UTC] [--days-ahead N]
+      Serves the cloud protocol (docs/cloud-protocol.md) over HTTPS on 127.0.0.1 until stopped
+      (Ctrl+C), with a server clock of its own, for `spyglass play --cloud`.
+      --port N         the port (default 9443, the shipped content's)
+      --dir DIR        where the development certificate is kept: DIR/cert.pem, DIR/key.pem
+                       (default: the data directory's cloud-emulator folder); made if missing
+      --start UTC      the server clock's start, ISO 8601 (default: now)
+      --days-ahead N   starts the server clock N days ahead (negative: behind)
+)";
+
+namespace {
+
+std::atomic<bool> g_stopEmulator{false};
+extern "C" void StopEmulator(int) { g_stopEmulator = true; }
+
+} // namespace
+
+int CloudEmulator(const Arguments& args)
+{
+    if (AsksForHelp(args)) return ShowHelp(kCloudEmulatorUsage);
+    spy::cloud::CloudEmulator::Options options;
+    options.port = 9443;
+    std::filesystem::path folder;
+    std::int64_t daysAhead = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg != "--port" && arg != "--dir" && arg != "--start" && arg != "--days-ahead")
+            return Refuse("cloud-emulator", kCloudEmulatorUsage,
+                          arg.starts_with('-') ? Mistake::UnknownOption : Mistake::ExtraArgument, arg);
+        if (i + 1 >= args.size()) return Refuse("cloud-emulator", kCloudEmulatorUsage, Mistake::MissingValue, arg);
+        const std::string& value = args[++i];
+        char* end = nullptr;
+        if (arg == "--port") {
+            long port = std::strtol(value.c_str(), &end, 10);
+            if (!end || *end || port < 1 || port > 65535) {
+                std::fprintf(stderr, "spyglass cloud-emulator: --port takes a port number 1..65535\n");
+                return 2;
+            }
+            options.port = static_cast<int>(port);
+        } else if (arg == "--dir") {
+            folder = value;
+        } else if (arg == "--start") {
+            auto start = spy::ParseIsoDateTime(value);
+            if (!start) {
+                std::fprintf(stderr, "spyglass cloud-emulator: --start takes an ISO 8601 UTC time such as "
+                                     "2026-12-23T10:00:00Z\n");
+                return 2;
+            }
+            options.serverStartUtcMilliseconds = start->milliseconds;
+        } else {
+            long long days = std::strtoll(value.c_str(), &end, 10);
+            if (!end || *end || days < -36500 || days > 36500) {
+                std::fprintf(stderr, "spyglass cloud-emulator: --days-ahead takes a whole number of days\n");
+                return 2;
+            }
+            daysAhead = days;
+        }
+    }
+    if (folder.empty()) folder = spy::DefaultDataDirectory() / "cloud-emulator";
+    auto cert = spy::cloud::LoadOrMakeDevCertificate(folder);
+    if (!cert) {
+        std::fprintf(stderr, "spyglass cloud-emulator: %s\n", cert.Message().c_str());
+        return 1;
+    }
+    options.certificate = cert.Value();
+    options.requestLog = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    auto started = spy::cloud::CloudEmulator::Start(std::move(options));
+    if (!started) {
+        std::fprintf(stderr, "spyglass cloud-emulator: %s\n", started.Message().c_str());
+        return 1;
+    }
+    auto& emulator = *started.Value();
+    emulator.MoveClock(daysAhead * 86'400'000);
+    std::string certFile = (folder / "cert.pem").string();
+    std::printf("Cloud emulator on %s, server clock %s\nCertificate authority: %s\n"
+                "Play against it: spyglass play --cloud %s --cloud-ca %s\n",
+                emulator.Url().c_str(), spy::FormatIsoDateTime(spy::DateTime{emulator.ServerUtcMilliseconds()}).c_str(),
+                certFile.c_str(), emulator.Url().c_str(), certFile.c_str());
+    std::fflush(stdout);
+    std::signal(SIGINT, StopEmulator);
+    std::signal(SIGTERM, StopEmulator);
+    while (!g_stopEmulator) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return 0;
+}
+
+} // namespace spy::commands
