@@ -1,7 +1,5 @@
 #include "app/record/SessionRecorder.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -28,10 +26,9 @@ SessionRecorder::SessionRecorder(InputSource& source, SessionStart start) : m_so
 void SessionRecorder::BeginFrame(float seconds, const Screen& screen, int windowWidth, int windowHeight)
 {
     RecordedFrame& frame = m_frames.emplace_back();
-    // The frame is as long as the world's clock takes it: a stall (a first level loading its
-    // pictures on a busy machine) is cut to the clock's longest step, so the replay steps the
-    // same and the scenario reads back (it takes at most a second a frame).
-    frame.seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, GameTime::kMaxRealTimeStep) : 0.0f;
+    // The frame lasts what the world makes of the wall clock's length: a stall of seconds (a
+    // busy machine, a window being dragged) is capped there, and the file must say the same.
+    frame.seconds = GameTime::RealTimeStep(seconds);
     if (screen.Width() != m_lastWidth || screen.Height() != m_lastHeight) {
         frame.width = m_lastWidth = screen.Width();
         frame.height = m_lastHeight = screen.Height();

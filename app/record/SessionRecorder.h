@@ -39,8 +39,8 @@ class SessionRecorder : public InputSource {
 public:
     SessionRecorder(InputSource& source, SessionStart start);
 
-    /// Before each frame: the length handed to the frame loop (kept as the world's clock takes
-    /// it, at most GameTime::kMaxRealTimeStep), the screen as it stands and the window's size.
+    /// Before each frame: the length handed to the frame loop, the screen as it stands and the
+    /// window's size.
     void BeginFrame(float seconds, const Screen& screen, int windowWidth, int windowHeight);
     /// Passes the source's input to the game and keeps it with the frame begun.
     void Poll(InputFrame& frame) override;

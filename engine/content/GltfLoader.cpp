@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -276,12 +279,66 @@ void ReadVectors(const Elements& e, std::vector<V>& out, V fill)
     }
 }
 
+/// Extensions whose meaning the reader honours, so a file may list them as required.
+constexpr std::string_view kReadExtensions[] = {"KHR_materials_unlit", "KHR_mesh_quantization",
+                                                "KHR_texture_transform"};
+
+/// KHR_texture_transform: uv' = offset + rotation(rotation) × (scale × uv), in glTF's uv space.
+struct TextureTransform {
+    Vec2 offset{0.0f};
+    float rotation = 0.0f;
+    Vec2 scale{1.0f};
+
+    Vec2 Apply(Vec2 uv) const
+    {
+        const Vec2 s = uv * scale;
+        const float c = std::cos(rotation), n = std::sin(rotation);
+        return Vec2(c * s.x + n * s.y, -n * s.x + c * s.y) + offset;
+    }
+};
+
+/// The transform of a texture reference, if it has one; values of the wrong kind keep their
+/// defaults.
+std::optional<TextureTransform> ReadTextureTransform(const tinygltf::ExtensionMap& extensions)
+{
+    auto found = extensions.find("KHR_texture_transform");
+    if (found == extensions.end() || !found->second.IsObject()) return std::nullopt;
+    const tinygltf::Value& v = found->second;
+    TextureTransform t;
+    auto pair = [&](const char* key, Vec2& out) {
+        const tinygltf::Value& a = v.Get(key);
+        if (a.IsArray() && a.ArrayLen() == 2 && a.Get(0).IsNumber() && a.Get(1).IsNumber())
+            out = Vec2(static_cast<float>(a.Get(0).GetNumberAsDouble()),
+                       static_cast<float>(a.Get(1).GetNumberAsDouble()));
+    };
+    pair("offset", t.offset);
+    pair("scale", t.scale);
+    if (v.Get("rotation").IsNumber()) t.rotation = static_cast<float>(v.Get("rotation").GetNumberAsDouble());
+    if (!std::isfinite(t.offset.x + t.offset.y + t.scale.x + t.scale.y + t.rotation)) return std::nullopt;
+    return t;
+}
+
 /// Reads one glTF model's parts into engine assets; every error names the file.
 class ModelReader {
 public:
     ModelReader(const tinygltf::Model& model, std::string shown) : m_model(model), m_shown(std::move(shown)) {}
 
     Error Fail(const std::string& what) const { return MakeError(fmt::format("{}: {}", m_shown, what)); }
+
+    /// The KHR_texture_transform of material `index`'s base colour texture, or nullptr.
+    const TextureTransform* BaseColorTransform(int index)
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= m_model.materials.size()) return nullptr;
+        if (m_transforms.empty()) {
+            m_transforms.reserve(m_model.materials.size());
+            for (const tinygltf::Material& m : m_model.materials)
+                m_transforms.push_back(m.pbrMetallicRoughness.baseColorTexture.index >= 0
+                                           ? ReadTextureTransform(m.pbrMetallicRoughness.baseColorTexture.extensions)
+                                           : std::nullopt);
+        }
+        const auto& t = m_transforms[static_cast<std::size_t>(index)];
+        return t ? &*t : nullptr;
+    }
 
     /// The elements of accessor `index`, which must have one of `allowedComponents` components
     /// (0 ends the list); sparse ones and ones without a buffer are copied into `scratch`.
@@ -421,6 +478,11 @@ public:
             if (!uvs) return uvs.GetError();
             if (uvs.Value().count == count) {
                 ReadVectors<2>(uvs.Value(), mesh->uvs, Vec2(0.0f));
+                // A base colour texture's KHR_texture_transform (with which packers undo the
+                // quantization of texture coordinates) belongs to this primitive's coordinates
+                // alone, so it is applied to them here, in the file's own uv space.
+                if (const TextureTransform* transform = BaseColorTransform(prim.material))
+                    for (Vec2& v : mesh->uvs) v = transform->Apply(v);
                 for (Vec2& v : mesh->uvs) v.y = 1.0f - v.y;
             }
         }
@@ -618,6 +680,7 @@ private:
     std::vector<Texture*> m_images;
     std::vector<Material*> m_materials;
     std::vector<MeshSlot> m_parts;
+    std::vector<std::optional<TextureTransform>> m_transforms;
 };
 
 /// A node's transform, mirrored into the engine's space.
@@ -761,7 +824,14 @@ Result<void> Parse(std::span<const std::uint8_t> bytes, const std::string& shown
     const bool ok = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length, base)
                            : reader.LoadASCIIFromString(&model, &err, &warn,
                                                         reinterpret_cast<const char*>(bytes.data()), length, base);
-    if (ok) return {};
+    if (ok) {
+        for (const std::string& required : model.extensionsRequired)
+            if (std::find(std::begin(kReadExtensions), std::end(kReadExtensions), required) ==
+                std::end(kReadExtensions))
+                return MakeError(fmt::format("{}: the glTF file requires the extension \"{}\", which is not supported",
+                                             shown, required));
+        return {};
+    }
     if (!access.problem.empty())
         return MakeError(fmt::format("{}: a buffer of the glTF file: {}", shown, access.problem));
     std::string why = Trimmed(err.empty() ? warn : err);

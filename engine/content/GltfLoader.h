@@ -26,8 +26,12 @@ namespace spy {
 // overflow. Errors are one line that names the file.
 
 /// What a glTF file's scene reads as: geometry, node hierarchy, materials (base colour factor
-/// and texture, alpha mode, KHR_materials_unlit), vertex colours and sparse accessors. Triangle
-/// lists, strips and fans are read; points and lines are left out with a warning.
+/// and texture, alpha mode, KHR_materials_unlit), vertex colours and sparse accessors, with
+/// KHR_mesh_quantization (integer attributes, as packers such as gltfpack write them) and the
+/// base colour texture's KHR_texture_transform (applied to the primitive's texture coordinates).
+/// A file that requires any other extension is refused with one line naming it. Triangle
+/// lists, strips and fans are read; points and lines are left out with a warning. Colours are
+/// linear (Material and Mesh colorSpace), as glTF defines them.
 /// `contentPath` names the file in errors and gives its parts paths ("models/car.glb#mesh0").
 Result<std::unique_ptr<GltfBlueprint>> LoadGltfBlueprint(const std::filesystem::path& file,
                                                          std::string_view contentPath);

@@ -43,6 +43,9 @@ class Renderer : public Component {
     /// Makes `own` this renderer's own material (freeing the one it had) and returns it; the
     /// renderer keeps it until the next SetSharedMaterial, AdoptOwnMaterial or its end.
     Material* AdoptOwnMaterial(std::unique_ptr<Material> own);
+    /// Hands the own material (or nullptr) to the caller, who may give it back with
+    /// AdoptOwnMaterial; meanwhile the renderer draws its shared material.
+    std::unique_ptr<Material> ReleaseOwnMaterial() { return std::move(m_ownMaterial); }
     /// The material a draw uses: the own copy if GetMaterial() made one, else the shared one (may be nullptr).
     const Material* DrawMaterial() const { return m_ownMaterial ? m_ownMaterial.get() : material.Get(); }
 

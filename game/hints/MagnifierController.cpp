@@ -167,12 +167,16 @@ FrameRoutine MagnifierController::HighlightObject(SceneObject* obj)
     }
     Handle<Renderer> target(renderer);
     Material* highlight = highlightMaterial.Get();
-    if (!highlight) {
+    const bool blinks = highlight != nullptr;
+    Handle<Material> instance;
+    if (!blinks) {
         Log::Error("Материал подсветки не назначен.");
     } else {
+        RememberWorn(*renderer);
         // Every blink wears a copy of its own, so overlapping blinks never write into a material
         // another one freed, and the shared highlight material stays untouched.
-        Handle<Material> instance(renderer->AdoptOwnMaterial(highlight->Clone()));
+        instance = renderer->AdoptOwnMaterial(highlight->Clone());
+        if (Worn* w = WornBy(*renderer)) w->blink = instance;
         const float duration = highlightDuration;
         float elapsed = 0.0f;
         while (elapsed < duration) {
@@ -190,5 +194,44 @@ FrameRoutine MagnifierController::HighlightObject(SceneObject* obj)
             m->SetColor("_BaseColor", c);
         }
     }
-    if (Renderer* r = target.Get()) r->SetSharedMaterial(originalMaterial.Get());
+    Renderer* r = target.Get();
+    if (!r) co_return;
+    if (instance)
+        GiveBackWorn(*r, instance.Get());
+    else if (!blinks && !r->DrawMaterial())
+        r->SetSharedMaterial(originalMaterial.Get());
+}
+
+MagnifierController::Worn* MagnifierController::WornBy(const Renderer& renderer)
+{
+    std::erase_if(wornBefore, [](const Worn& w) { return !w.renderer; });
+    for (Worn& w : wornBefore)
+        if (w.renderer.Get() == &renderer) return &w;
+    return nullptr;
+}
+
+void MagnifierController::RememberWorn(Renderer& renderer)
+{
+    Worn* w = WornBy(renderer);
+    if (w && w->blink && renderer.DrawMaterial() == w->blink.Get()) return;
+    if (!w) w = &wornBefore.emplace_back();
+    w->renderer = &renderer;
+    w->shared = renderer.SharedMaterial();
+    w->own = renderer.ReleaseOwnMaterial();
+    w->blink = nullptr;
+}
+
+void MagnifierController::GiveBackWorn(Renderer& renderer, const Material* blink)
+{
+    Worn* w = WornBy(renderer);
+    if (!w || !blink || renderer.DrawMaterial() != blink) return;
+    if (w->own) {
+        renderer.SetSharedMaterial(w->shared.Get());
+        renderer.AdoptOwnMaterial(std::move(w->own));
+    } else if (w->shared) {
+        renderer.SetSharedMaterial(w->shared.Get());
+    } else {
+        renderer.SetSharedMaterial(originalMaterial.Get());
+    }
+    std::erase_if(wornBefore, [&](const Worn& e) { return &e == w; });
 }

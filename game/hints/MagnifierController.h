@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/spatial/Camera.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Scripts/Core/Main/System/CameraView3D.h"
@@ -16,7 +20,8 @@ class MagnifierController : public spy::Component {
     spy::Handle<spy::Camera> mainCamera;
     /// Worn while blinking; its "_BaseColor" alpha is animated on a copy per blink.
     spy::Handle<spy::Material> highlightMaterial;
-    /// Worn by every highlighted object after its blink.
+    /// Given after its blink to a highlighted object that wore no material; an object that wore
+    /// one gets it back. Required all the same: without it no object blinks.
     spy::Handle<spy::Material> originalMaterial;
     /// Seconds of the blink.
     float highlightDuration = 1.0f;
@@ -41,8 +46,27 @@ protected:
     void OnStart() override;
 
 private:
+    /// What a blinking object wore before: its shared material and its own copy, if it had one
+    /// (held here while a blink's copy is worn), until the blink that is worn last ends. Blinks
+    /// that overlap on one object share the record, so the last to end gives back what the
+    /// object wore before the first; one interrupted keeps it for the next.
+    struct Worn {
+        spy::Handle<spy::Renderer> renderer;
+        spy::Handle<spy::Material> shared;
+        std::unique_ptr<spy::Material> own;
+        /// The copy of the highlight material the latest blink put on.
+        spy::Handle<spy::Material> blink;
+    };
+    Worn* WornBy(const spy::Renderer& renderer);
+    /// The record of what `renderer` wears now, taken unless it is still wearing a blink.
+    void RememberWorn(spy::Renderer& renderer);
+    /// Gives back what the object wore, when `blink` is what it wears now.
+    void GiveBackWorn(spy::Renderer& renderer, const spy::Material* blink);
+
     spy::SceneObject* FindClosestObject(bool inViewOnly);
     spy::FrameRoutine FindAndHighlightObject();
     spy::FrameRoutine MoveCameraToObject(spy::Vec3 targetPosition);
     spy::FrameRoutine HighlightObject(spy::SceneObject* obj);
+
+    std::vector<Worn> wornBefore;
 };

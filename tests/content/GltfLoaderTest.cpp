@@ -382,3 +382,101 @@ TEST(GltfLoader, ContentPlacesAWholeGltfSceneAsABlueprint)
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->target.Get(), first->FindPath("Body/Wheel L")) << "references reach into a copy's nodes";
 }
+
+TEST(GltfLoader, AFileThatRequiresAnExtensionTheLoaderDoesNotReadIsRefusedByName)
+{
+    struct Case {
+        const char* name;
+        json used;
+        json required;
+        const char* says; // nullptr: it loads
+    } cases[] = {
+        {"mesh compression",
+         {"KHR_draco_mesh_compression"},
+         {"KHR_draco_mesh_compression"},
+         "models/test.gltf: the glTF file requires the extension \"KHR_draco_mesh_compression\", which is not "
+         "supported"},
+        {"the first one not read, after those that are",
+         {"KHR_mesh_quantization", "EXT_meshopt_compression"},
+         {"KHR_mesh_quantization", "EXT_meshopt_compression"},
+         "models/test.gltf: the glTF file requires the extension \"EXT_meshopt_compression\", which is not supported"},
+        {"the ones a packer writes",
+         {"KHR_mesh_quantization", "KHR_texture_transform"},
+         {"KHR_mesh_quantization", "KHR_texture_transform"},
+         nullptr},
+        {"one used but not required is left out quietly", {"KHR_materials_emissive_strength"}, json::array(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GltfBuilder b;
+        b.Node({{"name", "Quad"}, {"mesh", b.Mesh("Quad", json::array({b.Quad()}))}}, true);
+        b.doc["extensionsUsed"] = c.used;
+        if (!c.required.empty()) b.doc["extensionsRequired"] = c.required;
+        auto loaded = FromText(b.Text());
+        if (c.says) {
+            ASSERT_FALSE(loaded);
+            EXPECT_EQ(loaded.Message(), c.says);
+        } else {
+            EXPECT_TRUE(loaded) << loaded.Message();
+        }
+    }
+}
+
+TEST(GltfLoader, QuantizedAttributesAndATextureTransformReadAsTheValuesTheyStandFor)
+{
+    // What a packer makes of a quad: positions as 16-bit integers scaled back by the node,
+    // normals as normalized bytes, texture coordinates as normalized 16-bit integers that the
+    // base colour texture's transform maps back (here also turned a quarter and offset).
+    GltfBuilder b;
+    const std::uint16_t positions[] = {0, 0, 0, 0, 1000, 0, 0, 0, 1000, 1000, 0, 0, 0, 1000, 0, 0};
+    const std::int8_t normals[] = {0, 0, 127, 0, 0, 0, 127, 0, 0, 0, 127, 0, 0, 0, 127, 0};
+    const std::uint16_t uvs[] = {0, 65535, 65535, 65535, 65535, 0, 0, 0};
+    auto accessor = [&](const void* data, std::size_t size, int type, int count, const char* kind, bool normalized,
+                        int stride) {
+        int view = b.View(data, size);
+        b.doc["bufferViews"][view]["byteStride"] = stride;
+        json a = {{"bufferView", view}, {"componentType", type}, {"count", count}, {"type", kind}};
+        if (normalized) a["normalized"] = true;
+        b.doc["accessors"].push_back(a);
+        return static_cast<int>(b.doc["accessors"].size() - 1);
+    };
+    json quad = {{"attributes",
+                  {{"POSITION", accessor(positions, sizeof positions, 5123, 4, "VEC3", false, 8)},
+                   {"NORMAL", accessor(normals, sizeof normals, 5120, 4, "VEC3", true, 4)},
+                   {"TEXCOORD_0", accessor(uvs, sizeof uvs, 5123, 4, "VEC2", true, 4)}}},
+                 {"indices", b.Indices({0, 1, 2, 0, 2, 3})},
+                 {"material", 0}};
+    b.doc["images"] = json::array(
+        {{{"uri",
+           "data:image/png;base64,"
+           "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="}}});
+    b.doc["textures"] = json::array({{{"source", 0}}});
+    const double quarter = std::acos(0.0);
+    json texture = {{"index", 0}};
+    texture["extensions"]["KHR_texture_transform"] = {
+        {"offset", {0.25, 0.5}}, {"rotation", quarter}, {"scale", {2, 4}}};
+    json material;
+    material["pbrMetallicRoughness"]["baseColorTexture"] = texture;
+    b.doc["materials"] = json::array({material});
+    b.doc["extensionsUsed"] = {"KHR_mesh_quantization", "KHR_texture_transform"};
+    b.doc["extensionsRequired"] = {"KHR_mesh_quantization", "KHR_texture_transform"};
+    b.Node({{"name", "Quad"}, {"mesh", b.Mesh("Quad", json::array({quad}))}, {"scale", {0.001, 0.001, 0.001}}}, true);
+    auto loaded = FromText(b.Text());
+    ASSERT_TRUE(loaded) << loaded.Message();
+    ASSERT_EQ(loaded.Value()->meshes.size(), 1u);
+    const Mesh& mesh = *loaded.Value()->meshes[0];
+    ASSERT_EQ(mesh.positions.size(), 4u);
+    EXPECT_EQ(loaded.Value()->nodes[1].scale, Vec3(0.001f));
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // x is mirrored into the engine's left-handed space, v flipped.
+        EXPECT_TRUE(Near(mesh.positions[i], Vec3(-float(positions[i * 4]), float(positions[i * 4 + 1]), 0.0f)));
+        EXPECT_TRUE(Near(mesh.normals[i], Vec3(0, 0, 1)));
+        // glTF: uv' = offset + R(quarter turn) × (scale × uv), R = [cos sin; -sin cos].
+        const Vec2 uv(uvs[i * 2] / 65535.0f, uvs[i * 2 + 1] / 65535.0f);
+        const Vec2 scaled = uv * Vec2(2, 4);
+        const Vec2 turned(scaled.y + 0.25f, -scaled.x + 0.5f);
+        EXPECT_NEAR(mesh.uvs[i].x, turned.x, 1e-5f);
+        EXPECT_NEAR(mesh.uvs[i].y, 1.0f - turned.y, 1e-5f);
+    }
+}

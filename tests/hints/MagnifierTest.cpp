@@ -18,11 +18,11 @@ using spy::Vec3;
 
 namespace {
 
-json Findable(const std::string& name, Vec3 p, bool renderer = true)
+json Findable(const std::string& name, Vec3 p, bool renderer = true, json material = "Orig")
 {
     json comps = json::array(
         {{{"type", "BoxCollider"}}, {{"type", "HiddenObject"}, {"objectType", "Thing"}, {"uiElementName", "Counter"}}});
-    if (renderer) comps.push_back({{"type", "MeshRenderer"}, {"mesh", "builtin/Cube"}, {"material", "Orig"}});
+    if (renderer) comps.push_back({{"type", "MeshRenderer"}, {"mesh", "builtin/Cube"}, {"material", material}});
     return {{"name", name}, {"position", {p.x, p.y, p.z}}, {"components", comps}};
 }
 
@@ -147,6 +147,73 @@ TEST_F(Magnifier, TheBlinkRisesAndFallsTwiceThenTheObjectWearsTheOriginalMateria
     EXPECT_EQ(renderer->SharedMaterial()->Path(), "Orig");
     auto* highlight = spy::ContentLibrary::Current()->Load<spy::Material>("Highlight");
     EXPECT_FLOAT_EQ(highlight->color.w, 1.0f) << "the shared highlight material is never written";
+}
+
+TEST(MagnifierBlink, AfterTheBlinkTheObjectWearsWhatItWoreBeforeAndOnlyABareOneTakesTheOriginalMaterial)
+{
+    enum class Before { Shared, OwnCopy, None };
+    struct Case {
+        const char* what;
+        Before before;
+        int presses;
+        bool interrupted; // the first blink stops halfway (the button deactivated), then a press follows
+    } cases[] = {
+        {"a shared material of its own", Before::Shared, 1, false},
+        {"its own tinted copy, the very same one", Before::OwnCopy, 1, false},
+        {"no material at all: the original material", Before::None, 1, false},
+        {"two blinks overlapping", Before::Shared, 2, false},
+        {"an own copy through two overlapping blinks", Before::OwnCopy, 2, false},
+        {"a blink cut short, then another", Before::Shared, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spytest::SceneWorld scene{0.125f};
+        spy::LogCapture log;
+        scene.File("Data/Magnifiers.json", {{"type", "MagnifierData"}});
+        scene.File("Orig.json", {{"type", "Material"}});
+        scene.File("Wood.json", {{"type", "Material"}, {"color", {0.6, 0.4, 0.2, 1}}});
+        scene.File("Highlight.json", {{"type", "Material"}, {"color", {1, 1, 0, 1}}});
+        const json material = c.before == Before::None ? json(nullptr) : json("Wood");
+        scene.Start(MagnifierScene({Findable("A", Vec3(1, 0, 0), true, material)}));
+        scene.Frames(1);
+        auto* renderer = scene.Get<spy::MeshRenderer>("A");
+        spy::Material* own = nullptr;
+        if (c.before == Before::OwnCopy) {
+            own = renderer->GetMaterial();
+            own->color = spy::Vec4(1, 0, 0, 1);
+        }
+        auto* controller = scene.Get<MagnifierController>("Button");
+        if (c.interrupted) {
+            controller->OnMagnifierClick();
+            scene.Frames(4);
+            ASSERT_EQ(renderer->DrawMaterial()->color, spy::Vec4(1, 1, 0, renderer->DrawMaterial()->color.w))
+                << "blinking";
+            controller->Owner().SetActive(false);
+            scene.Frames(1);
+            controller->Owner().SetActive(true);
+        }
+        for (int i = 0; i < c.presses; ++i) {
+            controller->OnMagnifierClick();
+            scene.Frames(1);
+        }
+        scene.Seconds(3.0f);
+        switch (c.before) {
+        case Before::Shared:
+            EXPECT_FALSE(renderer->HasOwnMaterial());
+            EXPECT_EQ(renderer->SharedMaterial()->Path(), "Wood");
+            break;
+        case Before::OwnCopy:
+            EXPECT_EQ(renderer->DrawMaterial(), own);
+            EXPECT_EQ(own->color, spy::Vec4(1, 0, 0, 1));
+            EXPECT_EQ(renderer->SharedMaterial()->Path(), "Wood");
+            break;
+        case Before::None:
+            EXPECT_FALSE(renderer->HasOwnMaterial());
+            EXPECT_EQ(renderer->SharedMaterial()->Path(), "Orig");
+            break;
+        }
+        EXPECT_EQ(log.CountContaining(spy::LogLevel::Error, ""), 0u);
+    }
 }
 
 TEST_F(Magnifier, FailuresAreLoggedAndTheSpentMagnifierIsNotReturned)

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/backends/sdl_gl/TextMeasure.h"
 #include "engine/backends/sdl_gl/detail/DrawList.h"
 #include "engine/backends/sdl_gl/detail/Gl.h"
 #include "engine/backends/sdl_gl/detail/TextRaster.h"
@@ -192,19 +193,6 @@ struct TextureBinding {
     GLuint texture = 0;
     float layer = 0.0f;
 };
-
-TextLineAlign LineAlign(TextAlignment a)
-{
-    switch (a) {
-    case TextAlignment::UpperLeft:
-    case TextAlignment::MiddleLeft:
-    case TextAlignment::LowerLeft: return TextLineAlign::Left;
-    case TextAlignment::UpperRight:
-    case TextAlignment::MiddleRight:
-    case TextAlignment::LowerRight: return TextLineAlign::Right;
-    default: return TextLineAlign::Center;
-    }
-}
 
 } // namespace
 
@@ -727,8 +715,9 @@ void GlRenderer::State::DrawLabel(const TextLabel& label, const Mat4& viewProjec
     if (!rect) return;
     UIRect::Rect area = rect->LocalRect();
     const float scale = scaleFactor > 0.0f ? scaleFactor : 1.0f;
-    const int pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)), 1, 512);
-    const int wrapWidth = std::max(1, static_cast<int>(std::floor(area.Size().x * scale + 0.5f)));
+    const LabelRasterSize rasterSize = RasterSizeFor(label, area, scale);
+    const int pixelSize = rasterSize.pixelSize;
+    const int wrapWidth = rasterSize.wrapWidth;
 
     GpuText& t = texts[KeyOf(label)];
     t.lastFrame = frame;
@@ -739,7 +728,7 @@ void GlRenderer::State::DrawLabel(const TextLabel& label, const Mat4& viewProjec
         t.wrapWidth = wrapWidth;
         t.alignment = label.alignment;
         t.text = label.text;
-        t.empty = !raster.Rasterize(label.text, pixelSize, wrapWidth, LineAlign(label.alignment), textScratch);
+        t.empty = !raster.Rasterize(label.text, pixelSize, wrapWidth, LineAlignOf(label.alignment), textScratch);
         if (!t.texture) glGenTextures(1, &t.texture);
         if (!t.empty) {
             glActiveTexture(GL_TEXTURE0);
@@ -756,11 +745,7 @@ void GlRenderer::State::DrawLabel(const TextLabel& label, const Mat4& viewProjec
     if (t.empty) return;
 
     Vec2 size = Vec2(static_cast<float>(t.width), static_cast<float>(t.height)) / scale;
-    const int a = static_cast<int>(label.alignment);
-    const int column = a % 3, row = a / 3;
-    Vec2 lo;
-    lo.x = column == 0 ? area.min.x : column == 1 ? area.Center().x - size.x * 0.5f : area.max.x - size.x;
-    lo.y = row == 0 ? area.max.y - size.y : row == 1 ? area.Center().y - size.y * 0.5f : area.min.y;
+    Vec2 lo = PlaceTextBlock(area, size, label.alignment);
     const Mat4& model = label.Owner().LocalToWorld();
     if (snapToPixels && std::abs(model[0][1]) < 1e-6f && std::abs(model[1][0]) < 1e-6f && model[0][0] > 0.0f &&
         model[1][1] > 0.0f) {

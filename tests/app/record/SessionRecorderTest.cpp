@@ -3,43 +3,45 @@
 #include <cmath>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
-#include "app/record/RecordedFrame.h"
 #include "app/record/SessionRecorder.h"
-#include "engine/backends/headless/ScriptedInput.h"
 #include "engine/core/GameTime.h"
 #include "engine/render/Screen.h"
 
-using namespace spy;
+namespace {
 
-TEST(SessionRecorder, AFrameIsRecordedAsLongAsTheWorldsClockTakesItSoTheSessionReplays)
+using spy::record::SessionRecorder;
+
+struct NoInput : spy::InputSource {
+    void Poll(spy::InputFrame&) override {}
+};
+
+TEST(SessionRecorder, AFrameKeepsTheLengthTheFrameClockGaveItSoThatEveryRecordedFrameReads)
 {
-    // A stall of a second and a half (a level loading on a busy machine) is a step of the
-    // clock's longest; the recorded frame is that step, which the scenario reader takes back.
+    // A stall of over a second (a loaded machine, a window dragged about) used to be written as
+    // it was, and the replay refused the whole file for its one long frame.
     struct Case {
-        const char* what;
-        float seconds;
+        float wallSeconds;
         float recorded;
+    } cases[] = {
+        {1.0f / 60.0f, 1.0f / 60.0f},
+        {1.5f, spy::GameTime::kMaxRealTimeStep},
+        {-0.2f, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {std::numeric_limits<float>::infinity(), 0.0f},
     };
-    const Case cases[] = {
-        {"a frame at 60 a second", 1.0f / 60.0f, 1.0f / 60.0f},
-        {"a stall", 1.5f, GameTime::kMaxRealTimeStep},
-        {"a clock that ran backwards", -0.1f, 0.0f},
-        {"no reading", std::numeric_limits<float>::quiet_NaN(), 0.0f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedInput source;
-        record::SessionRecorder recorder(source, {});
-        Screen screen;
-        recorder.BeginFrame(c.seconds, screen, 1280, 720);
-        InputFrame frame;
-        recorder.Poll(frame);
-        const nlohmann::json scenario = recorder.Scenario(nlohmann::json::object(), nlohmann::json::array());
-        const nlohmann::json& recorded = scenario["steps"][0]["recorded"][0];
-        auto read = record::ReadFrame(recorded);
-        ASSERT_TRUE(read) << read.Message();
-        EXPECT_NEAR(read.Value().seconds, c.recorded, 1e-6f);
+    NoInput source;
+    SessionRecorder recorder(source, {});
+    spy::Screen screen;
+    for (const Case& c : cases) recorder.BeginFrame(c.wallSeconds, screen, 1280, 720);
+    const nlohmann::json scenario = recorder.Scenario(nlohmann::json::object(), nlohmann::json::array());
+    const nlohmann::json& frames = scenario["steps"][0]["recorded"];
+    ASSERT_EQ(frames.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        auto frame = spy::record::ReadFrame(frames[i]);
+        ASSERT_TRUE(frame) << frame.Message();
+        EXPECT_FLOAT_EQ(frame.Value().seconds, cases[i].recorded);
     }
 }
+
+} // namespace
