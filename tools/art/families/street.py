@@ -182,6 +182,7 @@ def _add(name, build, family, texture=512):
 _add("park_bench", bench(), "bench")
 PROPS["park_bench"]["colliders"] = "parts"
 _add("lamp_post", lamp_post(), "lamp", 256)
+PROPS["lamp_post"]["colliders"] = "parts"
 _add("litter_bin", litter_bin(), "bin", 256)
 _add("stall_red", market_stall(), "stall", 1024)
 PROPS["stall_red"]["colliders"] = "parts"
