@@ -112,3 +112,19 @@ def models_used(objects):
                 out.add(c["mesh"])
         out |= models_used(o.get("children", []))
     return out
+
+
+def flat_findables(level, centre=(0.0, 0.0), per_unit=100.0):
+    """What tools/art/flat.py rendered for a flat level: its picture, and for each findable its
+    cut-out with the middle and size of its rectangle in world units, for a picture whose middle
+    stands at `centre` (`per_unit` of its pixels to a unit)."""
+    with open(os.path.join(ROOT, "art", f"{level}.findables.json"), encoding="utf-8") as f:
+        record = json.load(f)
+    w, h = record["size"]
+    out = {}
+    for name, r in record["findables"].items():
+        x = centre[0] + (r["x"] + r["w"] / 2 - w / 2) / per_unit
+        y = centre[1] + (h / 2 - (r["y"] + r["h"] / 2)) / per_unit
+        out[name] = {"picture": r["picture"], "position": [round(x, 4), round(y, 4)],
+                     "size": [round(r["w"] / per_unit, 4), round(r["h"] / per_unit, 4)]}
+    return record["picture"], out
