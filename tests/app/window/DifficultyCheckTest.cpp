@@ -18,9 +18,8 @@ namespace {
 
 const std::filesystem::path kContent = SPYGLASS_BUILT_CONTENT;
 
-/// The levels re-made as hidden-object scenes; the others are still the test scenes of gold
-/// shapes on bare floors.
-const std::set<std::string> kRemade = {"Level1"};
+/// The levels re-made as hidden-object scenes with the art pipeline's props and pictures.
+const std::set<std::string> kRemade = {"Level1", "Level2", "Garden", "Street", "Workshop", "Meadow"};
 
 } // namespace
 
