@@ -224,4 +224,5 @@ def kitchen():
     scenery += furniture() + counter_things() + cupboard_things() + shelf_things() + table_things() + room_things()
     # The camera looks into the room along +Z: the light falls from above and behind it.
     lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.9, 0.9, 0.9], [0.1, 0.1, 0.1])]
-    return {"objects": level_common(kinds, 2, [0, 1.0, 1.0], 30, 0, 10) + lighting + scenery + findables()}
+    return {"objects": level_common(kinds, 2, [0, 1.0, 1.0], 30, 0, 10,
+                                    bounds=lambda start: room_bounds(11, 9, 6.2, start)) + lighting + scenery + findables()}

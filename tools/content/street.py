@@ -105,7 +105,9 @@ def shop(index, x):
 
 
 def street():
-    objects = level_common(KINDS, 4, [0, 0, 0], 50, 0, 38)
+    # Over the ground and under the start height, not past the river or the shops' backs.
+    objects = level_common(KINDS, 4, [0, 0, 0], 50, 0, 38,
+                           bounds=lambda start: camera_bounds([-35, 0.5, -23], [35, 30, 22], start))
     objects += [display_tuning(),
                 scene_light([0.35, -1.0, 0.45], [0.853, 0.853, 0.829], [0.147, 0.147, 0.171])]
     objects += [

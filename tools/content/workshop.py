@@ -204,7 +204,8 @@ def workshop():
               "components": [{"type": "Camera", "fieldOfView": 55, "backgroundColor": [0.12, 0.13, 0.18, 1]},
                              {"type": "CameraView3D", "orbitTarget": "Pivot", "initialX": pitch, "initialY": yaw,
                               "xMinLimit": -45, "xMaxLimit": 45, "yMinLimit": 10, "yMaxLimit": 60,
-                              "zoomNear": distance * 0.55, "zoomFar": distance}]}
+                              "zoomNear": distance * 0.55, "zoomFar": distance,
+                              **room_bounds(12, 10, 6, camera_position(PIVOT, pitch, yaw, distance))}]}
     # The camera looks into the room along +Z: the light falls from above and behind it.
     lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.9, 0.9, 0.9], [0.1, 0.1, 0.1])]
     return {"objects": [
