@@ -1,8 +1,12 @@
 """Meadow: a framework level on a flat picture. Four of its seven hidden things, chosen at
 random, are the targets; they are listed in a vertical column, and each icon is the picture of
-its target's sprite. The next level is the level select."""
+its target's sprite. The flat camera pans over the picture and zooms in, so a screen held
+upright, which shows a slice of it, reaches every thing. The next level is the level select."""
 from .common import *  # noqa: F401,F403
 from .framework import level_manager, level_ui, target
+
+# Half the picture's height in world units (1024 texels at 100 per unit).
+HALF_HEIGHT = 5.12
 
 # (name, picture, position, rotation, English texts, Russian texts)
 THINGS = [
@@ -23,7 +27,12 @@ THINGS = [
 def meadow():
     objects = [
         {"name": "Main Camera", "position": [0, 0, -10],
-         "components": [{"type": "Camera", "orthographic": True, "orthographicSize": 5.12, "backgroundColor": [0, 0, 0, 1]}]},
+         "components": [{"type": "Camera", "orthographic": True, "orthographicSize": HALF_HEIGHT,
+                         "backgroundColor": [0, 0, 0, 1]},
+                        # The margin keeps the view bounded by the picture at full zoom-out too,
+                        # so it pans from the start (the picture's centre is not the camera's pin).
+                        {"type": "CameraView2D", "backgroundSprite": "Picture", "zoomMin": 2.5,
+                         "zoomMax": HALF_HEIGHT, "zoomPan": 1}]},
         {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},
         {"name": "ButtonSound", "components": [{"type": "AudioSource", "clip": "sounds/click.wav"},
                                                {"type": "SoundVolumeTracker"}]},
