@@ -74,9 +74,8 @@ void PlayFrameworkLevel(const char* scene, Size size, std::uint64_t seed, std::s
             Vec2 middle;
             level.BringOnScreen((from + to) * 0.5f, middle, true);
             const Vec2 a = level.Screen(from), b = level.Screen(to);
-            ASSERT_TRUE(level.Clear(a) && level.Clear(b))
-                << "it shows at (" << a.x << ", " << a.y << ") and " << place->Name() << " at (" << b.x << ", " << b.y
-                << ")";
+            ASSERT_TRUE(level.Clear(a) && level.Clear(b)) << "it shows at (" << a.x << ", " << a.y << ") and "
+                                                          << place->Name() << " at (" << b.x << ", " << b.y << ")";
             level.Drag(a, b, 24);
             level.Frames(60);
         }

@@ -164,8 +164,7 @@ public:
             Drag(from, from + by);
             // A view that did not move is pinned (at its furthest zoom) or at the picture's edge:
             // the player pinches in, which frees it or lets it reach nearer the edge.
-            if (glm::distance(before, Camera().Owner().Position()) < 1e-3f)
-                Pinch(30.0f);
+            if (glm::distance(before, Camera().Owner().Position()) < 1e-3f) Pinch(30.0f);
         }
         at = Screen(world);
         return good(at);
