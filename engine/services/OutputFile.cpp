@@ -101,10 +101,9 @@ Result<void> WriteOutputFile(const std::filesystem::path& file, std::string_view
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder / fmt::format(".{}.{}-{}.part", target.filename().string(), ::getpid(), g_tempCounter++);
-        fd = SimulatedDiskSpace::RefusesNewFiles()
-                 ? (errno = ENOSPC, -1)
-                 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          access == FileAccess::OwnerOnly ? 0600 : 0666);
+        fd = SimulatedDiskSpace::RefusesNewFiles() ? (errno = ENOSPC, -1)
+                                                   : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                                            access == FileAccess::OwnerOnly ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) return WriteError(file, errno);
     }
     if (fd < 0) return WriteError(file, EEXIST);
