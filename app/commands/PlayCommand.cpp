@@ -1,11 +1,15 @@
 #include "app/commands/Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/cloud/CloudEmulator.h"
 #include "app/cloud/DevCertificate.h"
 #include "app/record/SessionRecorder.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/services/CloudBackend.h"
 #include "engine/services/DataDirectory.h"
 #include "engine/services/DataFolderLock.h"
@@ -20,16 +24,37 @@ namespace {
 
 /// Largest --frames the play command takes: about 190 days at 60 frames a second.
 constexpr long kMaxPlayFrames = 1'000'000'000;
+/// Smallest and largest side of a --window size, in window coordinates.
+constexpr long kMinWindowSide = 32;
+constexpr long kMaxWindowSide = 16384;
+
+/// WIDTHxHEIGHT, each side a whole number from kMinWindowSide to kMaxWindowSide.
+bool ReadWindowSize(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    std::optional<long> w = ReadCount(text.substr(0, x), kMaxWindowSide);
+    std::optional<long> h = ReadCount(text.substr(x + 1), kMaxWindowSide);
+    if (!w || !h || *w < kMinWindowSide || *h < kMinWindowSide) return false;
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
+}
 
 } // namespace
 
-const char* const kPlayUsage = R"(  spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
+const char* const kPlayUsage =
+    R"(  spyglass play [--content DIR] [--scene NAME] [--window WxH] [--data-dir DIR] [--frames N]
                 [--cloud URL [--cloud-ca FILE] | --cloud-emulator | --record FILE] [--watch]
       Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
       Needs a display (DISPLAY or WAYLAND_DISPLAY); without one, `spyglass demo --headless`
       plays the demo.
       --content DIR    the content folder (default: the shipped content)
       --scene NAME     the scene to start in (default: the first of the scene list)
+      --window WxH     the window's size, e.g. 720x1280 for a phone held upright (each side 32
+                       to 16384; default: 1280x720, smaller where the desktop is); the window
+                       is placed on the desktop, and the game lays out for the window as it is
+                       resized
       --data-dir DIR   where the preferences store and the analytics log live (default:
                        $SPYGLASS_DATA_DIR, else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass);
                        one running game at a time uses it. With --record, --cloud-emulator or
@@ -70,7 +95,7 @@ int Play(const Arguments& args)
             continue;
         }
         if (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames" && arg != "--cloud" &&
-            arg != "--cloud-ca" && arg != "--record")
+            arg != "--cloud-ca" && arg != "--record" && arg != "--window")
             return Refuse("play", kPlayUsage, arg.starts_with('-') ? Mistake::UnknownOption : Mistake::ExtraArgument,
                           arg);
         if (i + 1 >= args.size()) return Refuse("play", kPlayUsage, Mistake::MissingValue, arg);
@@ -87,7 +112,15 @@ int Play(const Arguments& args)
             options.cloudCaBundle = value;
         else if (arg == "--record")
             options.recordFile = value;
-        else if (std::optional<long> frames = ReadCount(value, kMaxPlayFrames))
+        else if (arg == "--window") {
+            if (!ReadWindowSize(value, options.width, options.height)) {
+                std::fprintf(stderr,
+                             "spyglass play: --window takes WIDTHxHEIGHT, each a whole number from %ld to %ld, got "
+                             "\"%s\"\n",
+                             kMinWindowSide, kMaxWindowSide, value.c_str());
+                return 2;
+            }
+        } else if (std::optional<long> frames = ReadCount(value, kMaxPlayFrames))
             options.frameLimit = *frames;
         else {
             std::fprintf(stderr, "spyglass play: --frames takes a whole number from 1 to %ld, got \"%s\"\n",
@@ -131,6 +164,23 @@ int Play(const Arguments& args)
     if (!options.cloudCaBundle.empty() && !ReadableFile(options.cloudCaBundle)) {
         std::fprintf(stderr, "spyglass play: --cloud-ca: cannot read %s\n", options.cloudCaBundle.c_str());
         return 2;
+    }
+    // The content and the start scene are known before a window opens: a mistake in either is
+    // one line, not a window that comes and goes.
+    {
+        auto library = spy::ContentLibrary::Open(options.content);
+        if (!library) {
+            std::fprintf(stderr, "spyglass play: %s\n", library.Message().c_str());
+            return 2;
+        }
+        const std::vector<std::string>& scenes = library.Value()->SceneList();
+        if (!options.scene.empty() && std::find(scenes.begin(), scenes.end(), options.scene) == scenes.end()) {
+            std::string names;
+            for (const std::string& name : scenes) names += (names.empty() ? "" : ", ") + name;
+            std::fprintf(stderr, "spyglass play: --scene %s: %s has no scene of that name (it has %s)\n",
+                         options.scene.c_str(), (options.content / "scenes.json").string().c_str(), names.c_str());
+            return 2;
+        }
     }
     // Without a display SDL would fall back to a driver that shows nothing, and the run would go
     // on unseen until killed.

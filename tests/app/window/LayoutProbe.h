@@ -20,6 +20,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIRect.h"
+#include "game/play/UIPanelAnimation.h"
 
 namespace spytest {
 
@@ -71,6 +72,9 @@ public:
         bool container = false;
         /// Drawing order.
         int order = 0;
+        /// For images: an open panel (a UIPanelAnimation that is open), which is on top of
+        /// everything of its canvas and of the canvases drawn before it.
+        bool openPanel = false;
     };
 
     /// Everything visible now, in drawing order.
@@ -130,6 +134,27 @@ public:
             const spy::SceneObject* outer = OuterButton(*button.object);
             return outer && text.object->IsDescendantOf(*outer);
         };
+        // What an open panel holds stays on it (the daily reward's tiles), and nothing outside
+        // it is drawn over it (a carousel's card over the leaderboard), unless a panel of its
+        // own over the whole screen comes later.
+        for (std::size_t p = 0; p < items.size(); ++p) {
+            const Item& panel = items[p];
+            if (!panel.openPanel || outOfPlay(p)) continue;
+            for (std::size_t c = p + 1; c < items.size(); ++c) {
+                const Item& over = items[c];
+                if (inside(over, panel)) {
+                    if (!over.clipped && !panel.box.Contains(over.box, 1.0f))
+                        out.push_back(fmt::format("{} {} leaves its open panel {} {}", over.path, over.box.Show(),
+                                                  panel.path, panel.box.Show()));
+                    continue;
+                }
+                if (over.modal) break;
+                ScreenBox part = over.box.Inset(1.0f).Intersect(panel.box.Inset(1.0f));
+                if (!part.Empty())
+                    out.push_back(fmt::format("{} {} is drawn over the open panel {} {}", over.path, over.box.Show(),
+                                              panel.path, panel.box.Show()));
+            }
+        }
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& a = items[i];
             if (a.kind == Kind::Image) continue;
@@ -194,6 +219,8 @@ private:
                     item.container = item.container || object.Child(k)->IsActiveInHierarchy();
                 item.opaque = image->color.w * alpha >= 0.95f && Opaque(image->sprite.Get());
                 item.modal = image->raycastTarget && item.box.Contains(m_screen, 1.0f);
+                if (auto* panel = object.GetComponent<UIPanelAnimation>(); panel && panel->IsActiveAndEnabled())
+                    item.openPanel = panel->IsOpen();
                 Add(std::move(item), clipped, holder);
                 holder = static_cast<int>(m_items.size()) - 1;
             } else if (label && label->color.w * alpha > 0.01f && !label->Text().empty()) {

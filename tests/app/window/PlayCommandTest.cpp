@@ -79,6 +79,13 @@ TEST(PlayCommand, BadContentAndBadArgumentsExitWithStatusTwoAndOneLine)
         {"a frame count with a sign", {}, {"--frames", "+5"}, "--frames takes a whole number"},
         {"a frame count after a space", {}, {"--frames", " 5"}, "--frames takes a whole number"},
         {"a frame count in exponent form", {}, {"--frames", "1e3"}, "--frames takes a whole number"},
+        {"a window size without its height", {}, {"--window", "720"}, "--window takes WIDTHxHEIGHT"},
+        {"a window size with a side of 0", {}, {"--window", "0x1280"}, "--window takes WIDTHxHEIGHT"},
+        {"a window side below the least", {}, {"--window", "720x31"}, "from 32 to 16384, got \"720x31\""},
+        {"a window side above the most", {}, {"--window", "16385x720"}, "from 32 to 16384"},
+        {"a window size with a sign", {}, {"--window", "720x-1280"}, "--window takes WIDTHxHEIGHT"},
+        {"a window size with spaces", {}, {"--window", "720 x 1280"}, "--window takes WIDTHxHEIGHT"},
+        {"a window size with three sides", {}, {"--window", "720x1280x2"}, "--window takes WIDTHxHEIGHT"},
         {"a data folder that is a regular file",
          {},
          {"--data-dir", (data.Root() / "blocker").string()},
@@ -129,6 +136,38 @@ TEST(PlayCommand, WithoutADisplayItSaysSoInOneLineAndExitsTwo)
     EXPECT_NE(r.err.find("spyglass play: no display"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("`spyglass demo --headless`"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(data.Root() / "preferences.db")) << "nothing was opened";
+}
+
+TEST(PlayCommand, AnUnknownStartSceneIsRefusedBeforeAWindowOpens)
+{
+    // No display at all: the scene is refused first, so no window could have opened for it.
+    spytest::TempContent data;
+    spytest::CommandResult r = spytest::RunCommand(
+        Play({"--content", kFixture.string(), "--scene", "Nope", "--data-dir", data.Root().string()}),
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, std::chrono::seconds(30));
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(spytest::LineCount(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("spyglass play: --scene Nope: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("has no scene of that name (it has Menu, Search, Combo)"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(data.Root() / "preferences.db")) << "nothing was opened";
+}
+
+TEST(PlayCommand, TheSourceContentFolderPlaysWithTheSoundsAndPicturesTheBuildMade)
+{
+    // As `check` and `--watch` take it: the source folder has no generated sounds or pictures.
+    const std::filesystem::path source = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content";
+    spytest::TempContent data;
+    for (const char* scene : {"Level1", "Seaside"}) {
+        SCOPED_TRACE(scene);
+        spytest::CommandResult r = spytest::RunCommand(
+            Play({"--content", source.string(), "--scene", scene, "--data-dir", data.Root().string(), "--frames", "5"}),
+            kOffscreen, std::chrono::seconds(60));
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
+    }
 }
 
 TEST(PlayCommand, TheSoundLibrariesProbesStayOffTheTerminal)
