@@ -155,6 +155,24 @@ public:
                                               panel.path, panel.box.Show()));
             }
         }
+        // A panel is opaque where it holds text: an opaque image of the panel's own lies under
+        // each of its texts, so nothing of the scene behind shows through the letters.
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& text = items[i];
+            if (text.kind != Kind::Text || text.clipped) continue;
+            const spy::SceneObject* panel = PanelOf(*text.object);
+            if (!panel || hiddenBy(i, text.box, items.size())) continue;
+            bool backed = false;
+            for (std::size_t c = 0; c < i && !backed; ++c) {
+                const Item& under = items[c];
+                backed = under.kind == Kind::Image && under.opaque &&
+                         (under.object == panel || under.object->IsDescendantOf(*panel)) &&
+                         under.box.Contains(text.box, 1.0f);
+            }
+            if (!backed)
+                out.push_back(fmt::format("text {} \"{}\" {} of panel {} has nothing opaque of the panel under it",
+                                          text.path, text.text, text.box.Show(), panel->Path()));
+        }
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& a = items[i];
             if (a.kind == Kind::Image) continue;
@@ -258,6 +276,17 @@ private:
         item.canvas = m_canvas;
         item.order = static_cast<int>(m_items.size());
         m_items.push_back(std::move(item));
+    }
+
+    /// The panel `object` is on: the nearest object at or above it that opens and closes as one
+    /// (a UIPanelAnimation, or an object named as a panel), or nullptr.
+    static const spy::SceneObject* PanelOf(const spy::SceneObject& object)
+    {
+        for (const spy::SceneObject* o = &object; o; o = o->Parent()) {
+            const std::string& name = o->Name();
+            if (o->GetComponent<UIPanelAnimation>() || (name.size() > 5 && name.ends_with("Panel"))) return o;
+        }
+        return nullptr;
     }
 
     /// The outermost object at or above `object` that is a button.

@@ -105,7 +105,7 @@ const std::vector<SceneStates>& AllScenes()
         const json firstRun = {{"TutorialCompleted", 0}};
         // The tutorial shows its first step on its own; each later one is shown in its place.
         study.push_back({"PanPanel", {Frames(3)}, firstRun});
-        for (const char* panel : {"OrbitPanel", "ZoomInPanel", "ZoomOutPanel"})
+        for (const char* panel : {"OrbitPanel", "ZoomInPanel", "ZoomOutPanel", "PlayButton"})
             study.push_back({panel,
                              {Frames(3),
                               {{"activate", "Tutorial/PanPanel"}, {"active", false}},
