@@ -42,14 +42,16 @@ public:
     /// Binds 127.0.0.1 and serves on a thread of its own; fails naming the port.
     static Result<std::unique_ptr<CloudEmulator>> Start(Options options);
     /// Stops serving and waits for the server thread.
-    ~CloudEmulator();
+    // The destructor and the two operations below are virtual so that the program, which loads
+    // the emulator from its module (app/cloud/EmulatorModule.h), reaches them through the object.
+    virtual ~CloudEmulator();
 
     int Port() const { return m_port; }
     /// "https://127.0.0.1:PORT".
-    std::string Url() const;
+    virtual std::string Url() const;
 
     /// The server clock: its start plus the time since, plus every move.
-    std::int64_t ServerUtcMilliseconds() const;
+    virtual std::int64_t ServerUtcMilliseconds() const;
     /// Moves the server clock (a day is 86 400 000).
     void MoveClock(std::int64_t milliseconds) { m_movedMs.fetch_add(milliseconds); }
     /// Requests answered so far.
