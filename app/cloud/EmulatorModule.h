@@ -16,7 +16,7 @@ struct EmulatorModule {
     /// LoadOrMakeDevCertificate of the module.
     Result<DevCertificate> (*loadOrMakeDevCertificate)(const std::filesystem::path& folder);
     /// CloudEmulator::Start of the module.
-    Result<std::unique_ptr<CloudEmulator>> (*start)(CloudEmulator::Options options);
+    Result<std::unique_ptr<RunningEmulator>> (*start)(CloudEmulator::Options options);
 };
 
 /// The module's entry points; the error names the module file and why it cannot be used.

@@ -178,7 +178,7 @@ int Play(const Arguments& args)
         std::fprintf(stderr, "spyglass play: %s, so this session keeps its progress in %s, not in the player's store\n",
                      untrustedBy, options.preferencesFile.string().c_str());
     }
-    std::unique_ptr<spy::cloud::CloudEmulator> emulator;
+    std::unique_ptr<spy::cloud::RunningEmulator> emulator;
     if (startEmulator) {
         const auto& module = spy::cloud::LoadEmulatorModule();
         if (!module) {
