@@ -29,7 +29,8 @@ namespace {
 /// One state of a scene to look at: how to get there from the scene's start.
 struct State {
     const char* name;
-    json steps;
+    // A list of steps, not a json: a one-step list braced as json is the step itself for clang.
+    std::vector<json> steps;
     /// Prefs the run starts with, besides the finished tutorial.
     json prefs = json::object();
 };
