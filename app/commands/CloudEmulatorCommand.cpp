@@ -16,8 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/cloud/CloudEmulator.h"
-#include "app/cloud/DevCertificate.h"
+#include "app/cloud/EmulatorModule.h"
 #include "engine/services/DataDirectory.h"
 #include "engine/services/DateTime.h"
 
@@ -114,13 +113,18 @@ int CloudEmulator(const Arguments& args)
             daysAhead = days;
         }
     }
+    const auto& module = spy::cloud::LoadEmulatorModule();
+    if (!module) {
+        std::fprintf(stderr, "spyglass cloud-emulator: %s\n", module.Message().c_str());
+        return 1;
+    }
     if (std::string problem = ListenProblem(options.port); !problem.empty()) {
         std::fprintf(stderr, "spyglass cloud-emulator: port %d on 127.0.0.1 %s (--port N takes another)\n",
                      options.port, problem.c_str());
         return 2;
     }
     if (folder.empty()) folder = spy::DefaultDataDirectory() / "cloud-emulator";
-    auto cert = spy::cloud::LoadOrMakeDevCertificate(folder);
+    auto cert = module.Value()->loadOrMakeDevCertificate(folder);
     if (!cert) {
         std::fprintf(stderr, "spyglass cloud-emulator: %s\n", cert.Message().c_str());
         return 1;
@@ -130,7 +134,8 @@ int CloudEmulator(const Arguments& args)
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     };
-    auto started = spy::cloud::CloudEmulator::Start(std::move(options));
+    const std::filesystem::path webFolder = options.webFolder;
+    auto started = module.Value()->start(std::move(options));
     if (!started) {
         std::fprintf(stderr, "spyglass cloud-emulator: %s\n", started.Message().c_str());
         return 1;
@@ -142,11 +147,11 @@ int CloudEmulator(const Arguments& args)
                 "Play against it: spyglass play --cloud %s --cloud-ca %s\n",
                 emulator.Url().c_str(), spy::FormatIsoDateTime(spy::DateTime{emulator.ServerUtcMilliseconds()}).c_str(),
                 certFile.c_str(), emulator.Url().c_str(), certFile.c_str());
-    if (!emulator.WebFolder().empty()) {
-        auto hash = spy::cloud::PublicKeyHash(cert.Value());
+    if (!webFolder.empty()) {
+        auto hash = module.Value()->publicKeyHash(cert.Value());
         std::printf("Web build: %s/ (from %s)\nChromium trusts the certificate with "
                     "--ignore-certificate-errors-spki-list=%s\n",
-                    emulator.Url().c_str(), emulator.WebFolder().string().c_str(),
+                    emulator.Url().c_str(), webFolder.string().c_str(),
                     hash ? hash.Value().c_str() : "(unknown)");
     }
     std::fflush(stdout);
