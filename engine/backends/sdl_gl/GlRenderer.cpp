@@ -593,6 +593,7 @@ void GlRenderer::State::DrawScene(const DrawView& view)
             Bind(binding, repeatSampler);
             glBindVertexArray(g->vao);
             glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+            stats.triangles += g->indexCount / 3;
         } else {
             glDisable(GL_CULL_FACE);
             glUniform1i(u.lit, 0);

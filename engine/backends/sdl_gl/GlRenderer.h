@@ -29,6 +29,8 @@ struct RenderStats {
     int cameras = 0;
     /// Meshes, sprites, UI images and labels drawn.
     int drawCalls = 0;
+    /// Triangles of the meshes drawn (sprites and UI not counted).
+    int triangles = 0;
     /// Renderers left out as outside their camera's view.
     int culled = 0;
     /// Labels whose text was rasterised again (a label that did not change costs none).
