@@ -24,6 +24,7 @@ constexpr long kMaxPlayFrames = 1'000'000'000;
 
 const char* const kPlayUsage = R"(  spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
                 [--cloud URL [--cloud-ca FILE] | --cloud-emulator | --record FILE] [--watch]
+                [--quality low|high]
       Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
       Needs a display (DISPLAY or WAYLAND_DISPLAY); without one, `spyglass demo --headless`
       plays the demo.
@@ -44,6 +45,7 @@ const char* const kPlayUsage = R"(  spyglass play [--content DIR] [--scene NAME]
                        keeping the camera's pose and the store; a file that does not load is
                        shown as one line (over the game, title bar, terminal) and the
                        scene stays
+      --quality Q      low leaves the 3D levels' shadows out, high (the default) draws them
       Escape opens and closes a level's pause panel. The window also closes cleanly on SIGTERM or
       SIGINT (Ctrl+C), or when the display goes away, with status 0.
 )";
@@ -66,7 +68,7 @@ int Play(const Arguments& args)
             continue;
         }
         if (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames" && arg != "--cloud" &&
-            arg != "--cloud-ca" && arg != "--record")
+            arg != "--cloud-ca" && arg != "--record" && arg != "--quality")
             return Refuse("play", kPlayUsage, arg.starts_with('-') ? Mistake::UnknownOption : Mistake::ExtraArgument,
                           arg);
         if (i + 1 >= args.size()) return Refuse("play", kPlayUsage, Mistake::MissingValue, arg);
@@ -83,6 +85,13 @@ int Play(const Arguments& args)
             options.cloudCaBundle = value;
         else if (arg == "--record")
             options.recordFile = value;
+        else if (arg == "--quality") {
+            if (value != "low" && value != "high") {
+                std::fprintf(stderr, "spyglass play: --quality takes low or high, got \"%s\"\n", value.c_str());
+                return 2;
+            }
+            options.shadows = value == "high";
+        }
         else if (std::optional<long> frames = ReadCount(value, kMaxPlayFrames))
             options.frameLimit = *frames;
         else {
