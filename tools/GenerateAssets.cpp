@@ -252,7 +252,7 @@ int main(int argc, char** argv)
     });
     WritePng(out / "textures/panel.png", 64, 64, [](double u, double v) {
         double edge = std::min({u, v, 1 - u, 1 - v});
-        return edge < 0.06 ? Rgba{0.95, 0.85, 0.55, 1} : Rgba{0.16, 0.18, 0.28, 0.94};
+        return edge < 0.06 ? Rgba{0.95, 0.85, 0.55, 1} : Rgba{0.16, 0.18, 0.28, 1};
     });
     WritePng(out / "textures/button.png", 64, 32, [](double u, double v) {
         double shade = 0.85 + 0.15 * v;

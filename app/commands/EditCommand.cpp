@@ -143,6 +143,7 @@ int Edit(const Arguments& args)
     edit::EditorOptions options;
     options.content = content;
     options.scene = file;
+    options.checkCommand = {"spyglass", "check", content.string()};
     return edit::RunEditor(options);
 #else
     return 2;

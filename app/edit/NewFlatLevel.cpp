@@ -53,9 +53,6 @@ OutlineObject* Named(SceneOutline& outline, const std::string& name)
 
 json Vec2Json(Vec2 v) { return json::array({FloatJson(v.x), FloatJson(v.y)}); }
 
-/// A float as the double its shortest text reads as, so that JSON shows 1.2 and not 1.2000000476837158.
-double Short(float value) { return std::stod(fmt::format("{}", value)); }
-
 Vec2 ReadVec2(const json& v)
 {
     if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
@@ -331,15 +328,17 @@ Result<ObjectKey> AddPictureTarget(EditSession& session, const std::string& name
     if (auto written = WriteFileAtomically(iconFile, icon.dump(1) + "\n"); !written) return written.GetError();
     library->Forget(iconAsset);
 
-    const Vec2 centre(picture.world.x + (pixels.x + pixels.z / 2.0f) / w * picture.world.z,
-                      picture.world.y + (h - pixels.y - pixels.w / 2.0f) / h * picture.world.w);
-    const Vec2 size(pixels.z / w * picture.world.z, pixels.w / h * picture.world.w);
+    // In doubles, to four places: the file shows -1.025, not -1.0250001.
+    auto places = [](double v) { return std::round(v * 10000.0) / 10000.0; };
+    const double cx = places(picture.world.x + (pixels.x + pixels.z / 2.0) / w * picture.world.z);
+    const double cy = places(picture.world.y + (h - pixels.y - pixels.w / 2.0) / h * picture.world.w);
+    const double sx = places(pixels.z / w * picture.world.z), sy = places(pixels.w / h * picture.world.w);
     ordered_json entry = ordered_json::object();
     entry["name"] = name;
-    entry["position"] = {Short(centre.x), Short(centre.y), 0};
+    entry["position"] = {cx, cy, 0};
     ordered_json box = ordered_json::object();
     box["type"] = "BoxCollider2D";
-    box["size"] = {Short(size.x), Short(size.y)};
+    box["size"] = {sx, sy};
     ordered_json target = ordered_json::object();
     target["type"] = "HiddenObj";
     target["UISprite"] = iconAsset;

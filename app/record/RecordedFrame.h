@@ -13,7 +13,7 @@ namespace spy::record {
 /// One frame of a play session in the window, as a scenario's `recorded` step replays it (see
 /// docs/scenarios.md).
 struct RecordedFrame {
-    /// The wall-clock length the window handed to the frame loop, in seconds.
+    /// The frame's length in seconds: the wall clock's, as the real-time frame clock caps it.
     float seconds = 0.0f;
     /// What the window's input source gave the frame.
     InputFrame input;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/sim/Utf8Json.h"
+#include "engine/core/GameTime.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Clock.h"
 
@@ -25,7 +26,9 @@ SessionRecorder::SessionRecorder(InputSource& source, SessionStart start) : m_so
 void SessionRecorder::BeginFrame(float seconds, const Screen& screen, int windowWidth, int windowHeight)
 {
     RecordedFrame& frame = m_frames.emplace_back();
-    frame.seconds = seconds;
+    // The frame lasts what the world makes of the wall clock's length: a stall of seconds (a
+    // busy machine, a window being dragged) is capped there, and the file must say the same.
+    frame.seconds = GameTime::RealTimeStep(seconds);
     if (screen.Width() != m_lastWidth || screen.Height() != m_lastHeight) {
         frame.width = m_lastWidth = screen.Width();
         frame.height = m_lastHeight = screen.Height();

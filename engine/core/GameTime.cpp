@@ -11,12 +11,14 @@ void GameTime::SetFixedStep(float seconds)
     if (seconds > 0.0f && std::isfinite(seconds)) m_fixedStep = seconds;
 }
 
+float GameTime::RealTimeStep(float unscaledSeconds)
+{
+    return std::isfinite(unscaledSeconds) ? std::clamp(unscaledSeconds, 0.0f, kMaxRealTimeStep) : 0.0f;
+}
+
 void GameTime::BeginFrame(float unscaledSeconds)
 {
-    float step = m_fixedStep;
-    if (m_mode == StepMode::RealTime) {
-        step = std::isfinite(unscaledSeconds) ? std::clamp(unscaledSeconds, 0.0f, kMaxRealTimeStep) : 0.0f;
-    }
+    const float step = m_mode == StepMode::RealTime ? RealTimeStep(unscaledSeconds) : m_fixedStep;
     m_unscaledDeltaTime = step;
     m_deltaTime = step * m_timeScale;
     m_time += m_deltaTime;

@@ -42,6 +42,10 @@ public:
     /// Longest frame a real-time step may produce, so a stall does not turn into a jump.
     static constexpr float kMaxRealTimeStep = 1.0f / 3.0f;
 
+    /// The frame length a real-time step takes from `unscaledSeconds` of wall clock: capped at
+    /// kMaxRealTimeStep, and 0 for a negative or non-finite length.
+    static float RealTimeStep(float unscaledSeconds);
+
     /// Starts a new frame lasting `unscaledSeconds` (ignored in fixed mode). Called by the world.
     void BeginFrame(float unscaledSeconds);
 

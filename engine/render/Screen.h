@@ -57,6 +57,14 @@ public:
         m_fullScreen = fullScreen;
         SetSize(m_requestedWidth, m_requestedHeight);
     }
+    /// Forgets the request: the front end sizes the screen again (the level editor, back from a
+    /// play-test whose display tuning asked for a resolution).
+    void ClearRequest()
+    {
+        m_requestedWidth = 0;
+        m_requestedHeight = 0;
+        m_fullScreen = false;
+    }
     /// The last request, or 0 × 0 while there was none.
     int RequestedWidth() const { return m_requestedWidth; }
     int RequestedHeight() const { return m_requestedHeight; }

@@ -1,6 +1,7 @@
 #include "engine/services/BannerAd.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeBuilder.h"
@@ -34,11 +35,11 @@ void BannerAd::OnCreate()
     display->AddComponent<UIRaycaster>();
     SceneObject* picture = SceneObject::Create("Picture", display);
     auto* rect = picture->AddComponent<UIRect>();
-    const float width = std::min(size.x, static_cast<float>(Screen::Current().Width()));
     rect->SetAnchors(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f));
     rect->SetPivot(Vec2(0.5f, 0.0f));
-    rect->SetSizeDelta(Vec2(width, size.y));
     rect->SetAnchoredPosition(Vec2(0.0f));
+    m_picture = rect;
+    Fit();
     auto* image = picture->AddComponent<UIImage>();
     image->sprite = sprite;
     if (!sprite) image->color = Vec4(0.1f, 0.1f, 0.12f, 1.0f);
@@ -49,8 +50,28 @@ void BannerAd::OnCreate()
     lineRect->SetSizeDelta(Vec2(0.0f));
     auto* label = line->AddComponent<TextLabel>();
     label->SetText(text);
-    label->fontSize = fontSize;
     label->raycastTarget = false;
+    m_label = label;
+    Fit();
+}
+
+void BannerAd::Fit()
+{
+    UIRect* rect = m_picture.Get();
+    if (!rect) return;
+    m_fittedWidth = Screen::Current().Width();
+    const float width = std::min(size.x, static_cast<float>(m_fittedWidth));
+    const float height = size.x > 0.0f ? size.y * width / size.x : size.y;
+    rect->SetSizeDelta(Vec2(width, height));
+    // The line shrinks with the picture, as part of it.
+    if (TextLabel* label = m_label.Get())
+        label->fontSize =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * width / std::max(size.x, 1.0f))));
+}
+
+void BannerAd::EveryFrame()
+{
+    if (Screen::Current().Width() != m_fittedWidth) Fit();
 }
 
 void BannerAd::OnEnable() { AdService::Current().BannerShown(*this); }

@@ -7,6 +7,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/services/AdService.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UIRect.h"
 
 namespace spy {
 
@@ -18,11 +20,12 @@ class BannerAd : public Component {
 
     /// The picture the local house-ad layer fills the banner with.
     Handle<Sprite> sprite;
-    /// Width and height in screen pixels; the width is limited to the screen's. Default 728 × 90.
+    /// Width and height in screen pixels, default 728 × 90; on a narrower screen the banner is as
+    /// wide as the screen and keeps its shape, following the screen's width as it changes.
     Vec2 size{728.0f, 90.0f};
     /// A line over the picture; empty for none.
     std::string text;
-    /// The line's height in pixels; default 28.
+    /// The line's height in pixels at the banner's full width; default 28.
     int fontSize = 28;
     /// Order among canvases; the banner stays above the game's UI. Default 900.
     int sortingOrder = 900;
@@ -36,6 +39,15 @@ class BannerAd : public Component {
 protected:
     void OnCreate() override;
     void OnEnable() override;
+    void EveryFrame() override;
+
+private:
+    /// Sizes the picture for the screen's width.
+    void Fit();
+
+    Handle<UIRect> m_picture;
+    Handle<TextLabel> m_label;
+    int m_fittedWidth = -1;
 };
 
 } // namespace spy

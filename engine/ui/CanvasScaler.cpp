@@ -20,6 +20,7 @@ SPY_DEFINE_TYPE(CanvasScaler)
     t.Field<&CanvasScaler::uiScaleMode>("uiScaleMode");
     t.Field<&CanvasScaler::scaleFactor>("scaleFactor");
     t.Field<&CanvasScaler::referenceResolution>("referenceResolution");
+    t.Field<&CanvasScaler::screenMatchMode>("screenMatchMode");
     t.Field<&CanvasScaler::matchWidthOrHeight>("matchWidthOrHeight");
 }
 
@@ -28,11 +29,18 @@ float CanvasScaler::ComputeScaleFactor(Vec2 screenSize) const
     if (uiScaleMode == UIScaleMode::ConstantPixelSize) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenSize.x <= 0.0f || screenSize.y <= 0.0f)
         return 1.0f;
+    const float widthRatio = screenSize.x / referenceResolution.x;
+    const float heightRatio = screenSize.y / referenceResolution.y;
+    switch (screenMatchMode) {
+    case ScreenMatchMode::Expand: return std::min(widthRatio, heightRatio);
+    case ScreenMatchMode::Shrink: return std::max(widthRatio, heightRatio);
+    case ScreenMatchMode::MatchWidthOrHeight: break;
+    }
     // Blending the ratios' logarithms makes a screen twice as wide and half as high come out
     // at 1 for a 0.5 match, where a plain average would not.
     float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    float logWidth = std::log2(screenSize.x / referenceResolution.x);
-    float logHeight = std::log2(screenSize.y / referenceResolution.y);
+    float logWidth = std::log2(widthRatio);
+    float logHeight = std::log2(heightRatio);
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 

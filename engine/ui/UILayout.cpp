@@ -7,6 +7,8 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/FlowLayout.h"
+#include "engine/ui/PortraitRect.h"
 #include "engine/ui/StackLayout.h"
 #include "engine/ui/UIRect.h"
 
@@ -66,8 +68,27 @@ void UILayout::Add(Canvas& canvas) { AddOnce(m_canvases, canvas); }
 void UILayout::Remove(Canvas& canvas) { RemoveUnordered(m_canvases, canvas); }
 void UILayout::Add(CanvasScaler& scaler) { AddOnce(m_scalers, scaler); }
 void UILayout::Remove(CanvasScaler& scaler) { RemoveUnordered(m_scalers, scaler); }
+// Like rectangles, whole panels of them come and go.
+void UILayout::Add(PortraitRect& portrait)
+{
+    if (portrait.m_layoutIndex < m_portraits.size() && m_portraits[portrait.m_layoutIndex] == &portrait) return;
+    portrait.m_layoutIndex = static_cast<std::uint32_t>(m_portraits.size());
+    m_portraits.push_back(&portrait);
+}
+
+void UILayout::Remove(PortraitRect& portrait)
+{
+    const std::uint32_t i = portrait.m_layoutIndex;
+    if (i >= m_portraits.size() || m_portraits[i] != &portrait) return;
+    m_portraits[i] = m_portraits.back();
+    m_portraits[i]->m_layoutIndex = i;
+    m_portraits.pop_back();
+    portrait.m_layoutIndex = 0xffffffffu;
+}
 void UILayout::Add(StackLayout& stack) { AddOnce(m_stacks, stack); }
 void UILayout::Remove(StackLayout& stack) { RemoveUnordered(m_stacks, stack); }
+void UILayout::Add(FlowLayout& flow) { AddOnce(m_flows, flow); }
+void UILayout::Remove(FlowLayout& flow) { RemoveUnordered(m_flows, flow); }
 
 void UILayout::Update()
 {
@@ -75,7 +96,9 @@ void UILayout::Update()
     // stacks set their children's fields before those are applied.
     for (std::size_t i = 0; i < m_scalers.size(); ++i) m_scalers[i]->Apply();
     for (std::size_t i = 0; i < m_canvases.size(); ++i) m_canvases[i]->Place();
+    for (std::size_t i = 0; i < m_portraits.size(); ++i) m_portraits[i]->Apply();
     for (std::size_t i = 0; i < m_stacks.size(); ++i) m_stacks[i]->Arrange();
+    for (std::size_t i = 0; i < m_flows.size(); ++i) m_flows[i]->Arrange();
     for (std::size_t i = 0; i < m_rects.size(); ++i) m_rects[i]->ApplyLocalPosition();
 }
 

@@ -8,12 +8,15 @@ namespace spy {
 
 class Canvas;
 class CanvasScaler;
+class FlowLayout;
+class PortraitRect;
 class StackLayout;
 class UIRect;
 
 /// The UI layout pass. At the start of every frame (before start hooks and the pointer phase)
-/// it applies the canvas scalers, places every root canvas for the current screen, lines up the
-/// children of every stack layout, and brings every enabled UIRect's local position up to date
+/// it applies the canvas scalers, places every root canvas for the current screen, gives each
+/// element with a PortraitRect the rectangle for its canvas's shape, lines up the children of
+/// every stack and flow layout, and brings every enabled UIRect's local position up to date
 /// with its fields and its parent's size.
 /// Components register themselves while enabled. Allocates nothing once the UI is built.
 class UILayout : public WorldService {
@@ -39,6 +42,14 @@ public:
     /// As for rectangles.
     void Remove(CanvasScaler& scaler);
     /// As for rectangles.
+    void Add(PortraitRect& portrait);
+    /// As for rectangles.
+    void Remove(PortraitRect& portrait);
+    /// As for rectangles.
+    void Add(FlowLayout& flow);
+    /// As for rectangles.
+    void Remove(FlowLayout& flow);
+    /// As for rectangles.
     void Add(StackLayout& stack);
     /// As for rectangles.
     void Remove(StackLayout& stack);
@@ -56,7 +67,9 @@ private:
     std::vector<UIRect*> m_rects;
     std::vector<Canvas*> m_canvases;
     std::vector<CanvasScaler*> m_scalers;
+    std::vector<PortraitRect*> m_portraits;
     std::vector<StackLayout*> m_stacks;
+    std::vector<FlowLayout*> m_flows;
 };
 
 } // namespace spy

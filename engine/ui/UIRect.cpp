@@ -1,6 +1,7 @@
 #include "engine/ui/UIRect.h"
 
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -215,6 +216,45 @@ bool RayToLocalPointOfObject(const SceneObject& object, const Ray& ray, Vec2& lo
     if (distance < 0.0f) return false;
     localPoint = Vec2(object.InverseTransformPoint(ray.origin + direction * distance));
     return true;
+}
+
+} // namespace spy
+
+namespace spy {
+
+void KeepInsideCanvas(UIRect& rect)
+{
+    const Canvas* canvas = rect.GetCanvas();
+    SceneObject& self = rect.Owner();
+    if (!canvas || &canvas->Owner() == &self) return;
+    const UIRect* area = canvas->GetComponent<UIRect>();
+    if (!area) return;
+    const SceneObject& root = canvas->Owner();
+    // The rectangle's corners at the element's full size: its pivot, and its extent through the
+    // parent's transform only.
+    const Mat4 parent = self.Parent() ? self.Parent()->LocalToWorld() : Mat4(1.0f);
+    const Vec3 pivot = self.Position();
+    const UIRect::Rect local = rect.LocalRect();
+    Vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (Vec2 corner : {local.min, local.max, Vec2(local.min.x, local.max.y), Vec2(local.max.x, local.min.y)}) {
+        const Vec3 world = pivot + Vec3(parent * Vec4(corner, 0.0f, 0.0f));
+        const Vec2 p = Vec2(root.InverseTransformPoint(world));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const UIRect::Rect bounds = area->LocalRect();
+    Vec2 shift(0.0f);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (hi[axis] - lo[axis] > bounds.max[axis] - bounds.min[axis])
+            shift[axis] = (bounds.min[axis] + bounds.max[axis] - lo[axis] - hi[axis]) * 0.5f;
+        else if (lo[axis] < bounds.min[axis])
+            shift[axis] = bounds.min[axis] - lo[axis];
+        else if (hi[axis] > bounds.max[axis])
+            shift[axis] = bounds.max[axis] - hi[axis];
+    }
+    if (shift == Vec2(0.0f)) return;
+    // The shift is in the canvas's units; the element moves by it in the world.
+    self.SetPosition(root.TransformPoint(root.InverseTransformPoint(pivot) + Vec3(shift, 0.0f)));
 }
 
 } // namespace spy

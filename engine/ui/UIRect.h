@@ -94,6 +94,7 @@ protected:
 
 private:
     friend class Canvas;
+    friend class FlowLayout;
     friend class StackLayout;
     friend class UILayout;
 
@@ -116,6 +117,11 @@ private:
     /// While the layout itself writes a local position (one thread of game logic).
     static inline bool s_layoutWriting = false;
 };
+
+/// Moves the element by the least amount that puts its rectangle inside its canvas's (along an
+/// axis where it is larger than the canvas, centres it there). The element's own scale is left
+/// out, so an element popping up from nothing is placed for its full size.
+void KeepInsideCanvas(UIRect& rect);
 
 /// The local point of `rect` under a screen point. Without a camera (overlay canvas) it is the
 /// inverse transform of (screen x, screen y, the rect's world z); with one, the ray through the

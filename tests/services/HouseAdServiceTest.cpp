@@ -4,6 +4,7 @@
 
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Sprite.h"
 #include "engine/services/BannerAd.h"
 #include "engine/services/HouseAdService.h"
@@ -207,6 +208,10 @@ TEST_F(HouseAds, ABannerSitsAtTheBottomCentreAndAnnouncesEachAppearance)
     spy::Vec3 p = picture->Owner().Position();
     EXPECT_FLOAT_EQ(p.x, 640.0f) << "the headless screen is 1280 wide";
     EXPECT_FLOAT_EQ(p.y, 0.0f) << "its bottom edge on the screen's";
+    spy::Screen::Current().SetSize(364, 800);
+    scene.Frames(1);
+    EXPECT_EQ(picture->Size(), spy::Vec2(364, 45)) << "a phone held upright: as wide as the screen, the same shape";
+    EXPECT_FLOAT_EQ(picture->Owner().Position().x, 182.0f);
     scene.Find("Banner Ad Object")->SetActive(false);
     scene.Frames(1);
     scene.Find("Banner Ad Object")->SetActive(true);

@@ -173,6 +173,7 @@ TEST_F(CanvasScaling, SetsTheCanvasScaleFactorFromTheScreen)
         float match;
         int width, height;
         float expected;
+        ScreenMatchMode matchMode = ScreenMatchMode::MatchWidthOrHeight;
     };
     const Row rows[] = {
         {"constant", UIScaleMode::ConstantPixelSize, 1.5f, 0.0f, 800, 600, 1.5f},
@@ -182,6 +183,12 @@ TEST_F(CanvasScaling, SetsTheCanvasScaleFactorFromTheScreen)
         {"wide, halfway in log space", UIScaleMode::ScaleWithScreenSize, 1.0f, 0.5f, 1600, 600, std::sqrt(2.0f)},
         {"wide and short, halfway", UIScaleMode::ScaleWithScreenSize, 1.0f, 0.5f, 1600, 300, 1.0f},
         {"match beyond 1 clamps", UIScaleMode::ScaleWithScreenSize, 1.0f, 3.0f, 1600, 300, 0.5f},
+        {"expand, wide: the height fits", UIScaleMode::ScaleWithScreenSize, 1.0f, 0.0f, 1600, 300, 0.5f,
+         ScreenMatchMode::Expand},
+        {"expand, tall: the width fits", UIScaleMode::ScaleWithScreenSize, 1.0f, 1.0f, 400, 1200, 0.5f,
+         ScreenMatchMode::Expand},
+        {"shrink, wide: the width fills", UIScaleMode::ScaleWithScreenSize, 1.0f, 1.0f, 1600, 300, 2.0f,
+         ScreenMatchMode::Shrink},
     };
     Canvas& canvas = MakeCanvas();
     auto& scaler = *canvas.Owner().AddComponent<CanvasScaler>();
@@ -190,6 +197,7 @@ TEST_F(CanvasScaling, SetsTheCanvasScaleFactorFromTheScreen)
         scaler.uiScaleMode = r.mode;
         scaler.scaleFactor = r.constant;
         scaler.matchWidthOrHeight = r.match;
+        scaler.screenMatchMode = r.matchMode;
         screen.SetSize(r.width, r.height);
         world.Step();
         EXPECT_NEAR(canvas.ScaleFactor(), r.expected, 1e-4f);

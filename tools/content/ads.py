@@ -37,8 +37,7 @@ def house_ad():
         "name": root, "components": [
             rect((0, 0), size=(0, 0), anchor_max=(1, 1)),
             {"type": "Canvas", "sortingOrder": 1000},
-            {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
-             "matchWidthOrHeight": 0.5},
+            scaler(),
             {"type": "UIRaycaster"},
             # The countdown's texts in the current language, before the view's creation shows the first.
             language_field("HouseAdView", "countdownFormat", T("ad.countdown", "{}")),
@@ -48,11 +47,13 @@ def house_ad():
              "closeButton": f"{root}/CloseButton", "skipButton": f"{root}/SkipButton"}],
         "children": [
             {"name": "Backdrop", "components": [stretch, {"type": "UIImage", "color": [0.02, 0.02, 0.05, 1]}]},
-            image("Picture", "textures/house_ad.png", pos=(0, 30), size=(800, 450), target=False),
-            label("Headline", T("ad.headline"), pos=(0, -232), size=(900, 50), font=36,
-                  color=(0.95, 0.85, 0.55, 1), target=False),
-            label("Tagline", T("ad.tagline"), pos=(0, -278), size=(900, 36), font=24,
-                  target=False),
+            # Held upright the picture and its lines narrow to the screen, the lines wrapping.
+            portrait(image("Picture", "textures/house_ad.png", pos=(0, 30), size=(800, 450), target=False),
+                     pos=(0, 60), size=(680, 383)),
+            portrait(label("Headline", T("ad.headline"), pos=(0, -232), size=(900, 50), font=36,
+                           color=(0.95, 0.85, 0.55, 1), target=False), pos=(0, -220), size=(680, 100)),
+            portrait(label("Tagline", T("ad.tagline"), pos=(0, -278), size=(900, 36), font=24, target=False),
+                     pos=(0, -320), size=(680, 70)),
             label("Tag", T("ad.tag"), (0, 1), (80, -30), (140, 36), font=20, color=(0.8, 0.8, 0.85, 1), target=False),
             # Right-aligned, ending just short of the close button that appears beside it.
             label("Countdown", "", (1, 1), (-370, -34), (320, 40), font=24, target=False, align="MiddleRight"),

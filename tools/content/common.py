@@ -67,6 +67,18 @@ def findable(name, kind, pos, rot=None):
     return o
 
 
+# Every canvas of the game scales with the screen so that its shorter side is 720 units, upright
+# or on its side: a phone held upright has a canvas 720 wide and 1280 to 1560 high, a desktop
+# window 1280 wide and 720 high. What is laid out for the canvas's shape fits any screen of it.
+SCALER = {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [720, 720],
+          "screenMatchMode": "Expand"}
+SHORT_SIDE = 720
+
+
+def scaler():
+    return dict(SCALER)
+
+
 def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), anchor_max=None):
     return {"type": "UIRect", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
             "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}
@@ -135,6 +147,22 @@ def instance_listener(type_name, op, arg=None):
     if arg is not None:
         l["arg"] = arg
     return l
+
+
+def portrait(o, anchor=None, pos=None, size=None, pivot=None, anchor_max=None):
+    """Gives UI element `o` another rectangle while its canvas is taller than wide; what is not
+    given stays as in the element's own rectangle (a changed anchor also sets anchor_max)."""
+    own = next(c for c in o["components"] if c["type"] == "UIRect")
+    if anchor is not None and anchor_max is None:
+        anchor_max = anchor
+    o["components"].append({
+        "type": "PortraitRect",
+        "anchorMin": list(anchor if anchor is not None else own["anchorMin"]),
+        "anchorMax": list(anchor_max if anchor_max is not None else own["anchorMax"]),
+        "anchoredPosition": list(pos if pos is not None else own["anchoredPosition"]),
+        "sizeDelta": list(size if size is not None else own["sizeDelta"]),
+        "pivot": list(pivot if pivot is not None else own["pivot"])})
+    return o
 
 
 def stretch():

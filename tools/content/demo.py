@@ -13,7 +13,7 @@ def wait(s):
 def title_to_menu():
     """From the title scene, which starts the persistent services, to the game's own level menu:
     play, then the level select's button for the classic levels."""
-    return [{"frames": 2}, {"click": "Canvas/PlayButton"}, {"frames": 2}, {"click": "Canvas/ClassicButton"}]
+    return [{"frames": 2}, {"click": "Canvas/PlayButton"}, {"frames": 2}, {"click": "Canvas/Levels/ClassicButton"}]
 
 
 def level_steps(screenshots=True):

@@ -1,12 +1,11 @@
 """Building blocks of the level framework's scenes: texts and pictures in both languages, the
 settings panel (also a level's pause panel), and a framework level's UI and manager."""
-from .common import T, button, image, label, listener, ml_label, ml_texts, rect
+from .common import T, button, image, label, listener, ml_label, ml_texts, portrait, rect, scaler
 from .texts import LANGUAGES  # noqa: F401
 
 GOLD = (0.95, 0.85, 0.55, 1)
 CANVAS = [{"type": "Canvas"},
-          {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
-           "matchWidthOrHeight": 0.5},
+          scaler(),
           {"type": "UIRaycaster"}]
 CLICK = listener("ButtonSound", "AudioSource", "Play")
 texts = ml_texts
@@ -113,7 +112,7 @@ def list_view(name, vertical):
         viewport, content = rect((0.5, 0.5), (20, 0), (820, 120)), {
             "type": "UIRect", "anchorMin": [0, 0.5], "anchorMax": [0, 0.5], "pivot": [0, 0.5], "sizeDelta": [100, 110]}
         fold = (-425, 0)
-    return {"name": name, "components": [
+    view = {"name": name, "components": [
         frame, {"type": "UIImage", "color": [0.08, 0.09, 0.15, 0.85]},
         {"type": "HiddenScrollView", "mainPanel": path, "contentContainer": f"{path}/Viewport/Content",
          "dialogToast": f"Canvas/{name}Toast", "scrollAnimator": path, "hideAnimationName": "Hide",
@@ -129,6 +128,12 @@ def list_view(name, vertical):
                  content, {"type": "StackLayout", "axis": "Vertical" if vertical else "Horizontal", "spacing": 10,
                            "padding": 6}]}]},
             button("FoldButton", "–", fold, (34, 34), [CLICK, listener(path, "HiddenScrollView", "ToggleAnimation")])]}
+    if not vertical:
+        # Held upright the row is as wide as the narrow screen allows and scrolls.
+        portrait(view, size=(680, 140))
+        portrait(view["children"][0], size=(600, 120))
+        portrait(view["children"][1], pos=(-315, 0))
+    return view
 
 
 def toast(name, anchor):
@@ -144,8 +149,10 @@ def level_ui(vertical_first, hint):
     """The canvas of a framework level: both list views, their bubbles, the toggle and pause
     buttons, the pause panel and the game end panel."""
     kids = [
-        image("HintBack", anchor=(0.5, 1), pos=(0, -45), size=(640, 50), color=(0.05, 0.06, 0.1, 0.7), target=False,
-              children=[ml_label("Hint", *hint, size=(620, 44), font=26, color=GOLD, target=False)]),
+        # Between the list and pause buttons in a wide window; held upright, under them.
+        portrait(image("HintBack", anchor=(0.5, 1), pos=(0, -45), size=(640, 50), color=(0.05, 0.06, 0.1, 0.7),
+                       target=False, children=[ml_label("Hint", *hint, size=(620, 44), font=26, color=GOLD, target=False)]),
+                 pos=(0, -125), size=(680, 50)),
         list_view("HorizontalView", False), list_view("VerticalView", True),
         ml_button("ToggleButton", *T("framework.list"), (110, -50), (170, 60), anchor=(0, 1)),
         ml_button("PauseButton", *T("framework.pause"), (-110, -50), (170, 60), anchor=(1, 1),

@@ -31,7 +31,7 @@ def framework_tour():
         {"click": "Canvas/SettingsPanel/NextButton"}, {"frames": 2}, {"screenshot": "settings-russian"},
         {"click": "Canvas/SettingsPanel/CloseButton"}, {"frames": 2},
         {"click": "Canvas/PlayButton"}, {"frames": 5}, {"screenshot": "level-selector"},
-        {"click": "Canvas/WorkshopButton"}, wait(0.5),
+        {"click": "Canvas/Levels/WorkshopButton"}, wait(0.5),
         tap("Cup"), wait(0.5), tap("Book"), wait(0.5),
         # The icons left are the ball's, the candle's and the apple's; the candle's tooltips
         # come one after another.

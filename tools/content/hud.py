@@ -10,7 +10,7 @@ that a canvas 600 units wide still holds it without overlaps:
 - bottom right, the magnifier and zoom buttons of an orbit level.
 Each group of text sits on a dark plate, so it reads over a light wall or the sky."""
 from .ads import watch_ad_button
-from .common import GOLD_TEXT, T, button, image, instance_listener, label, listener, panel, rect, stretch
+from .common import GOLD_TEXT, T, button, image, instance_listener, label, listener, panel, portrait, rect, scaler, stretch
 
 # A dark translucent plate behind HUD text.
 PLATE = (0.06, 0.07, 0.12, 0.72)
@@ -163,8 +163,7 @@ def level_canvas(kinds, level, orbit=True):
         kids.append(refill_panel())
     kids += [finish_panel(level), pause_panel()]
     return {"name": "Canvas", "components": [
-        {"type": "Canvas"}, {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
-                             "matchWidthOrHeight": 0.5}, {"type": "UIRaycaster"}], "children": kids}
+        {"type": "Canvas"}, scaler(), {"type": "UIRaycaster"}], "children": kids}
 
 
 def play_objects(kinds, level, orbit=True):

@@ -41,31 +41,39 @@ def daily_reward_button():
 
 
 def daily_reward_panel():
+    """The six days in a row in a wide window; held upright, two rows of three. Every tile lies
+    inside the panel's border."""
     tiles = []
     for day in range(1, 7):
-        x = -375 + (day - 1) * 150
-        tiles.append(image(f"Day{day}", "textures/panel.png", pos=(x, 20), size=(130, 170), target=False,
-                           children=[label("Title", T("reward.day", day), pos=(0, 55), size=(120, 36), font=24, target=False),
-                                     label("Reward", DAY_REWARDS[day - 1], pos=(0, -10), size=(124, 60), font=20,
-                                           target=False),
-                                     image("Check", "textures/check.png", pos=(0, -58), size=(44, 44), target=False,
-                                           active=False)],
-                           extra=[{"type": "AnimationPlayer", "clips": ["anim/reward/Idle", "anim/reward/Claim",
-                                                                        "anim/reward/Claimed"],
-                                   "playAutomatically": False}]))
+        x = -350 + (day - 1) * 140
+        tile = image(f"Day{day}", "textures/panel.png", pos=(x, 20), size=(124, 170), target=False,
+                     children=[label("Title", T("reward.day", day), pos=(0, 55), size=(114, 36), font=24, target=False),
+                               label("Reward", DAY_REWARDS[day - 1], pos=(0, -10), size=(112, 60), font=20,
+                                     target=False),
+                               image("Check", "textures/check.png", pos=(0, -58), size=(44, 44), target=False,
+                                     active=False)],
+                     extra=[{"type": "AnimationPlayer", "clips": ["anim/reward/Idle", "anim/reward/Claim",
+                                                                  "anim/reward/Claimed"],
+                             "playAutomatically": False}])
+        tiles.append(portrait(tile, pos=(-160 + (day - 1) % 3 * 160, 135 - (day - 1) // 3 * 190)))
     # Without the trusted clock nothing can be paid: this covers the tiles and the day line, says
     # why, and tries again.
     offline = image("OfflineNotice", None, pos=(0, 0), size=(920, 260), color=(0.1, 0.11, 0.2, 1), target=True,
                     active=False, children=[
-                        label("Message", T("reward.noConnection"), pos=(0, 40), size=(860, 50), font=28,
-                              target=False),
-                        pressed(button("RetryButton", T("reward.tryAgain"), (0, -50), (300, 64),
-                                       [listener("Menu", "DailyRewardManager", "OpenDailyReward")]))])
-    return panel("DailyRewardPanel", T("reward.title"), (960, 440), tiles + [
-        label("StreakText", "", pos=(0, -110), size=(700, 44), font=26, target=False,
-              color=(0.95, 0.85, 0.55, 1)), offline,
-        pressed(button("CloseButton", T("menu.close"), (0, -170), (220, 60),
-                       [listener("Menu", "DailyRewardManager", "CloseDailyReward")]))])
+                        portrait(label("Message", T("reward.noConnection"), pos=(0, 40), size=(860, 50), font=28,
+                                       target=False), pos=(0, 70), size=(540, 130)),
+                        portrait(pressed(button("RetryButton", T("reward.tryAgain"), (0, -50), (300, 64),
+                                                [listener("Menu", "DailyRewardManager", "OpenDailyReward")])),
+                                 pos=(0, -100))])
+    p = panel("DailyRewardPanel", T("reward.title"), (960, 440), tiles + [
+        portrait(label("StreakText", "", pos=(0, -110), size=(700, 44), font=26, target=False,
+                       color=(0.95, 0.85, 0.55, 1)), pos=(0, -180), size=(560, 44)),
+        portrait(offline, pos=(0, 0), size=(580, 450)),
+        portrait(pressed(button("CloseButton", T("menu.close"), (0, -170), (220, 60),
+                                [listener("Menu", "DailyRewardManager", "CloseDailyReward")])), pos=(0, -255))])
+    portrait(p, size=(640, 680))
+    portrait(next(c for c in p["children"] if c["name"] == "Title"), pos=(0, 270), size=(560, 50))
+    return p
 
 
 def level_button(index, x):
@@ -189,14 +197,19 @@ def settings_panel():
 def menu():
     levels, level_paths = level_list()
     canvas = {"name": "Canvas", "components": [
-        {"type": "Canvas"}, {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
-                             "matchWidthOrHeight": 0.5}, {"type": "UIRaycaster"},
+        {"type": "Canvas"}, scaler(), {"type": "UIRaycaster"},
         {"type": "LevelMenuManager", "levelButtons": level_paths}],
-        "children": [label("Title", "Spyglass", pos=(0, 250), size=(800, 100), font=72, color=GOLD),
-                     label("Subtitle", T("menu.subtitle"), pos=(0, 180), size=(800, 50), font=28),
-                     levels,
-                     pressed(button("TitleButton", T("menu.toTitle"), (130, 50), (220, 60),
-                                    [listener("Menu", "SceneLoader", "Load", "Cover")], anchor=(0, 0))),
+        # Held upright the title and the levels stand higher on the taller screen, the list of
+        # levels shows one and a peek of the next, and the way back to the title moves up out of
+        # the stock's row.
+        "children": [portrait(label("Title", "Spyglass", pos=(0, 250), size=(800, 100), font=72, color=GOLD),
+                              pos=(0, 420), size=(680, 100)),
+                     portrait(label("Subtitle", T("menu.subtitle"), pos=(0, 180), size=(800, 50), font=28),
+                              pos=(0, 340), size=(680, 50)),
+                     portrait(levels, pos=(0, 60), size=(600, 230)),
+                     portrait(pressed(button("TitleButton", T("menu.toTitle"), (130, 50), (220, 60),
+                                             [listener("Menu", "SceneLoader", "Load", "Cover")], anchor=(0, 0))),
+                              pos=(130, 190)),
                      {"name": "Stock", "components": [rect((0.5, 0), (0, 60), (700, 50))],
                       "children": [label("ClicksTitle", T("menu.clicks"), pos=(-240, 0), size=(140, 44), font=24, color=GOLD),
                                    label("Clicks", "10", pos=(-140, 0), size=(80, 44), font=28),
@@ -220,7 +233,7 @@ def menu():
                                         {"type": "SettingsMenu", "settingsPanel": "Canvas/SettingsPanel",
                                          "backgroundImage": "Canvas/SettingsPanel/Background",
                                          "fadeDuration": 0.5, "targetAlpha": 0.6},
-                                        {"type": "BannerUIAdjuster", "uiElements": ["Canvas/Stock"]},
+                                        {"type": "BannerUIAdjuster", "uiElements": ["Canvas/Stock", "Canvas/TitleButton"]},
                                         {"type": "DailyRewardManager", "clickData": "Data/ClickData",
                                          "magnifierData": "Data/MagnifierData", "dailyRewardCanvas": "Canvas/DailyRewardPanel",
                                          "rewardText": "Canvas/DailyRewardPanel/StreakText",

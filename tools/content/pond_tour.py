@@ -8,11 +8,11 @@ TARGETS = ["Duck", "Frog", "Boot", "Fish", "Butterfly"]
 
 def pond_tour():
     steps = [{"frames": 5}, {"click": "Canvas/PlayButton"}, {"frames": 5}, {"screenshot": "level-selector"},
-             {"click": "Canvas/PondButton"}, {"seconds": 0.5}, {"screenshot": "pond"}]
+             {"click": "Canvas/Levels/PondButton"}, {"seconds": 0.5}, {"screenshot": "pond"}]
     for name in TARGETS:
         steps += [{"tap": {"object": name}}, {"seconds": 0.4}]
     steps += [{"screenshot": "pond-end"}, {"describe": ["Canvas/GameEndPanel/Time"] + TARGETS},
               {"click": "Canvas/GameEndPanel/NextButton"}, {"seconds": 0.5}]
     write("scenarios/pond.json", {
         "scene": "Cover", "seed": 3, "deviceUtc": "2026-12-23T10:00:00Z", "screen": [1280, 720], "steps": steps,
-        "report": ["Canvas/PondButton"]})
+        "report": ["Canvas/Levels/PondButton"]})

@@ -5,7 +5,7 @@ props that react to taps, and the captain's dialog at the start, in both languag
 
 The picture is 20.48 x 11.52 world units centred at (0, -0.5): at the camera's furthest zoom
 (size 5.4 on a 16:9 screen) the view is pinned at (0, -0.5) and shows it whole."""
-from .common import display_tuning, image, label, write
+from .common import display_tuning, image, label, portrait, write
 from .framework import CLICK, GOLD, level_manager, level_ui, target
 
 PICTURE = (0.0, -0.5)
@@ -92,13 +92,17 @@ def dialog_lines(language):
 
 def dialog_panel():
     """The dialog at the top of the screen: the speaker on the left, the line beside, the whole
-    panel a button that shows the next line."""
+    panel a button that shows the next line. Held upright it is narrower and taller, and the
+    line wraps."""
     path = "Canvas/DialogPanel"
-    return image("DialogPanel", "textures/panel.png", anchor=(0.5, 1), pos=(0, -190), size=(900, 190), children=[
-        image("Character", "textures/captain.png", pos=(-350, 0), size=(140, 140), target=False,
-              extra=[{"type": "Animator", "states": [{"name": "Pop", "clip": "anim/Pop"}]}]),
-        label("Text", "", pos=(80, 10), size=(680, 130), font=26, target=False, align="MiddleLeft"),
-        label("Next", "▸", pos=(410, -65), size=(40, 40), font=30, color=GOLD, target=False)],
+    panel = image("DialogPanel", "textures/panel.png", anchor=(0.5, 1), pos=(0, -190), size=(900, 190), children=[
+        portrait(image("Character", "textures/captain.png", pos=(-350, 0), size=(140, 140), target=False,
+                       extra=[{"type": "Animator", "states": [{"name": "Pop", "clip": "anim/Pop"}]}]),
+                 pos=(-240, 15), size=(110, 110)),
+        portrait(label("Text", "", pos=(80, 10), size=(680, 130), font=26, target=False, align="MiddleLeft"),
+                 pos=(60, 15), size=(460, 170)),
+        portrait(label("Next", "▸", pos=(390, -60), size=(40, 40), font=30, color=GOLD, target=False),
+                 pos=(270, -80))],
         extra=[{"type": "Button", "onClick": [CLICK]},
                {"type": "AudioSource", "clip": "sounds/pick.wav"}, {"type": "SoundVolumeTracker"},
                {"type": "DialogPanel", "MainDialogPanel": path, "BlurBackgroundImage": path,
@@ -107,6 +111,7 @@ def dialog_panel():
                 "DialogEndEvent": [call("Canvas/HintBack", "ClickableFunction", "SetVisible", True)],
                 "DialogContent": [{"LanguageKey": "English", "Value": dialog_lines("English")},
                                   {"LanguageKey": "Русский", "Value": dialog_lines("Русский")}]}])
+    return portrait(panel, pos=(0, -250), size=(680, 240))
 
 
 def props():
@@ -253,7 +258,7 @@ def scenario():
     path = [[shell[0] + (bucket[0] - shell[0]) * i / 6, shell[1] + (bucket[1] - shell[1]) * i / 6] for i in range(7)]
     steps = [
         {"frames": 5}, {"click": "Canvas/PlayButton"}, {"frames": 5}, {"screenshot": "level-selector"},
-        {"click": "Canvas/SeasideButton"}, wait(0.5),
+        {"click": "Canvas/Levels/SeasideButton"}, wait(0.5),
         {"screenshot": "seaside-dialog"}, {"describe": "Canvas/DialogPanel/Text"},
         {"click": "Canvas/DialogPanel"}, {"describe": "Canvas/DialogPanel/Text"},
         # The second line is read in English; the language changes before the third.

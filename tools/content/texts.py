@@ -36,6 +36,9 @@ TEXTS = {
     "selector.meadow": ("Meadow", "Луг"),
     "selector.seaside": ("Seaside", "Побережье"),
     "selector.classic": ("Classic levels", "Классические уровни"),
+    # Levels made with `spyglass edit --new-flat`: their buttons take the level's name in every
+    # language until the table names them here, as selector.NAME.
+    "selector.Pond": ("Pond", "Пруд"),
     "selector.back": ("Back", "Назад"),
     "framework.list": ("List", "Список"),
     "framework.pause": ("Pause", "Пауза"),

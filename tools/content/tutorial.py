@@ -17,7 +17,9 @@ def hint_panel(name, step, title, touch_text, mouse_text, clip, markers):
                                         language_field("InputModeText", "touchText", touch_text),
                                         language_field("InputModeText", "mouseText", mouse_text),
                                         {"type": "InputModeText", "touchText": touch_text[0], "mouseText": mouse_text[0]}]}])
-    kids = [box] + markers
+    # Held upright the counts and buttons take the top of the narrow screen: the text box stands
+    # below them.
+    kids = [portrait(box, pos=(0, -420))] + markers
     return {"name": name, "active": False,
             "components": [stretch(), {"type": "Animator", "states": [{"name": "Hint", "clip": clip}]}],
             "children": kids}
@@ -42,15 +44,16 @@ def tutorial():
     zoom_out = hint_panel("ZoomOutPanel", T("tutorial.step", 4), T("tutorial.zoomOutTitle"), T("tutorial.zoomOut"),
                           T("tutorial.zoomOut"),
                           "anim/tutorial/Zoom", [dict(zoom_marker)])
+    # Held upright it stands above the zoom and magnifier buttons of the bottom corner.
     play = button("PlayButton", T("tutorial.play"), (0, 150), (240, 70), [], anchor=(0.5, 0),
                   children=[image("HintBack", None, pos=(0, 60), size=(520, 40), color=(0.1, 0.11, 0.2, 0.8), target=False,
                                   children=[label("Hint", T("tutorial.ready"), size=(520, 34), font=22,
                                                   color=GOLD, target=False)])])
+    portrait(play, pos=(0, 260))
     return {"name": "Tutorial", "components": [
         stretch(),
         {"type": "Canvas", "sortingOrder": 10},
-        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
-         "matchWidthOrHeight": 0.5},
+        scaler(),
         {"type": "UIRaycaster"},
         {"type": "TutorialManager",
          "tutorialCanvases": ["Tutorial/PanPanel", "Tutorial/OrbitPanel", "Tutorial/ZoomInPanel", "Tutorial/ZoomOutPanel"],

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace spy {
 class SdlWindow;
@@ -24,9 +26,14 @@ struct EditorOptions {
     /// Stops after this many frames, as if the window had been closed (unsaved changes are kept
     /// in memory only: nothing is written).
     std::optional<long> frameLimit;
+    /// The command that checks the content after each save, its findings listed in the editor;
+    /// "spyglass" first stands for the running program. Empty checks nothing.
+    std::vector<std::string> checkCommand;
     /// Called at the start of every frame, before its events are read: tests push SDL events
     /// and look at the editor here.
     std::function<void(Editor&, SdlWindow&)> onFrame;
+    /// Called when a frame is drawn, before it is shown: tests read its pixels here.
+    std::function<void(Editor&, SdlWindow&)> onDrawn;
 };
 
 /// Runs the level editor in a window until it is closed. Returns 0 when it closed, 1 when the

@@ -13,6 +13,7 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/backends/sdl_gl/TextMeasure.h"
 #include "engine/backends/sdl_gl/detail/DrawBatches.h"
 #include "engine/backends/sdl_gl/detail/DrawList.h"
 #include "engine/backends/sdl_gl/detail/Gl.h"
@@ -132,19 +133,6 @@ struct CameraPass {
     std::uint32_t firstBatch = 0, batchCount = 0;
     std::uint32_t firstUi = 0, uiCount = 0;
 };
-
-TextLineAlign LineAlign(TextAlignment a)
-{
-    switch (a) {
-    case TextAlignment::UpperLeft:
-    case TextAlignment::MiddleLeft:
-    case TextAlignment::LowerLeft: return TextLineAlign::Left;
-    case TextAlignment::UpperRight:
-    case TextAlignment::MiddleRight:
-    case TextAlignment::LowerRight: return TextLineAlign::Right;
-    default: return TextLineAlign::Center;
-    }
-}
 
 void Rows(const Mat4& m, Vec4 (&rows)[3])
 {
@@ -757,8 +745,9 @@ void GlRenderer::State::RecordLabel(const TextLabel& label, float scaleFactor, b
     if (!rect) return;
     UIRect::Rect area = rect->LocalRect();
     const float scale = scaleFactor > 0.0f ? scaleFactor : 1.0f;
-    const int pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)), 1, 512);
-    const int wrapWidth = std::max(1, static_cast<int>(std::floor(area.Size().x * scale + 0.5f)));
+    const LabelRasterSize rasterSize = RasterSizeFor(label, area, scale);
+    const int pixelSize = rasterSize.pixelSize;
+    const int wrapWidth = rasterSize.wrapWidth;
 
     GpuText& t = texts[KeyOf(label)];
     t.lastFrame = frame;
@@ -769,7 +758,7 @@ void GlRenderer::State::RecordLabel(const TextLabel& label, float scaleFactor, b
         t.wrapWidth = wrapWidth;
         t.alignment = label.alignment;
         t.text = label.text;
-        t.empty = !raster.Rasterize(label.text, pixelSize, wrapWidth, LineAlign(label.alignment), textScratch);
+        t.empty = !raster.Rasterize(label.text, pixelSize, wrapWidth, LineAlignOf(label.alignment), textScratch);
         if (!t.texture) glGenTextures(1, &t.texture);
         if (!t.empty) {
             glActiveTexture(GL_TEXTURE0 + kUnitTexture);
@@ -786,11 +775,7 @@ void GlRenderer::State::RecordLabel(const TextLabel& label, float scaleFactor, b
     if (t.empty) return;
 
     Vec2 size = Vec2(static_cast<float>(t.width), static_cast<float>(t.height)) / scale;
-    const int a = static_cast<int>(label.alignment);
-    const int column = a % 3, row = a / 3;
-    Vec2 lo;
-    lo.x = column == 0 ? area.min.x : column == 1 ? area.Center().x - size.x * 0.5f : area.max.x - size.x;
-    lo.y = row == 0 ? area.max.y - size.y : row == 1 ? area.Center().y - size.y * 0.5f : area.min.y;
+    Vec2 lo = PlaceTextBlock(area, size, label.alignment);
     const Mat4& model = label.Owner().LocalToWorld();
     if (snapToPixels && std::abs(model[0][1]) < 1e-6f && std::abs(model[1][0]) < 1e-6f && model[0][0] > 0.0f &&
         model[1][1] > 0.0f) {

@@ -22,5 +22,5 @@ TEST(ShippedPondScenario, TheFlatLevelMadeFromAPictureIsReachedFromTheLevelSelec
         EXPECT_EQ(d["object"]["activeInHierarchy"].get<bool>(), d["name"] == "Canvas/GameEndPanel/Time");
     }
     EXPECT_EQ(r["scene"]["name"], "LevelSelector") << "its end panel leads back to the level select";
-    EXPECT_TRUE(r["objects"]["Canvas/PondButton"]["activeInHierarchy"].get<bool>());
+    EXPECT_TRUE(r["objects"]["Canvas/Levels/PondButton"]["activeInHierarchy"].get<bool>());
 }

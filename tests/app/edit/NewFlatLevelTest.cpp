@@ -74,7 +74,7 @@ TEST(NewFlatLevel, APictureBecomesALevelAtTheEndOfTheListWithAButtonAndItsRegion
         {"content", content.string()},
         {"scene", "LevelSelector"},
         {"screen", {1280, 720}},
-        {"steps", json::parse(R"([{"frames": 3}, {"click": "Canvas/LakeButton"}, {"seconds": 0.3},
+        {"steps", json::parse(R"([{"frames": 3}, {"click": "Canvas/Levels/LakeButton"}, {"seconds": 0.3},
                                         {"tap": {"object": "Duck"}}, {"seconds": 0.3}, {"tap": {"object": "Frog"}},
                                         {"seconds": 0.3}])")},
         {"report", {"Canvas/GameEndPanel"}}};

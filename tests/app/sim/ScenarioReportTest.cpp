@@ -55,7 +55,7 @@ TEST(ScenarioReport, StoredStringsThatAreNotUtf8StillGiveAReport)
     json toMenu = json::array({{{"frames", 2}},
                                {{"click", "Canvas/PlayButton"}},
                                {{"frames", 2}},
-                               {{"click", "Canvas/ClassicButton"}},
+                               {{"click", "Canvas/Levels/ClassicButton"}},
                                {{"seconds", 3}}});
     json report = RunWithStore({{"scene", "Cover"}, {"steps", toMenu}}, file);
     EXPECT_EQ(report["prefs"]["LastClaimDate"], "2026-12-22\\xff");

@@ -275,7 +275,7 @@ TEST_F(WindowTest, RunningOutOfClicksAndWatchingTheAdBringsPlayBack)
             }
             break;
         case Step::Select:
-            if (SceneObject* classic = ui("Canvas/ClassicButton"); classic && scene == "LevelSelector") {
+            if (SceneObject* classic = ui("Canvas/Levels/ClassicButton"); classic && scene == "LevelSelector") {
                 press(WindowPointOfUI(*classic, window));
                 step = Step::Menu;
             }

@@ -16,6 +16,19 @@
 
 namespace spy {
 
+TextLineAlign LineAlignOf(TextAlignment a)
+{
+    switch (a) {
+    case TextAlignment::UpperLeft:
+    case TextAlignment::MiddleLeft:
+    case TextAlignment::LowerLeft: return TextLineAlign::Left;
+    case TextAlignment::UpperRight:
+    case TextAlignment::MiddleRight:
+    case TextAlignment::LowerRight: return TextLineAlign::Right;
+    default: return TextLineAlign::Center;
+    }
+}
+
 TextRaster::TextRaster()
 {
     // TTF_Init counts its callers, so the window's own text (if any) is not disturbed.

@@ -5,10 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ui/TextLabel.h"
+
 namespace spy {
 
 /// How the lines of a wrapped text line up with each other.
 enum class TextLineAlign { Left, Center, Right };
+
+/// The line alignment that goes with a label's alignment in its rectangle.
+TextLineAlign LineAlignOf(TextAlignment alignment);
 
 /// White text with its coverage in alpha, RGBA8, rows from the top down.
 struct TextImage {

@@ -38,6 +38,8 @@ void DialogToast::Initialize(std::string dialog, spy::SceneObject* objTransform)
     // icons, and must not take the bubble with them.
     spy::SceneObject* home = OriginalTransform ? OriginalTransform.Get() : creationParent.Get();
     bubble.SetParent(home, true);
+    // An icon near the edge of a narrow screen would put part of its bubble off it.
+    if (auto* rect = bubble.GetComponent<spy::UIRect>()) spy::KeepInsideCanvas(*rect);
 }
 
 void DialogToast::DisableAnimator()

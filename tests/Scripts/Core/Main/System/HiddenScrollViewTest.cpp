@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIEventSystem.h"
@@ -185,6 +186,7 @@ TEST(HiddenScrollView, TheBubbleStandsAtItsAnchorPositionFromTheClickedIconAndHi
     for (const char* view : {"Horizontal", "Vertical"}) {
         SCOPED_TRACE(view);
         ListLevel level("Single", view);
+        level.Toast().GetComponent<DialogToast>()->AnchorPosition = {-200.0f, 60.0f};
         level.ClickIcon("Ball");
         spy::SceneObject& toast = level.Toast();
         spy::Vec3 icon = level.Icon("Ball")->Position();
@@ -199,6 +201,14 @@ TEST(HiddenScrollView, TheBubbleStandsAtItsAnchorPositionFromTheClickedIconAndHi
         EXPECT_FALSE(toast.IsActiveSelf());
         level.ClickIcon("Ball");
         EXPECT_TRUE(toast.IsActiveSelf()) << "a new request shows it again";
+
+        // An anchor that would put the bubble past the screen's edge leaves it at the edge.
+        toast.GetComponent<DialogToast>()->AnchorPosition = {-5000.0f, 9000.0f};
+        level.ClickIcon("Ball");
+        const spy::UIRect::Rect r = toast.GetComponent<spy::UIRect>()->LocalRect();
+        const spy::Vec3 at = toast.Position();
+        EXPECT_FLOAT_EQ(at.x + r.min.x, 0.0f) << "at the left edge";
+        EXPECT_FLOAT_EQ(at.y + r.max.y, static_cast<float>(spy::Screen::Current().Height())) << "at the top";
     }
 }
 

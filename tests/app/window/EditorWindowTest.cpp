@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/edit/EditSession.h"
+#include "app/edit/NewFlatLevel.h"
+#include "app/edit/window/Editor.h"
+#include "app/edit/window/EditorWindow.h"
+#include "app/heatmap/TapHeatmap.h"
+#include "engine/backends/sdl_gl/SdlWindow.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/spatial/Camera.h"
+#include "engine/ui/TextLabel.h"
+#include "tests/support/ScratchDir.h"
+
+using namespace spy;
+using namespace spy::edit;
+using nlohmann::json;
+
+namespace {
+
+const std::filesystem::path kBuilt = SPYGLASS_BUILT_CONTENT;
+
+/// The frame just drawn, top row first.
+heatmap::Picture Grab(SdlWindow& window)
+{
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    heatmap::Picture p;
+    p.width = window.DrawableWidth();
+    p.height = window.DrawableHeight();
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4);
+    read(0, 0, p.width, p.height, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, rows.data());
+    p.rgba.resize(rows.size());
+    const std::size_t stride = static_cast<std::size_t>(p.width) * 4;
+    for (int y = 0; y < p.height; ++y)
+        std::copy_n(rows.data() + static_cast<std::size_t>(p.height - 1 - y) * stride, stride,
+                    p.rgba.data() + static_cast<std::size_t>(y) * stride);
+    return p;
+}
+
+SDL_Event Mouse(Uint32 type, const SdlWindow& window, Vec2 at)
+{
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = window.Id();
+        e.motion.x = static_cast<Sint32>(std::lround(at.x));
+        e.motion.y = static_cast<Sint32>(std::lround(at.y));
+        return e;
+    }
+    e.button.windowID = window.Id();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(std::lround(at.x));
+    e.button.y = static_cast<Sint32>(std::lround(at.y));
+    return e;
+}
+
+SDL_Event Key(SDL_Keycode key, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+void Push(SDL_Event e) { SDL_PushEvent(&e); }
+
+std::string Read(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The position the file gives an object of its root list.
+json PositionInFile(const std::filesystem::path& file, const std::string& name)
+{
+    json doc = json::parse(Read(file), nullptr, true, true);
+    for (const json& o : doc["objects"])
+        if (o["name"] == name) return o.value("position", json());
+    return {};
+}
+
+} // namespace
+
+TEST(EditorWindow, APickADragOfTheHandleAnUndoASaveAndAPlayTestAndBack)
+{
+    spytest::ScratchDir dir("spyglass-editor");
+    const std::filesystem::path content = dir.Path() / "content";
+    std::filesystem::copy(std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search", content,
+                          std::filesystem::copy_options::recursive);
+    // A scenario beside the scenes is no content for the checker.
+    std::filesystem::remove(content / "play.json");
+    const std::filesystem::path file = content / "scenes/Search.json";
+    const std::string original = Read(file);
+    EditorOptions options;
+    options.content = content;
+    options.scene = file;
+    options.checkCommand = {SPYGLASS_BINARY, "check", content.string(), "--no-reachability"};
+    options.frameLimit = 400;
+
+    int step = 0;
+    long waitUntil = 5;
+    std::optional<ObjectKey> book;
+    Vec3 cameraBefore(0.0f);
+    float dragged = 0.0f;
+    std::string labelInEdit, labelInPlay;
+    bool editModeInPlay = true;
+    options.onFrame = [&](Editor& editor, SdlWindow& window) {
+        const long frame = static_cast<long>(editor.GetWorld().Time().FrameCount());
+        if (frame < waitUntil) return;
+        waitUntil = frame + 3;
+        EditorView& view = editor.View();
+        switch (step++) {
+        case 0: {
+            // A click on the book in the view picks it.
+            OutlineObject* o = editor.Session().Outline().Find("Book 2");
+            ASSERT_NE(o, nullptr);
+            book = o->Key();
+            auto at = editor.WindowPointOfWorld(view.ObjectOf(*book)->Position());
+            ASSERT_TRUE(at);
+            Push(Mouse(SDL_MOUSEBUTTONDOWN, window, *at));
+            Push(Mouse(SDL_MOUSEBUTTONUP, window, *at));
+            break;
+        }
+        case 1: {
+            ASSERT_EQ(editor.Selection(), std::vector<ObjectKey>{*book}) << "the click picked the book";
+            // Its move handle along x, dragged to the right.
+            auto handle = editor.WindowPointOf("handle:x");
+            ASSERT_TRUE(handle);
+            Push(Mouse(SDL_MOUSEBUTTONDOWN, window, *handle));
+            for (int i = 1; i <= 6; ++i) Push(Mouse(SDL_MOUSEMOTION, window, *handle + Vec2(10.0f * i, 0.0f)));
+            Push(Mouse(SDL_MOUSEBUTTONUP, window, *handle + Vec2(60.0f, 0.0f)));
+            break;
+        }
+        case 2: {
+            json position = editor.Session().Outline().ObjectValue(*editor.Session().Outline().Find(*book), "position");
+            dragged = position[0].get<float>();
+            EXPECT_GT(dragged, 1.2f) << "the drag moved it right, in the document";
+            EXPECT_FLOAT_EQ(position[1].get<float>(), 0.0f) << "and along x only";
+            EXPECT_NEAR(view.ObjectOf(*book)->LocalPosition().x, dragged, 1e-4f) << "and in the view";
+            Push(Key(SDLK_z, KMOD_LCTRL));
+            break;
+        }
+        case 3:
+            EXPECT_EQ(editor.Session().Text(), original) << "undone to the file's bytes";
+            EXPECT_NEAR(view.ObjectOf(*book)->LocalPosition().x, 1.0f, 1e-4f);
+            Push(Key(SDLK_z, KMOD_LCTRL | KMOD_LSHIFT));
+            Push(Key(SDLK_s, KMOD_LCTRL));
+            break;
+        case 4: {
+            EXPECT_NEAR(PositionInFile(file, "Book 2")[0].get<float>(), dragged, 1e-4f) << "redone and saved";
+            EXPECT_TRUE(Read(file).starts_with(kEditorMark));
+            editor.WaitForCheck();
+            EXPECT_TRUE(editor.CheckState() == "clean" || editor.CheckState().ends_with("findings") ||
+                        editor.CheckState().ends_with("finding"))
+                << editor.CheckState();
+            labelInEdit = editor.GetWorld().FindPath("Canvas/RemainingText")->GetComponent<TextLabel>()->Text();
+            cameraBefore = editor.EditorCamera()->Owner().Position();
+            Push(Key(SDLK_F5));
+            waitUntil = frame + 10;
+            break;
+        }
+        case 5: {
+            EXPECT_TRUE(editor.Playing());
+            editModeInPlay = editor.GetWorld().EditMode();
+            labelInPlay = editor.GetWorld().FindPath("Canvas/RemainingText")->GetComponent<TextLabel>()->Text();
+            // Escape is the game's in a play-test: the editor keeps playing.
+            Push(Key(SDLK_ESCAPE));
+            break;
+        }
+        case 6:
+            EXPECT_TRUE(editor.Playing());
+            Push(Key(SDLK_F5));
+            break;
+        case 7:
+            EXPECT_FALSE(editor.Playing());
+            EXPECT_TRUE(editor.GetWorld().EditMode());
+            EXPECT_EQ(editor.Selection(), std::vector<ObjectKey>{*book}) << "the selection as it was";
+            ASSERT_NE(editor.EditorCamera(), nullptr);
+            EXPECT_LT(glm::length(editor.EditorCamera()->Owner().Position() - cameraBefore), 1e-4f) << "and the camera";
+            // An unsaved change, then the window's close: the editor asks first.
+            Push(Key(SDLK_d, KMOD_LCTRL));
+            {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                Push(quit);
+            }
+            break;
+        case 8: {
+            EXPECT_NE(editor.Question().find("Save the changes"), std::string::npos) << editor.Question();
+            EXPECT_FALSE(editor.Done());
+            auto discard = editor.WindowPointOf("answer:discard");
+            ASSERT_TRUE(discard);
+            Push(Mouse(SDL_MOUSEBUTTONDOWN, window, *discard));
+            Push(Mouse(SDL_MOUSEBUTTONUP, window, *discard));
+            break;
+        }
+        default: break;
+        }
+    };
+    // The drawn frame shows the x handle, red, where the editor says it is.
+    bool handleSeen = false;
+    options.onDrawn = [&](Editor& editor, SdlWindow& window) {
+        if (handleSeen || editor.Selection().empty() || editor.Playing()) return;
+        auto handle = editor.WindowPointOf("handle:x");
+        if (!handle) return;
+        heatmap::Picture frame = Grab(window);
+        const int x = static_cast<int>(handle->x * window.DrawableWidth() / window.Width());
+        const int y = static_cast<int>(handle->y * window.DrawableHeight() / window.Height());
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) + x) * 4;
+        EXPECT_GT(frame.rgba[i], 200) << "red";
+        EXPECT_LT(frame.rgba[i + 1], 120);
+        handleSeen = true;
+    };
+    LogCapture log;
+    EXPECT_EQ(RunEditor(options), 0);
+    EXPECT_TRUE(handleSeen);
+    EXPECT_EQ(step, 9) << "every step ran before the window closed";
+    // The fixture's level has no finish panel: the game says so when it starts in the play-test,
+    // and only then (its hooks do not run while it is edited).
+    EXPECT_EQ(log.Count(LogLevel::Error, "GameFinishCanvas не назначен в GameFinishManager!"), 1u);
+    EXPECT_FALSE(editModeInPlay) << "the play-test ran the game's hooks";
+    EXPECT_NE(labelInPlay, labelInEdit) << "the search controller wrote its count in the play-test";
+    EXPECT_NEAR(PositionInFile(file, "Book 2")[0].get<float>(), dragged, 1e-4f) << "the discarded copy was not saved";
+    EXPECT_EQ(PositionInFile(file, "Book 2 (1)"), json()) << "the discarded duplicate is not in the file";
+}
+
+TEST(EditorWindow, ARegionDraggedOutOnTheFlatPictureAndNamedBecomesATargetOfTheLevel)
+{
+    spytest::ScratchDir dir("spyglass-editor-region");
+    const std::filesystem::path content = dir.Path() / "content";
+    std::filesystem::copy(kBuilt, content, std::filesystem::copy_options::recursive);
+    const std::filesystem::path file = content / "scenes/Pond.json";
+    EditorOptions options;
+    options.content = content;
+    options.scene = file;
+    options.frameLimit = 200;
+    int step = 0;
+    long waitUntil = 5;
+    Vec2 from(0.0f), to(0.0f);
+    options.onFrame = [&](Editor& editor, SdlWindow& window) {
+        const long frame = static_cast<long>(editor.GetWorld().Time().FrameCount());
+        if (frame < waitUntil) return;
+        waitUntil = frame + 3;
+        switch (step++) {
+        case 0: {
+            auto tool = editor.WindowPointOf("tool:region");
+            ASSERT_TRUE(tool) << "a flat level has the region tool";
+            Push(Mouse(SDL_MOUSEBUTTONDOWN, window, *tool));
+            Push(Mouse(SDL_MOUSEBUTTONUP, window, *tool));
+            break;
+        }
+        case 1: {
+            ASSERT_EQ(editor.CurrentTool(), Editor::Tool::Region);
+            // Around the ripple at the pond's bottom: 600..720 x 505..535 of the 1280 x 720 picture.
+            FlatPicture picture;
+            ASSERT_TRUE(FindFlatPicture(editor.Session(), picture));
+            auto world = [&](float x, float y) {
+                return Vec3(picture.world.x + x / 1280.0f * picture.world.z,
+                            picture.world.y + (1.0f - y / 720.0f) * picture.world.w, 0.0f);
+            };
+            auto a = editor.WindowPointOfWorld(world(600.0f, 505.0f));
+            auto b = editor.WindowPointOfWorld(world(720.0f, 535.0f));
+            ASSERT_TRUE(a && b);
+            from = *a;
+            to = *b;
+            Push(Mouse(SDL_MOUSEBUTTONDOWN, window, from));
+            for (int i = 1; i <= 5; ++i) Push(Mouse(SDL_MOUSEMOTION, window, from + (to - from) * (i / 5.0f)));
+            Push(Mouse(SDL_MOUSEBUTTONUP, window, to));
+            break;
+        }
+        case 2: {
+            SDL_Event text{};
+            text.type = SDL_TEXTINPUT;
+            std::strcpy(text.text.text, "Ripple");
+            Push(text);
+            Push(Key(SDLK_RETURN));
+            Push(Key(SDLK_s, KMOD_LCTRL));
+            break;
+        }
+        case 3: {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            Push(quit);
+            EXPECT_FALSE(editor.Session().IsModified()) << editor.Message();
+            json doc = json::parse(Read(file), nullptr, true, true);
+            json bench, manager;
+            for (const json& o : doc["objects"]) {
+                if (o["name"] == "Ripple") bench = o;
+                if (o["name"] == "Manager") manager = o["components"][0];
+            }
+            EXPECT_FALSE(bench.is_null()) << "the region became an object";
+            if (bench.is_null()) break;
+            EXPECT_EQ(manager["TargetObjs"].back(), "Ripple") << "at the end of the level's targets";
+            json icon = json::parse(Read(content / "sprites/Pond/Ripple.json"));
+            EXPECT_NEAR(icon["rect"][0].get<float>(), 600.0f, 3.0f);
+            EXPECT_NEAR(icon["rect"][2].get<float>(), 120.0f, 4.0f) << icon.dump();
+            EXPECT_NEAR(icon["rect"][1].get<float>(), 720.0f - 535.0f, 3.0f) << "texels count from the bottom";
+            break;
+        }
+        default: break;
+        }
+    };
+    EXPECT_EQ(RunEditor(options), 0);
+    EXPECT_EQ(step, 4);
+}
