@@ -13,8 +13,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from content import (ads, assets, cover, daily_reward, demo, first_run, flat_template, framework_tour,  # noqa: E402
-                     garden, kitchen, level_selector, meadow, menu, models, pause_tour, pond_tour, seaside, street,
-                     study, workshop)
+                     garden, kitchen, level_selector, meadow, menu, models, pause_tour, pond_tour, recorded_session,
+                     seaside, street, study, workshop)
 from content import texts  # noqa: E402
 from content.common import ROOT, edited, write  # noqa: E402
 
@@ -36,7 +36,7 @@ SCENES = [
 
 # Scenarios shipped with the content.
 SCENARIOS = [demo.demo, daily_reward.daily_reward, first_run.first_run, street.scenario, framework_tour.framework_tour,
-             seaside.scenario, pause_tour.pause_tour, pond_tour.pond_tour]
+             seaside.scenario, pause_tour.pause_tour, pond_tour.pond_tour, recorded_session.recorded_session]
 
 
 def editor_levels():

@@ -8,6 +8,8 @@
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 
+#include "engine/services/DateTime.h"
+
 namespace spy::cloud {
 
 namespace {
@@ -113,12 +115,17 @@ void CloudEmulator::Routes()
         return httplib::Server::HandlerResponse::Unhandled;
     });
     s.Get(R"(/\.info/serverTimeOffset\.json)", [this](const httplib::Request& req, httplib::Response& res) {
-        std::int64_t device = 0;
+        std::int64_t device = 0, offset = 0;
         if (!ParseInt(req.get_header_value("X-Device-Time-Ms"), device)) {
             ReplyError(res, 400, "X-Device-Time-Ms must give the device's UTC time in milliseconds");
             return;
         }
-        ReplyJson(res, 200, ServerUtcMilliseconds() - device);
+        // Any int64 is a well-formed header, but not every one can be taken from the server's.
+        if (__builtin_sub_overflow(ServerUtcMilliseconds(), device, &offset)) {
+            ReplyError(res, 400, "X-Device-Time-Ms is too far from the server's clock to give an offset");
+            return;
+        }
+        ReplyJson(res, 200, offset);
     });
     s.Get(R"(/\.info/serverTime\.json)",
           [this](const httplib::Request&, httplib::Response& res) { ReplyJson(res, 200, ServerUtcMilliseconds()); });
@@ -143,11 +150,23 @@ void CloudEmulator::Routes()
     });
     s.Post("/.emulator/clock", [this](const httplib::Request& req, httplib::Response& res) {
         if (!m_options.allowClockControl) return ReplyError(res, 403, "clock control is off");
+        constexpr std::int64_t kMostDays = 36500;
         nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-        if (!body.is_object() || !body.contains("days") || !body["days"].is_number_integer() ||
-            std::llabs(body["days"].get<std::int64_t>()) > 36500)
-            return ReplyError(res, 400, "the body is {\"days\": N}");
-        MoveClock(body["days"].get<std::int64_t>() * 86'400'000);
+        const nlohmann::json* days = body.is_object() && body.contains("days") ? &body["days"] : nullptr;
+        // Compared on both sides: a day count beyond the int64 range reads back wrapped.
+        const bool inRange = days && days->is_number_integer() &&
+                             (days->is_number_unsigned()
+                                  ? days->get<std::uint64_t>() <= kMostDays
+                                  : days->get<std::int64_t>() >= -kMostDays && days->get<std::int64_t>() <= kMostDays);
+        if (!inRange) return ReplyError(res, 400, "the body is {\"days\": N} with N from -36500 to 36500");
+        // The clock stays on the calendar (years 1 to 9999), however many moves add up.
+        constexpr std::int64_t kFirstMs = DateTime::MinValue().milliseconds,
+                               kLastMs = DateTime::MaxValue().milliseconds;
+        const std::int64_t moved = days->get<std::int64_t>() * 86'400'000;
+        const std::int64_t now = ServerUtcMilliseconds();
+        if ((moved < 0 && now < kFirstMs - moved) || (moved > 0 && now > kLastMs - moved))
+            return ReplyError(res, 400, "the move takes the server clock past the years 1 to 9999");
+        MoveClock(moved);
         ReplyJson(res, 200, ServerUtcMilliseconds());
     });
 }

@@ -1,10 +1,14 @@
 #include "app/commands/CommandLine.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <fmt/format.h>
+
+#include "engine/services/OutputFile.h"
 
 #ifdef SPYGLASS_WITH_FRONTEND
 #include "app/window/OffscreenFrameCapture.h"
@@ -85,6 +89,16 @@ bool ReadableFile(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec) && std::ifstream(path, std::ios::binary).good();
+}
+
+spy::Result<void> WriteReport(const std::optional<std::string>& file, const std::string& text)
+{
+    if (file) return spy::WriteOutputFile(*file, text);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        return spy::MakeError(
+            fmt::format("stdout: cannot write the report: {}", errno != 0 ? std::strerror(errno) : "a short write"));
+    return {};
 }
 
 spy::sim::Options ScenarioOptions(const std::optional<std::string>& screenshots)

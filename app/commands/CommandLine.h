@@ -46,6 +46,10 @@ bool VideoDriverChosen();
 
 bool ReadableFile(const std::string& path);
 
+/// Writes a report whole into `file` (see WriteOutputFile), or onto stdout without one; the
+/// error says what failed (a full disk, a closed stdout).
+spy::Result<void> WriteReport(const std::optional<std::string>& file, const std::string& text);
+
 /// Scenario options, with the offscreen renderer for screenshots where the front end is built.
 spy::sim::Options ScenarioOptions(const std::optional<std::string>& screenshots);
 

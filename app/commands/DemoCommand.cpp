@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -75,16 +74,16 @@ int Demo(const Arguments& args)
         return outcome.exitCode;
     }
     std::string path = reportFile.value_or("spyglass-demo-report.json");
-    std::ofstream out(path, std::ios::binary);
-    out << outcome.report.dump(2) << "\n";
+    auto written = WriteReport(path, outcome.report.dump(2) + "\n");
     std::fputs(Summary(outcome.report).c_str(), stdout);
     if (outcome.report.contains("screenshots"))
         std::printf("  Screenshots (%zu): %s\n", outcome.report["screenshots"].size(), screenshots->c_str());
-    if (out)
-        std::printf("  Report: %s\n", path.c_str());
-    else
-        std::fprintf(stderr, "spyglass demo: cannot write the report to %s\n", path.c_str());
-    return out ? 0 : 1;
+    if (!written) {
+        std::fprintf(stderr, "spyglass demo: %s\n", written.Message().c_str());
+        return 2;
+    }
+    std::printf("  Report: %s\n", path.c_str());
+    return 0;
 }
 
 } // namespace spy::commands

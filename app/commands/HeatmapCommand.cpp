@@ -83,7 +83,7 @@ int Heatmap(const Arguments& args)
     }
     if (!picture) {
         std::fprintf(stderr, "spyglass heatmap: %s\n", picture.Message().c_str());
-        return 1;
+        return 2;
     }
     std::printf("%s: %zu taps on %s from %zu run%s\n", out->c_str(), taps.TapsOf(*level).size(), level->c_str(),
                 scenarios.size(), scenarios.size() == 1 ? "" : "s");

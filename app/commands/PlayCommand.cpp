@@ -8,6 +8,7 @@
 #include "app/record/SessionRecorder.h"
 #include "engine/services/CloudBackend.h"
 #include "engine/services/DataDirectory.h"
+#include "engine/services/DataFolderLock.h"
 
 #ifdef SPYGLASS_WITH_FRONTEND
 #include "app/window/WindowedRun.h"
@@ -31,7 +32,10 @@ const char* const kPlayUsage = R"(  spyglass play [--content DIR] [--scene NAME]
       --content DIR    the content folder (default: the shipped content)
       --scene NAME     the scene to start in (default: the first of the scene list)
       --data-dir DIR   where the preferences store and the analytics log live (default:
-                       $SPYGLASS_DATA_DIR, else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass)
+                       $SPYGLASS_DATA_DIR, else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass);
+                       one running game at a time uses it. With --record, --cloud-emulator or
+                       --cloud-ca the session's clock is not the trusted one, so its store is
+                       DIR/untrusted/preferences.db, never the player's
       --frames N       closes the window after N frames (1 to 1000000000)
       --cloud URL      the cloud database the trusted clock reads (an https address; default:
                        the content's Settings/Cloud)
@@ -144,10 +148,28 @@ int Play(const Arguments& args)
                              "set); `spyglass demo --headless` plays the demo without one\n");
         return 2;
     }
+    // One data folder, one running game: a second one would pay the day's reward again.
+    const std::filesystem::path dataFolder =
+        options.dataFolder.empty() ? spy::DefaultDataDirectory() : options.dataFolder;
+    auto lock = spy::DataFolderLock::Take(dataFolder);
+    if (!lock) {
+        std::fprintf(stderr, "spyglass play: %s\n", lock.Message().c_str());
+        return 2;
+    }
+    // A clock the player can set must not pay into the player's own store.
+    const char* untrustedBy = !options.recordFile.empty() ? "--record plays on the device clock"
+                              : startEmulator             ? "--cloud-emulator serves a clock of this machine"
+                              : !options.cloudCaBundle.empty()
+                                  ? "--cloud-ca trusts a private certificate authority for the clock"
+                                  : nullptr;
+    if (untrustedBy) {
+        options.preferencesFile = dataFolder / "untrusted" / "preferences.db";
+        std::fprintf(stderr, "spyglass play: %s, so this session keeps its progress in %s, not in the player's store\n",
+                     untrustedBy, options.preferencesFile.string().c_str());
+    }
     std::unique_ptr<spy::cloud::CloudEmulator> emulator;
     if (startEmulator) {
-        std::filesystem::path folder =
-            (options.dataFolder.empty() ? spy::DefaultDataDirectory() : options.dataFolder) / "cloud-emulator";
+        std::filesystem::path folder = dataFolder / "cloud-emulator";
         auto cert = spy::cloud::LoadOrMakeDevCertificate(folder);
         if (!cert) {
             std::fprintf(stderr, "spyglass play: %s\n", cert.Message().c_str());

@@ -1,8 +1,6 @@
 #include "app/commands/Commands.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -61,22 +59,16 @@ int Sim(const Arguments& args)
         auto written = taps.WriteAll(*heatmaps);
         if (!written) {
             std::fprintf(stderr, "spyglass sim: %s\n", written.Message().c_str());
-            return 1;
+            return 2;
         }
         nlohmann::json files = nlohmann::json::array();
         for (const auto& file : written.Value()) files.push_back(file.string());
         outcome.report["heatmaps"] = std::move(files);
     }
     std::string text = outcome.report.dump(2) + "\n";
-    if (reportFile) {
-        std::ofstream out(*reportFile, std::ios::binary);
-        out << text;
-        if (!out) {
-            std::fprintf(stderr, "spyglass sim: cannot write the report to %s\n", reportFile->c_str());
-            return 1;
-        }
-    } else {
-        std::cout << text;
+    if (auto written = WriteReport(reportFile, text); !written) {
+        std::fprintf(stderr, "spyglass sim: %s\n", written.Message().c_str());
+        return 2;
     }
     // A recorded session that no longer plays as it did: the report is there to compare.
     if (outcome.exitCode != 0) {

@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Screen.h"
+#include "engine/services/OutputFile.h"
 #include "engine/spatial/BoxCollider2D.h"
 #include "engine/spatial/Camera.h"
 #include "engine/spatial/Collider.h"
@@ -108,10 +109,15 @@ Result<Picture> ReadPng(const std::filesystem::path& file)
 
 Result<void> WritePng(const std::filesystem::path& file, const Picture& picture)
 {
-    if (!stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(),
-                        picture.width * 4))
-        return MakeError(fmt::format("{}: cannot write the picture", file.string()));
-    return {};
+    // Encoded in memory first: the file is written whole or not at all.
+    std::string encoded;
+    auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &encoded, picture.width, picture.height, 4, picture.rgba.data(),
+                                picture.width * 4))
+        return MakeError(fmt::format("{}: cannot encode the picture", file.string()));
+    return WriteOutputFile(file, encoded);
 }
 
 Picture RenderHeatmap(const Picture& background, const std::vector<Tap>& taps)
@@ -136,15 +142,26 @@ Picture RenderHeatmap(const Picture& background, const std::vector<Tap>& taps)
                                                                static_cast<float>(std::max(t.screenHeight, 1))));
     const float sigma = static_cast<float>(std::max(out.width, out.height)) / 50.0f;
     const int reach = static_cast<int>(std::ceil(sigma * 3.0f));
+    // One bell, worked out once and added at each tap's nearest pixel: thousands of taps then
+    // cost additions, not exponentials (half a pixel off is nothing at a sigma of dozens).
+    const int side = 2 * reach + 1;
+    std::vector<float> bell(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            bell[static_cast<std::size_t>(dy + reach) * static_cast<std::size_t>(side) +
+                 static_cast<std::size_t>(dx + reach)] =
+                std::exp(-static_cast<float>(dx * dx + dy * dy) / (2.0f * sigma * sigma));
     std::vector<float> density(pixels, 0.0f);
     for (Vec2 p : at) {
+        // Taps far off the picture (a screen that was resized) add nothing.
+        if (!(std::abs(p.x) < 1e6f && std::abs(p.y) < 1e6f)) continue;
         const int cx = static_cast<int>(std::lround(p.x)), cy = static_cast<int>(std::lround(p.y));
-        for (int y = std::max(cy - reach, 0); y <= std::min(cy + reach, out.height - 1); ++y)
-            for (int x = std::max(cx - reach, 0); x <= std::min(cx + reach, out.width - 1); ++x) {
-                const float dx = static_cast<float>(x) - p.x, dy = static_cast<float>(y) - p.y;
-                density[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
-                        static_cast<std::size_t>(x)] += std::exp(-(dx * dx + dy * dy) / (2.0f * sigma * sigma));
-            }
+        const int x0 = std::max(cx - reach, 0), x1 = std::min(cx + reach, out.width - 1);
+        for (int y = std::max(cy - reach, 0); y <= std::min(cy + reach, out.height - 1); ++y) {
+            const float* row = &bell[static_cast<std::size_t>(y - cy + reach) * static_cast<std::size_t>(side)];
+            float* target = &density[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width)];
+            for (int x = x0; x <= x1; ++x) target[x] += row[x - cx + reach];
+        }
     }
     const float peak = density.empty() ? 0.0f : *std::max_element(density.begin(), density.end());
     if (peak > 0.0f)
@@ -234,6 +251,9 @@ Result<void> TapHeatmap::AfterFrame(World& world, const std::function<sim::Frame
     Level& level = LevelOf(scene->Name());
     if (level.taps.empty()) m_order.push_back(scene->Name());
     level.taps.push_back({at, screen.Width(), screen.Height(), m_downOutcome, world.Time().FrameCount()});
+    // Rendered once per level: a frame costs a tenth of a second offscreen, and a session of
+    // thousands of taps would otherwise spend minutes re-rendering the same picture.
+    if (level.picture.width > 0) return {};
     if (sim::FrameCapture* renderer = capture ? capture() : nullptr) return Capture(world, *renderer, scene->Name());
     return {};
 }

@@ -53,14 +53,15 @@ Result<Picture> ReadPng(const std::filesystem::path& file);
 /// Writes a PNG file (top row first); the error names the file.
 Result<void> WritePng(const std::filesystem::path& file, const Picture& picture);
 
-/// The taps of one or more runs, per level, and each level's last picture: the last screenshot
-/// step taken in it, else the frame shown after its last tap. Taps over UI elements are not
-/// taps on the level and are left out. See docs/tools.md.
+/// The taps of one or more runs, per level, and each level's picture: the last screenshot step
+/// taken in it, else the frame shown after its first tap, rendered once. Taps over UI elements
+/// are not taps on the level and are left out. See docs/tools.md.
 class TapHeatmap {
 public:
     /// After each frame of a run: notes a tap that ended in this frame (pointer up within the
     /// search's click threshold of where it went down), classified by what a ray through the
-    /// point hit when it went down; renders the level's picture through `capture` after a tap.
+    /// point hit when it went down; renders the level's picture through `capture` after its
+    /// first tap, when it has none yet.
     /// The error is a capture that failed.
     Result<void> AfterFrame(World& world, const std::function<sim::FrameCapture*()>& capture);
     /// Renders the active scene now as its level's picture (a screenshot step without a

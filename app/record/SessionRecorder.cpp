@@ -1,7 +1,6 @@
 #include "app/record/SessionRecorder.h"
 
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -10,6 +9,7 @@
 #include "engine/core/GameTime.h"
 #include "engine/render/Screen.h"
 #include "engine/services/Clock.h"
+#include "engine/services/OutputFile.h"
 
 namespace spy::record {
 
@@ -85,50 +85,35 @@ std::string SessionRecorder::FileProblem(const std::filesystem::path& file)
 
 Result<void> SessionRecorder::Write(const std::filesystem::path& file, const json& scenario)
 {
-    std::filesystem::path temp = file;
-    temp += ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        // One frame a line keeps long sessions readable and diffable.
-        out << "{\n";
-        bool first = true;
-        for (auto it = scenario.begin(); it != scenario.end(); ++it) {
-            out << (first ? "" : ",\n") << " " << json(it.key()).dump() << ": ";
-            first = false;
-            if (it.key() != "steps") {
-                out << it.value().dump();
-                continue;
-            }
-            out << "[\n";
-            for (std::size_t s = 0; s < it.value().size(); ++s) {
-                const json& step = it.value()[s];
-                if (!step.contains("recorded")) {
-                    out << "  " << step.dump();
-                } else {
-                    out << "  {\"recorded\": [\n";
-                    const json& frames = step["recorded"];
-                    for (std::size_t f = 0; f < frames.size(); ++f)
-                        out << "   " << frames[f].dump() << (f + 1 < frames.size() ? ",\n" : "\n");
-                    out << "  ]}";
-                }
-                out << (s + 1 < it.value().size() ? ",\n" : "\n");
-            }
-            out << " ]";
+    // One frame a line keeps long sessions readable and diffable.
+    std::string out = "{\n";
+    bool first = true;
+    for (auto it = scenario.begin(); it != scenario.end(); ++it) {
+        out += (first ? " " : ",\n ") + json(it.key()).dump() + ": ";
+        first = false;
+        if (it.key() != "steps") {
+            out += it.value().dump();
+            continue;
         }
-        out << "\n}\n";
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return MakeError(fmt::format("{}: cannot write the recorded session", file.string()));
+        out += "[\n";
+        for (std::size_t s = 0; s < it.value().size(); ++s) {
+            const json& step = it.value()[s];
+            if (!step.contains("recorded")) {
+                out += "  " + step.dump();
+            } else {
+                out += "  {\"recorded\": [\n";
+                const json& frames = step["recorded"];
+                for (std::size_t f = 0; f < frames.size(); ++f)
+                    out += "   " + frames[f].dump() + (f + 1 < frames.size() ? ",\n" : "\n");
+                out += "  ]}";
+            }
+            out += s + 1 < it.value().size() ? ",\n" : "\n";
         }
+        out += " ]";
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return MakeError(fmt::format("{}: cannot write the recorded session ({})", file.string(), ec.message()));
-    }
+    out += "\n}\n";
+    if (auto written = WriteOutputFile(file, out); !written)
+        return MakeError(fmt::format("cannot write the recorded session: {}", written.Message()));
     return {};
 }
 

@@ -244,6 +244,46 @@ Outcome RunScenarioFile(const std::filesystem::path& file, const Options& option
 
 namespace {
 
+/// The keys read only after the run (or while it runs) are checked before its first frame, so
+/// a scenario of the wrong shape is refused whole instead of failing, or worse, at its end.
+Result<void> CheckShapes(const json& scenario)
+{
+    if (auto it = scenario.find("steps"); it != scenario.end() && !it->is_array())
+        return MakeError("\"steps\" must be an array");
+    if (auto it = scenario.find("report"); it != scenario.end()) {
+        if (!it->is_array()) return MakeError("\"report\" must be an array of object names or paths");
+        for (const json& name : *it)
+            if (!name.is_string()) return MakeError("\"report\" entries are object names or paths");
+    }
+    auto it = scenario.find("expect");
+    if (it == scenario.end()) return {};
+    if (!it->is_object()) return MakeError("\"expect\" must be an object with \"prefs\" and \"log\"");
+    for (auto e = it->begin(); e != it->end(); ++e)
+        if (e.key() != "prefs" && e.key() != "log")
+            return MakeError(fmt::format("unknown \"expect\" key \"{}\"", e.key()));
+    if (auto prefs = it->find("prefs"); prefs != it->end()) {
+        if (!prefs->is_object()) return MakeError("\"expect\" \"prefs\" must be an object of stored values");
+        for (auto p = prefs->begin(); p != prefs->end(); ++p)
+            if (!p->is_number() && !p->is_string())
+                return MakeError(fmt::format(
+                    "\"expect\" \"prefs\" \"{}\": stored values are integers, numbers or strings", p.key()));
+    }
+    if (auto log = it->find("log"); log != it->end()) {
+        if (!log->is_array()) return MakeError("\"expect\" \"log\" must be an array of log lines");
+        for (std::size_t i = 0; i < log->size(); ++i) {
+            const json& line = (*log)[i];
+            const bool ok = line.is_object() && line.size() == 2 && line.contains("level") && line.contains("text") &&
+                            line["text"].is_string() && line["level"].is_string() &&
+                            (line["level"] == "info" || line["level"] == "warning" || line["level"] == "error");
+            if (!ok)
+                return MakeError(fmt::format("\"expect\" \"log\" line {} must be {{\"level\": \"info\", \"warning\" or "
+                                             "\"error\", \"text\": TEXT}}",
+                                             i + 1));
+        }
+    }
+    return {};
+}
+
 /// The run's settings from the scenario's keys; the error names the key.
 Result<HeadlessConfig> ReadConfig(const json& scenario, const std::filesystem::path& base, TempFolder& temp)
 {
@@ -253,6 +293,7 @@ Result<HeadlessConfig> ReadConfig(const json& scenario, const std::filesystem::p
     if (!scenario.is_object()) return MakeError("a scenario is a JSON object");
     for (auto it = scenario.begin(); it != scenario.end(); ++it)
         if (!kKeys.count(it.key())) return MakeError(fmt::format("unknown scenario key \"{}\"", it.key()));
+    if (auto shapes = CheckShapes(scenario); !shapes) return shapes.GetError();
 
     HeadlessConfig config;
     config.content = DefaultContentFolder();
@@ -322,12 +363,6 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
         if (!it->is_boolean()) return MakeError("\"mouseDriven\" must be true or false");
         InputState::Current().SetMouseDriven(it->get<bool>());
     }
-    if (auto it = scenario.find("expect"); it != scenario.end()) {
-        if (!it->is_object()) return MakeError("\"expect\" must be an object with \"prefs\" and \"log\"");
-        for (auto e = it->begin(); e != it->end(); ++e)
-            if (e.key() != "prefs" && e.key() != "log")
-                return MakeError(fmt::format("unknown \"expect\" key \"{}\"", e.key()));
-    }
 
     if (auto it = scenario.find("ads"); it != scenario.end())
         if (auto steered = SteerAds(*it, world); !steered) return steered.GetError();
@@ -335,7 +370,6 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     if (auto loaded = steps.Load(scenario.contains("scene") ? scenario["scene"] : json(0)); !loaded)
         return loaded.GetError();
     if (auto it = scenario.find("steps"); it != scenario.end()) {
-        if (!it->is_array()) return MakeError("\"steps\" must be an array");
         for (std::size_t i = 0; i < it->size(); ++i)
             if (auto ran = steps.Run((*it)[i]); !ran)
                 return MakeError(fmt::format("step {}: {}", i + 1, ran.Message()));
@@ -355,9 +389,7 @@ Result<json> Play(const json& scenario, const std::filesystem::path& base, const
     report["statics"] = StaticsJson();
     json objects = json::object();
     if (auto it = scenario.find("report"); it != scenario.end()) {
-        if (!it->is_array()) return MakeError("\"report\" must be an array of object names or paths");
         for (const json& name : *it) {
-            if (!name.is_string()) return MakeError("\"report\" entries are object names or paths");
             SceneObject* o = FindForScenario(world, name.get<std::string>());
             objects[name.get<std::string>()] = o ? DescribeObject(*o) : json(nullptr);
         }

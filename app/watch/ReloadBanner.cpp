@@ -23,12 +23,12 @@ constexpr std::size_t kMostBytes = 600;
 
 } // namespace
 
-ReloadBanner::ReloadBanner(World& world) : m_world(world) {}
+ReloadBanner::ReloadBanner(World& world, std::string_view objectName) : m_world(world), m_objectName(objectName) {}
 
 void ReloadBanner::Build()
 {
     // No UIRaycaster on the canvas: taps pass through to the game below.
-    SceneObject* root = SceneObject::Create(std::string(kObjectName));
+    SceneObject* root = SceneObject::Create(m_objectName);
     m_world.KeepAcrossSceneLoads(*root);
     root->AddComponent<UIRect>();
     root->AddComponent<Canvas>()->sortingOrder = kSortingOrder;

@@ -25,7 +25,9 @@ public:
     /// Order among canvases: above the game's UI and the advert banner.
     static constexpr int kSortingOrder = 1000;
 
-    explicit ReloadBanner(World& world);
+    /// `objectName` names the banner's root, so other one-line notices (progress that cannot be
+    /// saved) can use a banner of their own.
+    explicit ReloadBanner(World& world, std::string_view objectName = kObjectName);
 
     /// Shows `line` (one line: a longer one is cut at the right edge of the screen).
     void Show(std::string_view line);
@@ -40,6 +42,7 @@ private:
     void Build();
 
     World& m_world;
+    std::string m_objectName;
     Handle<SceneObject> m_root;
     Handle<TextLabel> m_label;
 };

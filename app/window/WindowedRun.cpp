@@ -129,8 +129,9 @@ int RunWindowed(const WindowedOptions& options)
     renderer.Value()->SetQuality(options.shadows ? RenderQuality::High : RenderQuality::Low);
     ScaledOutput output;
 
-    std::filesystem::path prefsFile =
-        options.dataFolder.empty() ? DefaultPreferencesFile() : options.dataFolder / "preferences.db";
+    std::filesystem::path prefsFile = !options.preferencesFile.empty() ? options.preferencesFile
+                                      : options.dataFolder.empty()     ? DefaultPreferencesFile()
+                                                                       : options.dataFolder / "preferences.db";
     auto store = PreferencesStore::Open(prefsFile);
     if (!store) return Fail(1, store.Message());
 
@@ -228,6 +229,11 @@ int RunWindowed(const WindowedOptions& options)
     if (!loaded) return Fail(2, loaded.Message());
     std::unique_ptr<watch::SceneReloader> reloader;
     if (options.watch) reloader = std::make_unique<watch::SceneReloader>(*world, *contentLibrary);
+    // Said once on screen, as in the log, while saves fail: what the player wins now is kept
+    // only until the game closes, unless a later save works.
+    watch::ReloadBanner saveNotice(*world, "Save Notice");
+    bool saveNoticeGiven = false;
+    double saveNoticeUntil = 0.0;
     double nextLook = Seconds();
 
     const double start = Seconds();
@@ -283,6 +289,15 @@ int RunWindowed(const WindowedOptions& options)
             }
         }
         last = now;
+        if (Prefs().SavesFailing() && !saveNoticeGiven) {
+            saveNotice.Show("Progress cannot be saved (no room on the disk, or the store cannot be written); play goes "
+                            "on, and it is saved as soon as that works again");
+            saveNoticeGiven = true;
+            saveNoticeUntil = now + 10.0;
+        } else if (saveNoticeGiven && (!Prefs().SavesFailing() || now >= saveNoticeUntil)) {
+            saveNotice.Hide();
+            if (!Prefs().SavesFailing()) saveNoticeGiven = false;
+        }
         if (window.IsGone()) break;
         output.Present(*renderer.Value(), *world, screen.Width(), screen.Height(), window.DrawableWidth(),
                        window.DrawableHeight());
@@ -306,7 +321,7 @@ int RunWindowed(const WindowedOptions& options)
     if (recorder) {
         json scenario = recorder->Scenario(sim::PreferencesJson(Prefs()), sim::LogJson(sessionLog->Lines()));
         if (auto written = record::SessionRecorder::Write(options.recordFile, scenario); !written)
-            return Fail(1, written.Message());
+            return Fail(2, written.Message());
         std::fprintf(stderr, "spyglass: recorded %zu frames into %s\n", recorder->FrameCount(),
                      options.recordFile.string().c_str());
     }

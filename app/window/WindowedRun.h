@@ -19,6 +19,8 @@ struct WindowedOptions {
     /// Where the preferences store lives (its file is "preferences.db" in it); empty uses
     /// DefaultPreferencesFile().
     std::filesystem::path dataFolder;
+    /// The preferences store's file, in place of "preferences.db" in the data folder.
+    std::filesystem::path preferencesFile;
     /// The default cloud app's database address, in place of the content's; empty keeps the content's.
     std::string cloudUrl;
     /// The PEM file of certificate authorities HTTPS trusts, in place of the content's; empty
@@ -50,8 +52,8 @@ struct WindowedOptions {
 /// rate (or vsync), input from the mouse and touch screen, sound when there is a device.
 /// SIGTERM and SIGINT end the run between two frames, like closing the window.
 /// Returns 0 when the window closed or the frame limit was reached; on an error it writes one
-/// line to stderr and returns 1 (no window or OpenGL, no preferences store, a recording that
-/// cannot be written) or 2 (bad content).
+/// line to stderr and returns 1 (no window or OpenGL, no preferences store) or 2 (bad content, a
+/// recording that cannot be written).
 int RunWindowed(const WindowedOptions& options);
 
 } // namespace spy

@@ -51,6 +51,20 @@ std::map<std::string, Asset*, std::less<>>& Builtins()
     return builtins;
 }
 
+/// Loaders of pictures, sounds and models open files by name: anything but a regular file is
+/// refused first, since a FIFO would hold the load until something writes to it.
+Result<void> ReadableContentFile(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return MakeError(fmt::format("{}: no such file", file.string()));
+    if (!std::filesystem::is_regular_file(status))
+        return MakeError(fmt::format("{}: not a regular file (a FIFO, a device or a folder); content files are plain "
+                                     "files",
+                                     file.string()));
+    return {};
+}
+
 bool IsImageExtension(std::string_view ext) { return ext == ".png" || ext == ".jpg" || ext == ".jpeg"; }
 
 Result<std::unique_ptr<Asset>> LoadTextureFile(const std::filesystem::path& file, std::string_view path)
@@ -281,7 +295,7 @@ Result<Asset*> ContentLibrary::LoadFileAsset(const std::string& path, const Type
         loader = &LoadTextureFile;
     if (!loader) return MakeError(fmt::format("{}: no loader for \"{}\" files", FileOf(path), ext));
     std::filesystem::path file = FileFor(path);
-    if (!std::filesystem::exists(file)) return MakeError(fmt::format("{}: no such file", file.string()));
+    if (auto problem = ReadableContentFile(file); !problem) return problem.GetError();
     auto made = loader(file, path);
     if (!made) return made.GetError();
     std::unique_ptr<Asset> asset = std::move(made).Value();
@@ -299,7 +313,7 @@ Result<Asset*> ContentLibrary::LoadFileBlueprint(const std::string& path, FileBl
     const std::string key = path + "#blueprint";
     if (auto it = m_assets.find(key); it != m_assets.end()) return it->second.get();
     std::filesystem::path file = FileFor(path);
-    if (!std::filesystem::exists(file)) return MakeError(fmt::format("{}: no such file", file.string()));
+    if (auto problem = ReadableContentFile(file); !problem) return problem.GetError();
     auto made = loader(file, path);
     if (!made) return made.GetError();
     std::unique_ptr<Blueprint> blueprint = std::move(made).Value();

@@ -76,6 +76,10 @@ private:
     std::atomic<bool> m_completed{false};
 };
 
+/// The deepest nesting of arrays and objects a read's value may have; a deeper reply faults the
+/// read before anything walks it.
+inline constexpr std::size_t kMaxReplyDepth = 64;
+
 enum class TaskStatus { Running, Completed, Faulted, Cancelled };
 std::string_view TaskStatusName(TaskStatus status);
 

@@ -1,5 +1,9 @@
 #include "engine/services/FileAnalytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -9,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/DateTime.h"
+#include "engine/services/OutputFile.h"
 
 namespace spy {
 
@@ -16,13 +21,29 @@ Result<std::unique_ptr<FileAnalytics>> FileAnalytics::Open(const std::filesystem
 {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::FILE* out = std::fopen(file.c_str(), "ab");
-    if (!out)
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return MakeError(fmt::format("{}: cannot open the analytics file: {}", file.string(), std::strerror(errno)));
-    return std::unique_ptr<FileAnalytics>(new FileAnalytics(file, out));
+    auto analytics = std::unique_ptr<FileAnalytics>(new FileAnalytics(file, fd));
+    // A run that ended in the middle of a line (a crash, a full disk) left it unfinished: the
+    // next event starts on a line of its own.
+    struct stat info {};
+    char last = '\n';
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (reader >= 0) {
+            if (::pread(reader, &last, 1, info.st_size - 1) != 1) last = '\n';
+            ::close(reader);
+        }
+    }
+    analytics->m_midLine = last != '\n';
+    analytics->Start();
+    return analytics;
 }
 
-FileAnalytics::FileAnalytics(std::filesystem::path file, std::FILE* out) : m_file(std::move(file)), m_out(out)
+FileAnalytics::FileAnalytics(std::filesystem::path file, int fd) : m_file(std::move(file)), m_fd(fd) {}
+
+void FileAnalytics::Start()
 {
     m_writer = std::thread([this] { WriterLoop(); });
 }
@@ -34,8 +55,8 @@ FileAnalytics::~FileAnalytics()
         m_stop = true;
     }
     m_wake.notify_one();
-    m_writer.join();
-    std::fclose(m_out);
+    if (m_writer.joinable()) m_writer.join();
+    ::close(m_fd);
 }
 
 void FileAnalytics::LogEvent(std::string_view name, std::span<const AnalyticsParameter> parameters)
@@ -59,6 +80,21 @@ void FileAnalytics::Flush()
     m_flushAsked = true;
     m_wake.notify_one();
     m_written.wait(lock, [&] { return m_writtenCount >= target; });
+}
+
+bool FileAnalytics::Append(const std::string& lines)
+{
+    struct stat info {};
+    const bool sized = ::fstat(m_fd, &info) == 0;
+    const std::string out = m_midLine ? "\n" + lines : lines;
+    if (WriteAll(m_fd, out) == 0) {
+        m_midLine = false;
+        return true;
+    }
+    // Whole events or none: what part of the batch got written is taken back. Where that fails
+    // too, the next batch starts on a new line, so the broken line never swallows an event.
+    if (!sized || ::ftruncate(m_fd, info.st_size) != 0) m_midLine = true;
+    return false;
 }
 
 void FileAnalytics::WriterLoop()
@@ -87,7 +123,7 @@ void FileAnalytics::WriterLoop()
             text += '\n';
         }
         if (!text.empty()) {
-            bool ok = std::fwrite(text.data(), 1, text.size(), m_out) == text.size() && std::fflush(m_out) == 0;
+            const bool ok = Append(text);
             // One line for a disk that fills up, not one per batch.
             if (!ok && !failed) Log::Error(fmt::format("{}: cannot write analytics events", m_file.string()));
             failed = !ok;

@@ -15,8 +15,9 @@ namespace spy {
 /// The local analytics service: appends each event as one JSON line to a file. The main thread
 /// only queues the event; a writer thread formats and appends the queue in batches, so
 /// logging costs the frame no I/O. Events still queued are written when the service is
-/// destroyed. A line reads {"time": "2026-12-23T10:00:00.000Z", "name": "level_up",
-/// "parameters": {"level": 3}}.
+/// destroyed. Each event is a whole line or none: a write that fails (a full disk) is taken
+/// back, and after a line that could not be finished the next event starts a new one. A line reads {"time":
+/// "2026-12-23T10:00:00.000Z", "name": "level_up", "parameters": {"level": 3}}.
 class FileAnalytics : public AnalyticsService {
 public:
     /// Opens `file` for appending, creating its folder; fails naming the file.
@@ -36,11 +37,16 @@ private:
         std::vector<AnalyticsParameter> parameters;
     };
 
-    explicit FileAnalytics(std::filesystem::path file, std::FILE* out);
+    FileAnalytics(std::filesystem::path file, int fd);
+    void Start();
     void WriterLoop();
+    /// Appends whole lines; false, with nothing of them left in the file, when the write failed.
+    bool Append(const std::string& lines);
 
     std::filesystem::path m_file;
-    std::FILE* m_out = nullptr;
+    int m_fd = -1;
+    /// The file ends in the middle of a line; written only by the writer thread once it runs.
+    bool m_midLine = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_written;

@@ -1,9 +1,11 @@
 #include "engine/services/PreferencesStore.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -14,6 +16,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
+#include "engine/services/OutputFile.h"
+#include "engine/services/detail/SpaceLimitedVfs.h"
 
 namespace spy {
 
@@ -22,12 +26,12 @@ namespace {
 /// The numbers in the `type` column; they are on users' disks, so never renumber them.
 enum class StoredType : int { Int = 0, Float = 1, String = 2 };
 
-// Long enough to ride out another game instance's save (tens of microseconds), short enough that
-// a store held open elsewhere does not stall a frame noticeably.
-constexpr int kBusyTimeoutMs = 50;
-// Opening happens once, before the first frame, and may have to wait for another instance that is
-// creating, checking or switching the same file at that moment (several milliseconds with syncs).
+// Opening may have to wait for another process that is creating, checking or switching the same
+// file at that moment (several milliseconds with syncs); a save for another one's saves, which
+// under heavy contention queue up for far longer than a single save takes. A save that waits
+// that long stalls its frame, which is better than losing it.
 constexpr int kOpenBusyTimeoutMs = 2000;
+constexpr int kSaveBusyTimeoutMs = 2000;
 constexpr int kMaxAsideAttempts = 1000;
 
 // One transaction, and a no-op when another process created the table since this one looked.
@@ -118,9 +122,50 @@ bool MeansBadFile(int extendedCode)
     }
 }
 
+/// Whether the disk of `file` has no room left for data or for another file's entry.
+bool DiskHasNoRoom(const std::string& file)
+{
+    if (SimulatedDiskSpace::Exhausted()) return true;
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    struct statvfs disk {};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0) return false;
+    // A few pages left is no room: a journal or a log needs more than that.
+    const bool noBlocks = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < 64u * 1024u;
+    const bool noEntries = disk.f_files > 0 && disk.f_favail == 0;
+    return noBlocks || noEntries;
+}
+
+/// Whether a failure came from a disk without room: the file is fine, writing it is not. SQLite
+/// reports some of them as "unable to open" or an I/O error (no room for a journal's entry, or for
+/// the log's index), and its system error is not always the one that caused them, so the disk
+/// itself is asked.
+bool MeansNoSpace(sqlite3* db, int extendedCode, const std::string& file)
+{
+    if ((extendedCode & 0xff) == SQLITE_FULL) return true;
+    const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (error == ENOSPC || error == EDQUOT) return true;
+    const int primary = extendedCode & 0xff;
+    return (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && DiskHasNoRoom(file);
+}
+
+/// Waits for another process's lock in short, even steps for up to two seconds. SQLite's own
+/// waits grow to 100 ms each, so under heavy contention a waiter asleep misses every release to
+/// those that keep asking, and gives up while others save thousands of times.
+int WaitBriefly(void*, int attempt)
+{
+    // One wait at a time per thread: each begins with attempt 0.
+    thread_local std::chrono::steady_clock::time_point start;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) start = now;
+    if (now - start >= std::chrono::milliseconds(kSaveBusyTimeoutMs)) return 0;
+    sqlite3_sleep(attempt < 10 ? 0 : 1);
+    return 1;
+}
+
 struct OpenFailure {
     std::string reason;
     bool badFile = false;
+    bool noSpace = false;
 };
 
 } // namespace
@@ -241,18 +286,20 @@ int LoadValues(sqlite3* db, std::map<std::string, PreferencesStore::Value, std::
 struct WriteCheck {
     int rc = SQLITE_OK;
     std::string message;
+    bool noSpace = false;
 };
 
 /// Rewrites every row, adds and removes one key, and rolls it all back. A file can pass the
 /// integrity check and still fail every save (a header whose write version this SQLite does not
 /// know); this finds it while it can still be moved aside, before a session keeps nothing.
-WriteCheck CheckWrites(sqlite3* db, detail::PreferencesStatements& s)
+WriteCheck CheckWrites(sqlite3* db, detail::PreferencesStatements& s, const std::string& name)
 {
     WriteCheck check;
-    auto note = [&check, db](int rc) {
+    auto note = [&check, db, &name](int rc) {
         if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW && check.rc == SQLITE_OK) {
             check.rc = rc;
             check.message = sqlite3_errmsg(db);
+            check.noSpace = MeansNoSpace(db, sqlite3_extended_errcode(db), name);
         }
         return check.rc == SQLITE_OK;
     };
@@ -298,7 +345,8 @@ std::optional<std::string> SwitchToWriteAheadLog(sqlite3* db, int& rc)
 std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMemory)
 {
     Connection connection;
-    auto fail = [&connection](std::string reason, bool badFile) -> std::variant<Connection, OpenFailure> {
+    auto fail = [&connection](std::string reason, bool badFile,
+                              bool noSpace = false) -> std::variant<Connection, OpenFailure> {
         connection.statements.reset();
         if (connection.db != nullptr) {
             // Closing would otherwise checkpoint the log into the main file, changing the very
@@ -307,16 +355,20 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
             sqlite3_close_v2(connection.db);
             connection.db = nullptr;
         }
-        return OpenFailure{OneLine(std::move(reason)), badFile};
+        return OpenFailure{OneLine(std::move(reason)), badFile && !noSpace, noSpace};
     };
-    auto failWithDb = [&](int rc) { return fail(sqlite3_errmsg(connection.db), MeansBadFile(rc)); };
+    // A disk without room can make any step fail, even with "unable to open" (no room for the
+    // journal's name): that says nothing about the file.
+    auto failWithDb = [&](int rc) {
+        return fail(sqlite3_errmsg(connection.db), MeansBadFile(rc), MeansNoSpace(connection.db, rc, name));
+    };
 
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     if (inMemory) flags |= SQLITE_OPEN_MEMORY;
     int rc = sqlite3_open_v2(name.c_str(), &connection.db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string reason = connection.db != nullptr ? sqlite3_errmsg(connection.db) : sqlite3_errstr(rc);
-        return fail(std::move(reason), MeansBadFile(rc));
+        return fail(std::move(reason), MeansBadFile(rc), MeansNoSpace(connection.db, rc, name));
     }
     if (sqlite3_db_readonly(connection.db, "main") == 1) return fail("the file is read-only", false);
     sqlite3_busy_timeout(connection.db, kOpenBusyTimeoutMs);
@@ -344,7 +396,8 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         }
         if (rc != SQLITE_OK) return failWithDb(rc);
         // A lock held elsewhere or a full disk says nothing about the file; saves report those.
-        WriteCheck written = CheckWrites(connection.db, *connection.statements);
+        WriteCheck written = CheckWrites(connection.db, *connection.statements, name);
+        if (written.noSpace) return fail("a test write failed: " + written.message, false, true);
         if (MeansBadFile(written.rc)) return fail("a test write failed: " + written.message, true);
     }
 
@@ -375,7 +428,7 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         Log::Warning("Preferences store " + Quoted(name) + " has " + std::to_string(skipped) +
                      " entries with an unknown type or a value that does not fit it; ignoring them");
     }
-    sqlite3_busy_timeout(connection.db, kBusyTimeoutMs);
+    sqlite3_busy_handler(connection.db, &WaitBriefly, nullptr);
     return connection;
 }
 
@@ -414,6 +467,29 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& file)
     return target;
 }
 
+/// The rows of a store on a disk without room, read without writing a byte: the exclusive locking
+/// mode keeps the log's index in memory instead of its -shm file, which the disk has no room
+/// for. None when even that fails.
+std::optional<std::map<std::string, PreferencesStore::Value, std::less<>>> ReadWithoutWriting(const std::string& name)
+{
+    sqlite3* db = nullptr;
+    std::optional<std::map<std::string, PreferencesStore::Value, std::less<>>> values;
+    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        // Closing must not fold the log into the file: that would write.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+        int rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        std::optional<std::string> table;
+        if (rc == SQLITE_OK)
+            table = QueryText(db, "SELECT type FROM sqlite_schema WHERE name = 'prefs' COLLATE NOCASE", rc);
+        values.emplace();
+        int skipped = 0;
+        if (rc != SQLITE_OK || (table && LoadValues(db, *values, skipped) != SQLITE_OK)) values.reset();
+    }
+    sqlite3_close_v2(db);
+    return values;
+}
+
 } // namespace
 
 PreferencesStore::PreferencesStore(std::filesystem::path file, sqlite3* db, std::unique_ptr<Statements> statements,
@@ -429,6 +505,7 @@ PreferencesStore::~PreferencesStore()
 
 Result<std::unique_ptr<PreferencesStore>> PreferencesStore::Open(const std::filesystem::path& file)
 {
+    detail::UseSpaceLimitedVfs();
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
         return MakeError("Could not open preferences store " + Quoted(file) + ": it is a directory");
@@ -442,6 +519,16 @@ Result<std::unique_ptr<PreferencesStore>> PreferencesStore::Open(const std::file
     }
 
     auto connected = Connect(file.string(), false);
+    if (auto* failure = std::get_if<OpenFailure>(&connected); failure && failure->noSpace) {
+        // The player's progress is still there to read: play goes on with it in memory, and the
+        // first save after the disk has room again connects and writes what changed.
+        auto values = ReadWithoutWriting(file.string());
+        if (!values) return MakeError("Could not open preferences store " + Quoted(file) + ": " + failure->reason);
+        std::unique_ptr<PreferencesStore> store(new PreferencesStore(file, nullptr, nullptr, std::move(*values)));
+        store->m_saveProblemTold = true;
+        Log::Error(store->CannotSaveLine(Quoted(file) + " is on a disk without room (" + failure->reason + ")"));
+        return store;
+    }
     if (auto* failure = std::get_if<OpenFailure>(&connected)) {
         bool present = std::filesystem::exists(file, ec);
         if (!failure->badFile || !present) {
@@ -464,6 +551,7 @@ Result<std::unique_ptr<PreferencesStore>> PreferencesStore::Open(const std::file
 
 std::unique_ptr<PreferencesStore> PreferencesStore::OpenInMemory()
 {
+    detail::UseSpaceLimitedVfs();
     auto connected = Connect(":memory:", true);
     if (auto* failure = std::get_if<OpenFailure>(&connected)) {
         // Only memory exhaustion gets here; settings still work for this run, saves report it.
@@ -545,17 +633,57 @@ void PreferencesStore::DeleteAll()
 Result<void> PreferencesStore::Save()
 {
     if (m_dirtyKeys.empty() && !m_clearAll) return {};
-    if (m_db == nullptr) return MakeError("Could not save preferences: the in-memory database could not be created");
-    return WritePending();
+    if (m_db == nullptr && m_file.empty())
+        return MakeError("Could not save preferences: the in-memory database could not be created");
+    if (m_db == nullptr) {
+        // Opened on a full disk: the connection is made by the first save that finds room. The
+        // rows it reads are what this store was read from, so only the changes are written.
+        auto connected = Connect(m_file.string(), false);
+        if (auto* failure = std::get_if<OpenFailure>(&connected))
+            return MakeError("Could not save preferences to " + Quoted(m_file) + ": " + failure->reason);
+        Connection& connection = std::get<Connection>(connected);
+        m_db = connection.db;
+        m_statements = std::move(connection.statements);
+    }
+    // Another process's saves hold the write lock for moments at a time; under heavy contention
+    // SQLite can also answer "busy" without waiting, so the whole transaction is tried again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSaveBusyTimeoutMs);
+    int delayMs = 1;
+    for (;;) {
+        int failedRc = SQLITE_OK;
+        Result<void> written = WritePending(failedRc);
+        if (written || (failedRc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return written;
+        sqlite3_sleep(delayMs);
+        delayMs = std::min(delayMs * 2, 20);
+    }
 }
 
-Result<void> PreferencesStore::WritePending()
+void PreferencesStore::SaveProgress()
+{
+    auto saved = Save();
+    if (!saved) {
+        if (!m_saveProblemTold) Log::Error(CannotSaveLine(saved.Message()));
+        m_saveProblemTold = true;
+        return;
+    }
+    if (m_saveProblemTold) Log::Info("Preferences store " + Quoted(m_file) + ": progress is saved again");
+    m_saveProblemTold = false;
+}
+
+std::string PreferencesStore::CannotSaveLine(const std::string& reason) const
+{
+    return "Progress cannot be saved: " + reason + "; the game keeps it while it runs and saves it as soon as it can";
+}
+
+Result<void> PreferencesStore::WritePending(int& failedRc)
 {
     Statements& s = *m_statements;
-    auto run = [](sqlite3_stmt* statement) {
+    auto run = [&failedRc](sqlite3_stmt* statement) {
         int rc = sqlite3_step(statement);
+        const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+        if (!ok && failedRc == SQLITE_OK) failedRc = sqlite3_extended_errcode(sqlite3_db_handle(statement));
         sqlite3_reset(statement);
-        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+        return ok;
     };
     auto failure = [this, &s, &run]() -> Result<void> {
         std::string message = "Could not save preferences to " +

@@ -49,7 +49,9 @@ public:
     /// line names both paths, and an empty store is created in its place. Safe to race with other
     /// processes opening or creating the same file. Fails, naming the file, when the directory or
     /// the store cannot be created or the file is read-only or locked by another process for
-    /// longer than two seconds.
+    /// longer than two seconds. On a disk without room the store is read without writing and
+    /// opens anyway, with one error line that progress cannot be saved (SavesFailing() is then
+    /// true); a failed write for lack of space is never taken for a bad file.
     static Result<std::unique_ptr<PreferencesStore>> Open(const std::filesystem::path& file);
 
     /// A store with no file behind it, for tests and tools; Save() succeeds and keeps nothing.
@@ -81,8 +83,15 @@ public:
     void DeleteAll();
 
     /// Writes all changes since the last successful save in one transaction; does nothing if
-    /// there are none. On failure nothing is written and the changes stay pending for a retry.
+    /// there are none. A store that another process is writing is waited for (up to 2 s). On
+    /// failure nothing is written and the changes stay pending for the next save.
     Result<void> Save();
+    /// Save() for the player's progress: a failure is logged once (one error line saying that
+    /// progress cannot be saved and why), not again until a save has worked (one info line).
+    void SaveProgress();
+    /// Whether the last SaveProgress() failed, or the store was opened on a disk without room:
+    /// what the player changes is kept only in memory for now.
+    bool SavesFailing() const { return m_saveProblemTold; }
 
     /// Every setting, sorted by key (byte order), for reports and debugging.
     std::vector<Entry> Entries() const;
@@ -97,7 +106,9 @@ private:
                      std::map<std::string, Value, std::less<>> values);
 
     void Put(std::string_view key, Value value);
-    Result<void> WritePending();
+    /// One attempt; `failedRc` is the extended code of the step that failed.
+    Result<void> WritePending(int& failedRc);
+    std::string CannotSaveLine(const std::string& reason) const;
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
@@ -107,6 +118,8 @@ private:
     std::set<std::string, std::less<>> m_dirtyKeys;
     /// Set by DeleteAll(): Save() first empties the table, then writes m_dirtyKeys.
     bool m_clearAll = false;
+    /// A save of progress failed and the log has said so; cleared by the next one that works.
+    bool m_saveProblemTold = false;
 };
 
 } // namespace spy

@@ -36,6 +36,6 @@ void MagnifierData::Store()
 {
     spy::PreferencesStore& prefs = spy::Prefs();
     prefs.SetInt(MagnifierKey, magnifierUses);
-    if (auto saved = prefs.Save(); !saved) spy::Log::Error(saved.Message());
+    prefs.SaveProgress();
     if (OnMagnifierUsesChanged.HasListeners()) OnMagnifierUsesChanged.Raise();
 }

@@ -37,7 +37,7 @@ void TutorialManager::OnPlayButtonClicked()
 {
     spy::PreferencesStore& prefs = spy::Prefs();
     prefs.SetInt(CompletedKey, 1);
-    if (auto saved = prefs.Save(); !saved) spy::Log::Error(saved.Message());
+    prefs.SaveProgress();
     if (HiddenObjectManager* search = HiddenObjectManager::Instance.Get()) search->SetEnabled(true);
     if (running.Get() == this) running = nullptr;
     if (currentStep >= 0 && static_cast<std::size_t>(currentStep) < tutorialCanvases.size())

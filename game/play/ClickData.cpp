@@ -27,6 +27,6 @@ void ClickData::Store(std::int32_t value)
     availableClicks = std::max(value, 0);
     spy::PreferencesStore& prefs = spy::Prefs();
     prefs.SetInt(ClicksKey, availableClicks);
-    if (auto saved = prefs.Save(); !saved) spy::Log::Error(saved.Message());
+    prefs.SaveProgress();
     OnClicksChanged.Raise();
 }

@@ -104,7 +104,7 @@ void GameFinishManager::SaveProgress(int starCount)
     std::string starsKey = fmt::format("Level_{}_Stars", currentLevelIndex);
     if (prefs.GetInt(starsKey, 0) < starCount) prefs.SetInt(starsKey, starCount);
     prefs.SetInt(fmt::format("Level_{}_Unlocked", std::int64_t{currentLevelIndex} + 1), 1);
-    if (auto saved = prefs.Save(); !saved) Log::Error(saved.Message());
+    prefs.SaveProgress();
 }
 
 void GameFinishManager::SaveBestTime(float time)
@@ -113,10 +113,10 @@ void GameFinishManager::SaveBestTime(float time)
     std::string key = fmt::format("Level_{}_BestTime", currentLevelIndex);
     if (time < prefs.GetFloat(key, std::numeric_limits<float>::max())) {
         prefs.SetFloat(key, time);
-        if (auto saved = prefs.Save(); !saved) Log::Error(saved.Message());
+        prefs.SaveProgress();
     }
     prefs.SetInt("LastPlayedLevel", currentLevelIndex);
-    if (auto saved = prefs.Save(); !saved) Log::Error(saved.Message());
+    prefs.SaveProgress();
 }
 
 void GameFinishManager::LoadNextLevel()

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
@@ -61,9 +62,10 @@ std::optional<std::int64_t> DailyRewardManager::OffsetMilliseconds(const nlohman
     }
     if (value.is_number_float()) {
         double d = value.get<double>();
-        // The int64 range is checked on doubles, so the conversion cannot overflow.
-        if (!std::isfinite(d) || std::abs(d) >= 9.2e18) return std::nullopt;
-        return static_cast<std::int64_t>(std::llround(d));
+        // A fraction of a millisecond is no offset the server sends; the int64 range is checked
+        // on doubles, so the conversion cannot overflow.
+        if (!std::isfinite(d) || std::abs(d) >= 9.2e18 || std::trunc(d) != d) return std::nullopt;
+        return static_cast<std::int64_t>(d);
     }
     if (value.is_string()) {
         const std::string& s = value.get_ref<const std::string&>();
@@ -86,16 +88,29 @@ FrameRoutine DailyRewardManager::GetFirebaseServerTime(std::function<void(std::o
         callback(std::nullopt);
         co_return;
     }
+    // Compared on both sides, never through llabs: the magnitude of -2^63 does not fit an int64.
     std::optional<std::int64_t> offset = OffsetMilliseconds(task->Value());
-    if (!offset || std::llabs(*offset) > kMaxOffsetMs) {
-        Log::Warning(fmt::format("Server time: \".info/serverTimeOffset\" is {}, not an offset in milliseconds "
+    if (!offset || *offset < -kMaxOffsetMs || *offset > kMaxOffsetMs) {
+        Log::Warning(fmt::format("Server time: \".info/serverTimeOffset\" is {}, not a whole number of milliseconds "
                                  "within ten years",
-                                 task->Value().dump()));
+                                 DescribeJsonValue(task->Value())));
         callback(std::nullopt);
         co_return;
     }
-    // The device's time when the finished read is noticed, not when it was sent.
-    callback(Clock::Current().UtcNow() + TimeSpan{*offset});
+    // The device's time when the finished read is noticed, not when it was sent. A trusted time
+    // off the calendar would be stored as a claim date that never reads back.
+    const DateTime now = Clock::Current().UtcNow();
+    const bool onCalendar = now >= DateTime::MinValue() && now <= DateTime::MaxValue() &&
+                            now + TimeSpan{*offset} >= DateTime::MinValue() &&
+                            now + TimeSpan{*offset} <= DateTime::MaxValue();
+    if (!onCalendar) {
+        Log::Warning(fmt::format("Server time: the device clock ({} ms since 1970) and the offset ({} ms) give no "
+                                 "date-time from year 1 to 9999",
+                                 now.milliseconds, *offset));
+        callback(std::nullopt);
+        co_return;
+    }
+    callback(now + TimeSpan{*offset});
 }
 
 void DailyRewardManager::OnStart() { StartRoutine(StartUp()); }
@@ -119,8 +134,12 @@ bool DailyRewardManager::ReadLastClaim(std::optional<DateTime>& lastClaim)
     std::string stored = prefs.GetString(LastClaimDateKey);
     lastClaim = ParseDateTime(stored);
     if (lastClaim) return true;
-    Log::Error(fmt::format("DailyRewardManager: the stored \"{}\" \"{}\" is not a date-time; nothing is paid or stored",
+    // Kept, it would block every later claim; removed, the next claim starts the streak again.
+    Log::Error(fmt::format("DailyRewardManager: the stored \"{}\" \"{}\" is not a date-time; removed it, so the "
+                           "next claim starts at day 1",
                            LastClaimDateKey, stored));
+    prefs.DeleteKey(LastClaimDateKey);
+    prefs.SaveProgress();
     return false;
 }
 
@@ -201,7 +220,7 @@ FrameRoutine DailyRewardManager::GetFirebaseServerTimeAndProcessReward()
         PreferencesStore& prefs = Prefs();
         prefs.SetString(LastClaimDateKey, FormatDateTime(now));
         prefs.SetInt(StreakKey, currentStreak);
-        if (auto saved = prefs.Save(); !saved) Log::Error(saved.Message());
+        prefs.SaveProgress();
         countdownBase = now;
     }
     SetRewardReadyIcon(false);

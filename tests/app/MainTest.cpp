@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -213,6 +215,44 @@ TEST(SpyglassCommand, BadContentAndBadScenariosExitWithStatusTwoAndOneLineNaming
          {{"run.json", Scenario(R"("deviceUtc": "2026-12-23T10:00:61Z")")}},
          {},
          "\"deviceUtc\" must be an ISO 8601 UTC time"},
+        // Read only after the run, these once aborted the program there: every key is checked
+        // before the first frame.
+        {"an expect section that is a number",
+         {{"run.json", Scenario(R"("expect": 5)")}},
+         {},
+         "\"expect\" must be an object with \"prefs\" and \"log\""},
+        {"expected prefs that are an array",
+         {{"run.json", Scenario(R"("expect": {"prefs": [1, 2]})")}},
+         {},
+         "\"expect\" \"prefs\" must be an object of stored values"},
+        {"expected prefs that are a number",
+         {{"run.json", Scenario(R"("expect": {"prefs": 3})")}},
+         {},
+         "\"expect\" \"prefs\" must be an object of stored values"},
+        {"an expected stored value that is a list",
+         {{"run.json", Scenario(R"("expect": {"prefs": {"AvailableClicks": [10]}})")}},
+         {},
+         "\"expect\" \"prefs\" \"AvailableClicks\": stored values are integers, numbers or strings"},
+        {"an expected log that is an object",
+         {{"run.json", Scenario(R"("expect": {"log": {"level": "info"}})")}},
+         {},
+         "\"expect\" \"log\" must be an array of log lines"},
+        {"an expected log that is a string",
+         {{"run.json", Scenario(R"("expect": {"log": "x"})")}},
+         {},
+         "\"expect\" \"log\" must be an array of log lines"},
+        {"an expected log line that is a string",
+         {{"run.json", Scenario(R"("expect": {"log": ["x"]})")}},
+         {},
+         "\"expect\" \"log\" line 1 must be {\"level\": \"info\", \"warning\" or \"error\", \"text\": TEXT}"},
+        {"an expected log line of an unknown level",
+         {{"run.json", Scenario(R"("expect": {"log": [{"level": "loud", "text": "x"}]})")}},
+         {},
+         "\"expect\" \"log\" line 1 must be"},
+        {"a report list that is a string",
+         {{"run.json", Scenario(R"("report": "Canvas")")}},
+         {},
+         "\"report\" must be an array of object names or paths"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,6 +267,45 @@ TEST(SpyglassCommand, BadContentAndBadScenariosExitWithStatusTwoAndOneLineNaming
         EXPECT_TRUE(r.out.empty()) << "no report on a failed run";
         EXPECT_LT(r.maxResidentKb, 1024L * 1024L) << "a refused load stays well under a gigabyte";
         EXPECT_FALSE(std::filesystem::exists(dir.Root() / "shots")) << "nothing written for a refused screenshot";
+    }
+}
+
+TEST(SpyglassCommand, AContentFileThatIsNotARegularFileIsRefusedInOneLineWithoutWaitingOnIt)
+{
+    // Opening a FIFO for reading waits for a writer that never comes: the first load hung.
+    struct Fifo {
+        const char* what;
+        const char* path;
+        Files files;
+    } cases[] = {
+        {"the scene list", "scenes.json", {}},
+        {"a scene file", "scenes/Main.json", {}},
+        {"a data asset",
+         "Data/Clicks.json",
+         {{"scenes/Main.json",
+           R"({"objects": [{"name": "M", "components": [{"type": "HiddenObjectManager", "clickData": "Data/Clicks"}]}]})"}}},
+        {"a picture",
+         "pic.png",
+         {{"scenes/Main.json",
+           R"({"objects": [{"name": "I", "components": [{"type": "UIImage", "sprite": "pic.png"}]}]})"}}},
+        {"a sound",
+         "sounds/find.wav",
+         {{"scenes/Main.json",
+           R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "clip": "sounds/find.wav"}]}]})"}}},
+    };
+    for (const Fifo& c : cases) {
+        SCOPED_TRACE(c.what);
+        spytest::TempContent dir;
+        WriteContent(dir, c.files);
+        const std::filesystem::path fifo = dir.Root() / c.path;
+        std::filesystem::remove(fifo);
+        std::filesystem::create_directories(fifo.parent_path());
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        spytest::CommandResult r = spytest::RunCommand(Arguments(dir, {}), {}, std::chrono::seconds(20));
+        ASSERT_FALSE(r.timedOut) << "the load waited on the FIFO";
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(spytest::LineCount(r.err), 1u) << r.err;
+        EXPECT_NE(r.err.find(std::string(c.path) + ": not a regular file"), std::string::npos) << r.err;
     }
 }
 

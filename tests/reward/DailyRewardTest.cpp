@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/services/Analytics.h"
 #include "engine/services/Clock.h"
 #include "game/Scripts/Core/Model/GlobalSetting.h"
@@ -41,9 +43,22 @@ TEST(DailyReward, OffsetsConvertFromWholeNumbersOnly)
         json value;
         std::optional<std::int64_t> ms;
     } cases[] = {
-        {nullptr, 0},         {1500, 1500},          {-86400000, -86400000}, {-7.6, -8},
-        {"123", 123},         {"12a", std::nullopt}, {true, std::nullopt},   {json::object(), std::nullopt},
-        {1e30, std::nullopt}, {"", std::nullopt},
+        {nullptr, 0},
+        {1500, 1500},
+        {-86400000, -86400000},
+        {-8.0, -8},
+        {"123", 123},
+        {"12a", std::nullopt},
+        {true, std::nullopt},
+        {json::object(), std::nullopt},
+        {1e30, std::nullopt},
+        {"", std::nullopt},
+        // A fraction of a millisecond is no offset: never rounded to one.
+        {-7.6, std::nullopt},
+        {0.5, std::nullopt},
+        {"1.5", std::nullopt},
+        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()},
+        {std::numeric_limits<std::uint64_t>::max(), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.dump());
@@ -276,10 +291,21 @@ TEST(DailyReward, NoTrustedTimeOrBadStoredDataPaysAndStoresNothing)
              c.SetReadTimeoutSeconds(2.0);
          },
          std::nullopt, true, noTime},
-        {"a stored claim date that does not parse", nullptr, "23.12.2026 10:00", true,
-         "DailyRewardManager: the stored \"LastClaimDate\" \"23.12.2026 10:00\" is not a date-time; nothing is paid or "
-         "stored",
-         2},
+        // Compared on both sides without overflow: the magnitude of -2^63 is no int64.
+        {"an offset of -2^63", [](auto& c) { c.Steer().value = std::numeric_limits<std::int64_t>::min(); },
+         std::nullopt, true, noTime},
+        {"an offset of 2^63 - 1", [](auto& c) { c.Steer().value = std::numeric_limits<std::int64_t>::max(); },
+         std::nullopt, true, noTime},
+        {"an offset just beyond ten years back", [](auto& c) { c.Steer().value = -(10LL * 36525 * kDay / 100 + 1); },
+         std::nullopt, true, noTime},
+        {"a non-whole offset", [](auto& c) { c.Steer().value = 86'400'000.5; }, std::nullopt, true, noTime},
+        {"a reply nested deeper than 64 levels",
+         [](auto& c) {
+             nlohmann::json deep = 1;
+             for (int i = 0; i < 65; ++i) deep = nlohmann::json::array({deep});
+             c.Steer().value = deep;
+         },
+         std::nullopt, true, noTime},
         {"no stocks to pay into", nullptr, std::nullopt, false,
          "DailyRewardManager: clickData and magnifierData must both be set; nothing is paid"},
     };
@@ -299,6 +325,52 @@ TEST(DailyReward, NoTrustedTimeOrBadStoredDataPaysAndStoresNothing)
         EXPECT_EQ(w.Prefs().GetString("LastClaimDate"), c.storedDate.value_or(""));
         EXPECT_FALSE(w.Prefs().HasKey("DailyStreak"));
         EXPECT_FALSE(w.Active("Canvas/Timer"));
+    }
+}
+
+TEST(DailyReward, AnOffsetOfMinusTwoToTheSixtyThirdNeitherPaysNorBlocksTheNextClaim)
+{
+    // It once paid, then stored a claim date that never read back, and every later claim against
+    // a correct server stopped at it.
+    RewardWorld w({.steer = [](auto& c) { c.Steer().value = std::numeric_limits<std::int64_t>::min(); }});
+    w.OpenPanel();
+    EXPECT_EQ(w.Magnifiers(), 5);
+    EXPECT_FALSE(w.Prefs().HasKey("LastClaimDate"));
+    EXPECT_EQ(w.log.CountContaining(LogLevel::Warning, "is -9223372036854775808, not a whole number of milliseconds"),
+              2u)
+        << "the start-up check and the opening each say it once";
+    w.Cloud().Steer().value.reset();
+    w.ClosePanel();
+    w.OpenPanel();
+    EXPECT_EQ(w.Magnifiers(), 7) << "a correct server pays day 1";
+    EXPECT_EQ(w.Prefs().GetString("LastClaimDate"), "2026-12-23 10:00:00");
+    EXPECT_EQ(w.log.CountContaining(LogLevel::Error, "is not a date-time"), 0u);
+}
+
+TEST(DailyReward, AStoredClaimDateThatDoesNotParseIsRemovedSoTheNextClaimStartsAtDayOne)
+{
+    struct Case {
+        const char* name;
+        std::string stored;
+    } cases[] = {{"another format", "23.12.2026 10:00"},
+                 {"what -2^63 ms made of the trusted time", "-292275055-05-16 16:47:04"},
+                 {"bytes that are not text", "2026-12-22\xff"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RewardWorld w({.prefs = {{"LastClaimDate", c.stored}, {"DailyStreak", 4}}});
+        w.scene.Frames(4);
+        EXPECT_EQ(w.log.CountContaining(LogLevel::Error, "is not a date-time; removed it, so the next claim starts at "
+                                                         "day 1"),
+                  1u)
+            << "the start-up check finds it and removes it, once";
+        EXPECT_FALSE(w.Prefs().HasKey("LastClaimDate"));
+        EXPECT_EQ(w.Magnifiers(), 5) << "nothing is paid while it is found";
+
+        w.OpenPanel();
+        EXPECT_EQ(w.Magnifiers(), 7) << "day 1 pays";
+        EXPECT_EQ(w.Prefs().GetInt("DailyStreak"), 1);
+        EXPECT_EQ(w.Prefs().GetString("LastClaimDate"), "2026-12-23 10:00:00");
+        EXPECT_EQ(w.log.CountContaining(LogLevel::Error, "is not a date-time"), 1u);
     }
 }
 

@@ -282,5 +282,85 @@ TEST(PreferencesStoreProcessTest, EveryAcknowledgedSaveSurvivesSigkillAtRandomMo
                 kills, static_cast<long long>(acknowledged), static_cast<long long>(inFlightCommitted));
 }
 
+/// A count from the environment for a longer run than the suite's, or `fallback`.
+int CountFromEnvironment(const char* name, int fallback, int most)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    long count = std::strtol(text, &end, 10);
+    return *end == '\0' && count > 0 && count <= most ? static_cast<int>(count) : fallback;
+}
+
+TEST(PreferencesStoreProcessTest, WritersSavingAsFastAsTheyCanLoseNoSaveToABusyStore)
+{
+    // 13 of 200 such writers once saw "database is locked" and lost the save. Each writer here
+    // saves its own key on and on; a save that still failed would be reported, and the store
+    // must end holding every writer's last acknowledged value, never one it was not told of.
+    const int writers = CountFromEnvironment("SPYGLASS_CONTENTION_WRITERS", 12, 1000);
+    const int milliseconds = CountFromEnvironment("SPYGLASS_CONTENTION_MS", 600, 600'000);
+    ScratchDir dir("spyglass-prefs-contention");
+    const fs::path file = dir.Path() / "preferences.db";
+    ASSERT_TRUE(PreferencesStore::Open(file).Ok());
+    int gate[2], results[2];
+    ASSERT_EQ(pipe(gate), 0);
+    ASSERT_EQ(pipe(results), 0);
+    struct Report {
+        std::int32_t writer, saves, failures, lastAck;
+    };
+    std::vector<ChildGuard> children(static_cast<std::size_t>(writers));
+    for (int i = 0; i < writers; ++i) {
+        children[static_cast<std::size_t>(i)].pid = fork();
+        ASSERT_GE(children[static_cast<std::size_t>(i)].pid, 0);
+        if (children[static_cast<std::size_t>(i)].pid != 0) continue;
+        close(gate[1]);
+        close(results[0]);
+        alarm(120);
+        char ignored;
+        while (read(gate[0], &ignored, 1) > 0) {}
+        LogCapture quiet;
+        auto opened = PreferencesStore::Open(file);
+        if (!opened) ChildFails(10, opened.Message());
+        Report report{i, 0, 0, 0};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (std::int32_t n = 1; std::chrono::steady_clock::now() < end; ++n) {
+            opened.Value()->SetInt("writer" + std::to_string(i), n);
+            if (opened.Value()->Save()) {
+                ++report.saves;
+                report.lastAck = n;
+            } else {
+                ++report.failures;
+            }
+        }
+        if (write(results[1], &report, sizeof report) != static_cast<ssize_t>(sizeof report)) ChildFails(12, "report");
+        _exit(0);
+    }
+    close(gate[0]);
+    close(results[1]);
+    close(gate[1]);
+
+    std::vector<Report> reports;
+    Report report{};
+    while (read(results[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report)) reports.push_back(report);
+    close(results[0]);
+    for (ChildGuard& child : children) {
+        int status = child.Reap();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ExitDescription(status);
+    }
+    ASSERT_EQ(reports.size(), static_cast<std::size_t>(writers));
+    auto store = PreferencesStore::Open(file);
+    ASSERT_TRUE(store.Ok()) << store.Message();
+    long saves = 0, failures = 0;
+    for (const Report& r : reports) {
+        saves += r.saves;
+        failures += r.failures;
+        EXPECT_EQ(r.failures, 0) << "writer " << r.writer;
+        EXPECT_EQ(store.Value()->GetInt("writer" + std::to_string(r.writer), -1), r.lastAck) << "writer " << r.writer;
+    }
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+    std::printf("[ contention ] %d writers for %d ms: %ld saves, %ld failures\n", writers, milliseconds, saves,
+                failures);
+}
+
 } // namespace
 } // namespace spy

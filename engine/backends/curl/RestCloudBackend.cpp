@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/backends/curl/CurlHttpClient.h"
+#include "engine/content/JsonFile.h"
 #include "engine/services/Clock.h"
 #include "engine/services/HttpClient.h"
 
@@ -71,6 +72,11 @@ void RestCloudBackend::StartRead(const CloudApp& app, const std::string& path, s
         nlohmann::json value = nlohmann::json::parse(response.body, nullptr, false);
         if (value.is_discarded()) {
             task->Fail(fmt::format("the read of {} got a reply that is not JSON", where));
+            return;
+        }
+        // Refused before anything walks it: printing, copying and comparing values recurse.
+        if (NestsDeeperThan(value, kMaxReplyDepth)) {
+            task->Fail(fmt::format("the read of {} got a reply nested deeper than {} levels", where, kMaxReplyDepth));
             return;
         }
         task->Succeed(std::move(value));

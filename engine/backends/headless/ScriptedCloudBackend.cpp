@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/JsonFile.h"
 #include "engine/services/Clock.h"
 
 namespace spy {
@@ -91,8 +92,11 @@ void ScriptedCloudBackend::BeginFrame()
             r.task->Cancel("cancelled");
         else if (!r.fault.empty())
             r.task->Fail(r.fault);
+        else if (nlohmann::json value = ValueAt(r.path); NestsDeeperThan(value, kMaxReplyDepth))
+            r.task->Fail(
+                fmt::format("the read of \"{}\" got a reply nested deeper than {} levels", r.path, kMaxReplyDepth));
         else
-            r.task->Succeed(ValueAt(r.path));
+            r.task->Succeed(std::move(value));
         m_reads.erase(m_reads.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

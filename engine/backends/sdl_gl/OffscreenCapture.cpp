@@ -13,6 +13,7 @@
 #include "engine/backends/sdl_gl/detail/Gl.h"
 #include "engine/core/World.h"
 #include "engine/render/Screen.h"
+#include "engine/services/OutputFile.h"
 
 namespace spy {
 
@@ -147,9 +148,14 @@ Result<void> WritePng(const std::filesystem::path& png, int width, int height, c
         std::copy(src, src + row, dst);
         for (std::size_t x = 3; x < row; x += 4) dst[x] = 255;
     }
-    if (!stbi_write_png(png.string().c_str(), width, height, 4, topDown.data(), static_cast<int>(row)))
-        return MakeError(fmt::format("{}: cannot write the PNG file", png.string()));
-    return {};
+    // Encoded in memory first: the file is written whole or not at all.
+    std::string encoded;
+    auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &encoded, width, height, 4, topDown.data(), static_cast<int>(row)))
+        return MakeError(fmt::format("{}: cannot encode the PNG file", png.string()));
+    return WriteOutputFile(png, encoded);
 }
 
 } // namespace spy

@@ -187,8 +187,12 @@ TEST_F(EditCommandTest, AFailingStepStopsTheRunWithOneLineAndABadScriptOrSceneRu
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        if (c.status == 1) EXPECT_EQ(json::parse(r.out)["saved"], nullptr) << "no step after the failed one ran";
-        if (c.status == 2) EXPECT_EQ(r.out, "") << "no report";
+        if (c.status == 1) {
+            EXPECT_EQ(json::parse(r.out)["saved"], nullptr) << "no step after the failed one ran";
+        }
+        if (c.status == 2) {
+            EXPECT_EQ(r.out, "") << "no report";
+        }
         EXPECT_EQ(Read(file), before);
     }
 

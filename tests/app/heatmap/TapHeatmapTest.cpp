@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/heatmap/TapHeatmap.h"
 #include "app/sim/ScenarioRunner.h"
 #include "engine/render/Screen.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/ScratchDir.h"
 
 using namespace spy;
@@ -52,6 +54,14 @@ private:
     int* m_captures;
 };
 
+/// Processor time of this thread, in seconds.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 } // namespace
 
 TEST(TapHeatmap, DotsShowEachOutcomeInItsColourScaledToThePicture)
@@ -90,7 +100,7 @@ TEST(TapHeatmap, HeatFollowsTheDensityOfTaps)
     EXPECT_GT(single[2], single[1]) << "a lone tap's surroundings stay blue";
 }
 
-TEST(TapHeatmap, ARunsTapsAreClassifiedAndDrawnOverTheLevelsLastPicture)
+TEST(TapHeatmap, ARunsTapsAreClassifiedAndDrawnOverTheLevelsPictureRenderedOnce)
 {
     int captures = 0;
     heatmap::TapHeatmap taps;
@@ -119,7 +129,7 @@ TEST(TapHeatmap, ARunsTapsAreClassifiedAndDrawnOverTheLevelsLastPicture)
             EXPECT_EQ(out.report["taps"][0]["scene"], "Search");
         }
     }
-    EXPECT_EQ(captures, 6) << "the level's picture is taken after each tap";
+    EXPECT_EQ(captures, 1) << "the level's picture is rendered once, after its first tap, for every run";
     ASSERT_EQ(taps.Levels(), std::vector<std::string>{"Search"});
     EXPECT_EQ(taps.TapsOf("Search").size(), 6u) << "both runs merged";
 
@@ -133,4 +143,45 @@ TEST(TapHeatmap, ARunsTapsAreClassifiedAndDrawnOverTheLevelsLastPicture)
     EXPECT_EQ(picture.Value().width, 1280);
     EXPECT_EQ(At(picture.Value(), 2, 2), (std::array<int, 3>{100, 50, 0})) << "the captured frame, darkened";
     EXPECT_FALSE(taps.Render("Elsewhere"));
+}
+
+TEST(TapHeatmap, TenThousandTapsRenderTheLevelOnceAndTakeUnderTwoSeconds)
+{
+    // Rendering the level after every tap once cost a tenth of a second a tap.
+    int captures = 0;
+    heatmap::TapHeatmap taps;
+    sim::Options options;
+    options.heatmap = &taps;
+    options.makeCapture = [&](World&) -> Result<std::unique_ptr<sim::FrameCapture>> {
+        return std::unique_ptr<sim::FrameCapture>(std::make_unique<SolidCapture>(&captures));
+    };
+    json steps = json::array({{{"frames", 2}}});
+    for (int i = 0; i < 10'000; ++i)
+        steps.push_back({{"tap", {{"screen", {300 + (i * 37) % 600, 200 + (i * 53) % 300}}}}});
+    // Clicks enough for every miss: the out-of-clicks panel would cover the level.
+    const json scenario = {{"content", kFixture.string()},
+                           {"scene", "Search"},
+                           {"prefs", {{"AvailableClicks", 100'000}}},
+                           {"steps", steps}};
+    // Times are the processor's, not the wall clock's: the machine is shared. The run itself is
+    // 20,000 frames of the level; re-rendering after every tap added minutes.
+    const double start = CpuSeconds();
+    sim::Outcome out = sim::RunScenario(scenario, kFixture, options);
+    ASSERT_EQ(out.exitCode, 0) << out.error;
+    const double run = CpuSeconds() - start;
+    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(taps.TapsOf("Search").size(), 10'000u);
+    EXPECT_LT(run, spytest::kSanitized ? 60.0 : 20.0);
+
+    const double drawn = CpuSeconds();
+    auto picture = taps.Render("Search");
+    ASSERT_TRUE(picture) << picture.Message();
+    const double render = CpuSeconds() - drawn;
+    spytest::ScratchDir dir("spyglass-heatmap");
+    const double encoded = CpuSeconds();
+    ASSERT_TRUE(heatmap::WritePng(dir.Path() / "Search.png", picture.Value()));
+    const double file = CpuSeconds() - encoded;
+    std::printf("[ heat map ] 10,000 taps: run %.2f s, picture %.3f s, file %.3f s\n", run, render, file);
+    EXPECT_LT(render + file, spytest::kSanitized ? 10.0 : 2.0)
+        << "the heat of 10,000 taps over the picture, and its file";
 }

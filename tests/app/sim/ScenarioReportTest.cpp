@@ -47,6 +47,7 @@ TEST(ScenarioReport, StoredStringsThatAreNotUtf8StillGiveAReport)
         auto store = spy::PreferencesStore::Open(file);
         ASSERT_TRUE(store.Ok()) << store.Message();
         store.Value()->SetString("LastClaimDate", "2026-12-22\xff");
+        store.Value()->SetString("Note", "kept\xfe");
         store.Value()->SetInt("Level_\xc3(_Stars", 2);
         ASSERT_TRUE(store.Value()->Save().Ok());
     }
@@ -58,18 +59,20 @@ TEST(ScenarioReport, StoredStringsThatAreNotUtf8StillGiveAReport)
                                {{"click", "Canvas/Levels/ClassicButton"}},
                                {{"seconds", 3}}});
     json report = RunWithStore({{"scene", "Cover"}, {"steps", toMenu}}, file);
-    EXPECT_EQ(report["prefs"]["LastClaimDate"], "2026-12-22\\xff");
+    EXPECT_EQ(report["prefs"]["Note"], "kept\\xfe");
     EXPECT_EQ(report["prefs"]["Level_\\xc3(_Stars"], 2);
+    EXPECT_FALSE(report["prefs"].contains("LastClaimDate")) << "a date that never parses is removed";
     std::size_t lines = 0;
     for (const json& line : report["log"]) {
         lines += line["text"] == "DailyRewardManager: the stored \"LastClaimDate\" \"2026-12-22\\xff\" is not a "
-                                 "date-time; nothing is paid or stored";
+                                 "date-time; removed it, so the next claim starts at day 1";
     }
     EXPECT_EQ(lines, 1u);
 
     auto reopened = spy::PreferencesStore::Open(file);
     ASSERT_TRUE(reopened.Ok()) << reopened.Message();
-    EXPECT_EQ(reopened.Value()->GetString("LastClaimDate"), "2026-12-22\xff") << "the store keeps the bytes";
+    EXPECT_EQ(reopened.Value()->GetString("Note"), "kept\xfe") << "the store keeps the bytes";
+    EXPECT_FALSE(reopened.Value()->HasKey("LastClaimDate"));
 }
 
 TEST(ScenarioReport, DamagedStoreNamingItselfInBytesThatAreNotUtf8StartsFromDefaults)

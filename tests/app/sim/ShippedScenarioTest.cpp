@@ -81,3 +81,13 @@ TEST(ShippedScenario, TheFirstRunPlaysTheTutorialRunsOutOfClicksAndTheAdBringsPl
     EXPECT_EQ(r["objects"]["Canvas/Stock"]["position"][1], 188.0) << "60 up, and 128 above the banner at 1280 wide";
     EXPECT_EQ(r["objects"]["Canvas/Stock/Clicks"]["text"], "8");
 }
+
+TEST(ShippedScenario, TheShippedRecordedSessionReplaysToTheEndItWasRecordedWith)
+{
+    // A session as the window recorded it: frame lengths of the wall clock, mouse input, a resize.
+    spy::sim::Outcome out = spy::sim::RunScenarioFile(kContent / "scenarios/recorded-session.json");
+    ASSERT_EQ(out.exitCode, 0) << out.error;
+    EXPECT_EQ(out.report["scene"]["name"], "Level1");
+    EXPECT_EQ(out.report["prefs"]["AvailableClicks"], 0) << "a find, then a miss that spent the last click";
+    EXPECT_EQ(Count(out.report, "info", "Клики закончились!"), 3u);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -17,6 +19,8 @@ namespace {
 
 const std::filesystem::path kFixture = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search";
 const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+/// Stands for a FIFO in place of a file's text.
+const std::string kFifo = "<fifo>";
 
 std::vector<std::string> Play(std::vector<std::string> args)
 {
@@ -64,6 +68,10 @@ TEST(PlayCommand, BadContentAndBadArgumentsExitWithStatusTwoAndOneLine)
           {"sounds/bad.wav", WrappingWav()}},
          {},
          "bad.wav: a WAVE chunk runs past the end of the file"},
+        {"a scene file that is a FIFO, which the first load once waited on for good",
+         {{"scenes/Main.json", kFifo}},
+         {},
+         "Main.json: not a regular file"},
         {"more frames than a long holds", {}, {"--frames", "99999999999999999999"}, "--frames takes a whole number"},
         {"more frames than the documented most", {}, {"--frames", "1000000001"}, "from 1 to 1000000000"},
         {"no frames", {}, {"--frames", "0"}, "--frames takes a whole number"},
@@ -88,7 +96,14 @@ TEST(PlayCommand, BadContentAndBadArgumentsExitWithStatusTwoAndOneLine)
             args.insert(args.end(), {"--content", kFixture.string(), "--scene", "Search"});
         } else {
             content.Write("scenes.json", R"({"scenes": ["Main"]})");
-            for (const auto& [path, text] : c.content) content.Write(path, text);
+            for (const auto& [path, text] : c.content) {
+                if (text != kFifo) {
+                    content.Write(path, text);
+                    continue;
+                }
+                std::filesystem::create_directories((content.Root() / path).parent_path());
+                ASSERT_EQ(mkfifo((content.Root() / path).c_str(), 0600), 0);
+            }
             args.insert(args.end(), {"--content", content.Root().string()});
         }
         if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
@@ -172,5 +187,75 @@ TEST(PlayCommand, TermAndInterruptSignalsEndTheRunCleanlyWithEverythingSaved)
         ASSERT_TRUE(reopened) << reopened.Message();
         EXPECT_EQ(reopened.Value()->GetInt("AvailableClicks", -1), 7);
         EXPECT_EQ(reopened.Value()->GetString("Note", ""), "kept");
+    }
+}
+
+TEST(PlayCommand, ASecondGameOnTheSameDataFolderSaysSoAndExitsTwoAndAKilledFirstLetsGo)
+{
+    // Two games on one folder both paid the day's reward.
+    spytest::TempContent data;
+    const std::vector<std::string> args = {"--content", kFixture.string(), "--scene",
+                                           "Search",    "--data-dir",      data.Root().string()};
+    spytest::Command first(Play(args), kOffscreen);
+    const auto start = std::chrono::steady_clock::now();
+    while (!std::filesystem::exists(data.Root() / "preferences.db-wal") &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::string> once = args;
+    once.insert(once.end(), {"--frames", "2"});
+    spytest::CommandResult second = spytest::RunCommand(Play(once), kOffscreen, std::chrono::seconds(30));
+    EXPECT_EQ(second.status, 2) << second.err;
+    EXPECT_EQ(spytest::LineCount(second.err), 1u) << second.err;
+    EXPECT_NE(second.err.find("spyglass play: the data folder " + data.Root().string() +
+                              " is in use by another running game"),
+              std::string::npos)
+        << second.err;
+
+    // However the first one ends (here with no chance to clean up), the folder is free again.
+    ASSERT_EQ(kill(first.Pid(), SIGKILL), 0);
+    spytest::CommandResult killed = first.Wait(std::chrono::seconds(10));
+    EXPECT_TRUE(killed.status == -1 && !killed.timedOut) << "killed by the signal";
+    spytest::CommandResult third = spytest::RunCommand(Play(once), kOffscreen, std::chrono::seconds(30));
+    EXPECT_EQ(third.status, 0) << third.err;
+}
+
+TEST(PlayCommand, SessionsOnAClockThePlayerCanSetKeepAStoreOfTheirOwn)
+{
+    // The daily reward paid from the device clock into the player's own store.
+    spytest::TempContent ca;
+    ca.Write("ca.pem", "-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* line;
+    } cases[] = {
+        {"a recorded session", {"--record", "{data}/session.json"}, "--record plays on the device clock"},
+        {"the emulator in this process", {"--cloud-emulator"}, "--cloud-emulator serves a clock of this machine"},
+        {"a private certificate authority",
+         {"--cloud", "https://127.0.0.1:1", "--cloud-ca", (ca.Root() / "ca.pem").string()},
+         "--cloud-ca trusts a private certificate authority for the clock"},
+        {"the trusted clock", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spytest::TempContent data;
+        std::vector<std::string> args = {"--content",  kFixture.string(),    "--scene",  "Search",
+                                         "--data-dir", data.Root().string(), "--frames", "3"};
+        for (std::string a : c.args) {
+            if (auto at = a.find("{data}"); at != std::string::npos) a.replace(at, 6, data.Root().string());
+            args.push_back(a);
+        }
+        spytest::CommandResult r = spytest::RunCommand(Play(args), kOffscreen, std::chrono::seconds(60));
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::filesystem::path own = data.Root() / "untrusted" / "preferences.db";
+        EXPECT_EQ(std::filesystem::exists(own), c.line != nullptr);
+        EXPECT_EQ(std::filesystem::exists(data.Root() / "preferences.db"), c.line == nullptr)
+            << "the player's store is not even opened";
+        if (c.line) {
+            const std::string said = std::string("spyglass play: ") + c.line +
+                                     ", so this session keeps its progress in " + own.string() +
+                                     ", not in the player's store\n";
+            EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+        }
     }
 }

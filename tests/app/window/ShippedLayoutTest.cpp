@@ -243,4 +243,4 @@ TEST_P(ShippedLayout, EveryPanelFitsEveryScreenInBothLanguages)
 INSTANTIATE_TEST_SUITE_P(EveryScene, ShippedLayout,
                          ::testing::Values("Cover", "LevelSelector", "Menu", "Level1", "Level2", "Garden", "Street",
                                            "Workshop", "Meadow", "Seaside", "Pond"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& scene) { return std::string(scene.param); });

@@ -244,6 +244,10 @@ TEST(HttpsLoopback, BadRepliesFromTheServerFaultTheReadOrGiveNoTime)
         case 0: res.set_content("<html>not json</html>", "text/html"); break;
         case 1: res.set_content(R"("soon")", "application/json"); break;
         case 2: res.set_content("3.5e15", "application/json"); break;
+        case 3: res.set_content("-9223372036854775808", "application/json"); break;
+        case 4: res.set_content("86400000.5", "application/json"); break;
+        // 200 KB of brackets: printing the value in the warning once ran the stack out.
+        case 5: res.set_content(std::string(100'000, '[') + std::string(100'000, ']'), "application/json"); break;
         default: res.status = 500; break;
         }
     });
@@ -259,9 +263,14 @@ TEST(HttpsLoopback, BadRepliesFromTheServerFaultTheReadOrGiveNoTime)
     });
     scene.Start({{"objects", {{{"name", "Manager"}, {"components", {{{"type", "DailyRewardManager"}}}}}}}});
     auto* manager = scene.Get<DailyRewardManager>("Manager");
-    const char* warnings[] = {"got a reply that is not JSON", "is \"soon\", not an offset", "is 3.5e+15, not an offset",
+    const char* warnings[] = {"got a reply that is not JSON",
+                              "is \"soon\", not a whole number of milliseconds",
+                              "is 3.5e+15, not a whole number of milliseconds within ten years",
+                              "is -9223372036854775808, not a whole number of milliseconds within ten years",
+                              "is 86400000.5, not a whole number of milliseconds",
+                              "got a reply nested deeper than 64 levels",
                               "failed: HTTP status 500"};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(warnings[i]);
         which = i;
         bool called = false;
@@ -299,4 +308,67 @@ TEST(HttpsLoopback, TheDependencyCheckNamesThePreconditionThatFails)
     }
     EXPECT_EQ(spy::RestCloudBackend::LocationUrl("https://db.example.test//", "/.info/serverTimeOffset"),
               "https://db.example.test/.info/serverTimeOffset.json");
+}
+
+TEST(HttpsLoopback, TheEmulatorRefusesDeviceTimesItCannotSubtractAndMovesThatLeaveTheCalendar)
+{
+    auto cert = spy::cloud::MakeDevCertificate();
+    ASSERT_TRUE(cert);
+    spytest::TempContent files;
+    files.Write("ca.pem", cert.Value().certificatePem);
+    spy::cloud::CloudEmulator::Options options;
+    options.certificate = cert.Value();
+    // A century and a half before the calendar ends, so a few moves reach its end.
+    options.serverStartUtcMilliseconds = spy::DateTime::MaxValue().milliseconds - 150LL * 365 * 86'400'000;
+    auto emulator = spy::cloud::CloudEmulator::Start(options);
+    ASSERT_TRUE(emulator) << emulator.Message();
+    httplib::SSLClient client("127.0.0.1", emulator.Value()->Port());
+    client.set_ca_cert_path((files.Root() / "ca.pem").string());
+    client.enable_server_certificate_verification(true);
+
+    // The server clock minus -2^63 once overflowed; 2^63 - 1 and a time today subtract fine.
+    struct Offset {
+        const char* device;
+        int status;
+    } offsets[] = {{"-9223372036854775808", 400},
+                   {"-9223372036000000000", 400},
+                   {"9223372036854775807", 200},
+                   {"1798020000000", 200},
+                   {"12abc", 400}};
+    for (const Offset& o : offsets) {
+        SCOPED_TRACE(o.device);
+        auto res = client.Get("/.info/serverTimeOffset.json", {{"X-Device-Time-Ms", o.device}});
+        ASSERT_TRUE(res) << "the emulator answers";
+        EXPECT_EQ(res->status, o.status) << res->body;
+        json body = json::parse(res->body, nullptr, false);
+        if (o.status == 200) {
+            EXPECT_TRUE(body.is_number_integer()) << res->body;
+        } else {
+            EXPECT_TRUE(body.contains("error")) << res->body;
+        }
+    }
+
+    struct Move {
+        const char* body;
+        int status;
+    } moves[] = {{R"({"days": 1})", 200},
+                 {R"({"days": -9223372036854775808})", 400},
+                 {R"({"days": 18446744073709551615})", 400},
+                 {R"({"days": 36501})", 400},
+                 {R"({"days": 1.5})", 400}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.body);
+        auto res = client.Post("/.emulator/clock", m.body, "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, m.status) << res->body;
+    }
+    // Moves of the most days it takes, on and on, stop where the calendar ends.
+    int refused = 0;
+    for (int i = 0; i < 4 && refused == 0; ++i) {
+        auto res = client.Post("/.emulator/clock", R"({"days": 36500})", "application/json");
+        ASSERT_TRUE(res);
+        refused += res->status == 400;
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_LE(emulator.Value()->ServerUtcMilliseconds(), spy::DateTime::MaxValue().milliseconds);
 }
