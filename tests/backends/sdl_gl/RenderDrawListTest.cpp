@@ -279,6 +279,7 @@ TEST_F(RenderDrawList, EqualDrawsStandTogetherAndBatchAsInstancesOfOneDraw)
     // Into the shadow map only the mesh, its facing and an alpha test count: textures do not.
     batches.clear();
     instances.clear();
+    list.BuildCasters(RenderWorld::Current().Renderers());
     AppendBatches(list.Items(), BatchPass::Shadow, batches, instances);
     EXPECT_EQ(batches.size(), 3u) << "six plain cubes, the mirrored one, the cut-out one";
 }

@@ -345,7 +345,9 @@ TEST_F(RenderTest, ASceneLightCastsSoftEdgedShadowsUnlessTheyAreOffOrTheQualityI
     for (int x = 0; x < kWidth; ++x) {
         const float v = edge.Pixel(x, row).x;
         if (v > dark + 0.03f && v < lit - 0.03f) ++between;
-        if (x > 0) EXPECT_GE(v, edge.Pixel(x - 1, row).x - 0.02f) << "brightening to the right, at " << x;
+        if (x > 0) {
+            EXPECT_GE(v, edge.Pixel(x - 1, row).x - 0.02f) << "brightening to the right, at " << x;
+        }
     }
     EXPECT_GE(between, 30) << "pixels in the half shadow";
 }
