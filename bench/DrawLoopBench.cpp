@@ -166,7 +166,7 @@ static void BM_Props2000DrawAgainstFloor(benchmark::State& state)
     }
     FrameAgainstFloor(state, *capture.Value(), world, sway);
     if (capture.Value()->Renderer().LastStats().drawn < kProps)
-        state.SkipWithError(fmt::format("only {} of the props in view", capture.Value()->Renderer().LastStats().drawn)
-                                .c_str());
+        state.SkipWithError(
+            fmt::format("only {} of the props in view", capture.Value()->Renderer().LastStats().drawn).c_str());
 }
 BENCHMARK(BM_Props2000DrawAgainstFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -95,8 +95,7 @@ int Play(const Arguments& args)
                 return 2;
             }
             options.shadows = value == "high";
-        }
-        else if (std::optional<long> frames = ReadCount(value, kMaxPlayFrames))
+        } else if (std::optional<long> frames = ReadCount(value, kMaxPlayFrames))
             options.frameLimit = *frames;
         else {
             std::fprintf(stderr, "spyglass play: --frames takes a whole number from 1 to %ld, got \"%s\"\n",

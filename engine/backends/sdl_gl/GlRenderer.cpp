@@ -315,7 +315,8 @@ GlRenderer::~GlRenderer() = default;
 Result<std::unique_ptr<GlRenderer>> GlRenderer::Create()
 {
     if (std::string found; !CurrentGlContextIsUsable(found))
-        return MakeError(fmt::format("GlRenderer: needs a current OpenGL 3.3 or OpenGL ES 3.0 context, found {}", found));
+        return MakeError(
+            fmt::format("GlRenderer: needs a current OpenGL 3.3 or OpenGL ES 3.0 context, found {}", found));
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     State& s = *r->m_state;
     if (auto built = BuildPrograms(s.scene, s.depth); !built) return built.GetError();
@@ -805,10 +806,7 @@ void GlRenderer::State::UseProgram(GLuint program)
     gl.textureTransform = Vec4(-1.0f);
 }
 
-void GlRenderer::State::ForgetGlState()
-{
-    gl = {};
-}
+void GlRenderer::State::ForgetGlState() { gl = {}; }
 
 void GlRenderer::State::SetInt(GLint location, int& cached, int value)
 {
@@ -879,8 +877,7 @@ void GlRenderer::State::PointInstances(GLuint vao, std::uint32_t firstInstance)
                               reinterpret_cast<const void*>(base + (a - kAttrRow0) * sizeof(Vec4)));
 }
 
-void GlRenderer::State::SubmitQuad(const Vec4 (&rows)[3], Vec4 rect, Vec4 uv, Vec4 color,
-                                   const TextureBinding& binding)
+void GlRenderer::State::SubmitQuad(const Vec4 (&rows)[3], Vec4 rect, Vec4 uv, Vec4 color, const TextureBinding& binding)
 {
     SetInt(scene.u.quad, gl.quad, 1);
     SetInt(scene.u.scene, gl.scene, 0);
@@ -1063,8 +1060,8 @@ void GlRenderer::State::Submit()
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(output));
-        glBlitFramebuffer(0, 0, frameSceneWidth, frameSceneHeight, 0, 0, outputWidth, outputHeight,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, frameSceneWidth, frameSceneHeight, 0, 0, outputWidth, outputHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
     }
     glViewport(0, 0, outputWidth, outputHeight);

@@ -107,8 +107,8 @@ Result<void> OffscreenCapture::SubmitLastFrame()
     m_renderer->SubmitLastFrame();
     glFinish();
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
-        return MakeError(
-            fmt::format("OffscreenCapture: sending the frame again failed with GL error 0x{:x}", static_cast<unsigned>(e)));
+        return MakeError(fmt::format("OffscreenCapture: sending the frame again failed with GL error 0x{:x}",
+                                     static_cast<unsigned>(e)));
     return {};
 }
 

@@ -370,7 +370,8 @@ TEST_F(RenderTest, EqualMeshesDrawAsOneInstancedCallEachWithItsOwnPlaceAndColour
     FrameImage f = Frame();
     const Vec4 expected[] = {kRed, kGreen, kRed, kBlue};
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(Near(At(f, PixelOf(*camera, places[i])), expected[i])) << i << ": " << Show(At(f, PixelOf(*camera, places[i])));
+        EXPECT_TRUE(Near(At(f, PixelOf(*camera, places[i])), expected[i]))
+            << i << ": " << Show(At(f, PixelOf(*camera, places[i])));
     EXPECT_EQ(Stats().drawn, 4);
     EXPECT_EQ(Stats().culled, 1) << "the cube behind the camera";
     EXPECT_EQ(Stats().drawCalls, 1) << "one mesh, untextured: one instanced draw whatever the colours";

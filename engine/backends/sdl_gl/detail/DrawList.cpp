@@ -219,8 +219,9 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item)
     } else {
         return false;
     }
-    item.renderQueue = info.renderQueue >= 0 ? info.renderQueue
-                                             : (item.transparent ? Material::kTransparentQueue : Material::kGeometryQueue);
+    item.renderQueue = info.renderQueue >= 0
+                           ? info.renderQueue
+                           : (item.transparent ? Material::kTransparentQueue : Material::kGeometryQueue);
     return true;
 }
 
@@ -283,8 +284,8 @@ void DrawList::BuildCasters(std::span<Renderer* const> renderers)
         }
         const Mat4& model = r->LocalToWorld();
         const Bounds world = r->LocalBounds().Transformed(model);
-        m_casterBounds = any ? Bounds{glm::min(m_casterBounds.min, world.min), glm::max(m_casterBounds.max, world.max)}
-                             : world;
+        m_casterBounds =
+            any ? Bounds{glm::min(m_casterBounds.min, world.min), glm::max(m_casterBounds.max, world.max)} : world;
         any = true;
         item.localToWorld = &model;
         item.mirrored = Mirrors(model);

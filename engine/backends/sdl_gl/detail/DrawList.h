@@ -87,8 +87,8 @@ struct DrawItem {
 /// have nothing to draw), and sorts the rest by render queue, then sortingOrder; within that,
 /// opaque draws go grouped by mesh, texture and drawing switches (so that draws the GPU can take
 /// as one stand together, whatever their colours), front to back inside a group, and
-/// transparent ones back to front. Ties keep the renderers' listed order. Reuses its storage: once it has grown to the scene,
-/// building allocates nothing.
+/// transparent ones back to front. Ties keep the renderers' listed order. Reuses its storage: once it has grown to the
+/// scene, building allocates nothing.
 ///
 /// It also collects the frame's shadow casters: every opaque mesh draw, wherever it is, with
 /// the box around them all (BuildCasters).

@@ -225,11 +225,22 @@ Result<void> BuildPrograms(SceneProgram& scene, ShadowProgram& shadow)
     scene.program = made.Value();
     auto at = [&](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
     GLuint p = scene.program;
-    scene.u = {at(p, "uViewProjection"), at(p, "uLightViewProjection"), at(p, "uShadowBias"), at(p, "uQuad"),
-               at(p, "uQuadRect"),       at(p, "uQuadUv"),              at(p, "uTextureTransform"),
-               at(p, "uAlphaCutoff"),    at(p, "uTextureMode"),         at(p, "uLit"),
-               at(p, "uScene"),          at(p, "uToLight"),             at(p, "uLightColor"),
-               at(p, "uAmbient"),        at(p, "uShadows"),             at(p, "uShadowTexel")};
+    scene.u = {at(p, "uViewProjection"),
+               at(p, "uLightViewProjection"),
+               at(p, "uShadowBias"),
+               at(p, "uQuad"),
+               at(p, "uQuadRect"),
+               at(p, "uQuadUv"),
+               at(p, "uTextureTransform"),
+               at(p, "uAlphaCutoff"),
+               at(p, "uTextureMode"),
+               at(p, "uLit"),
+               at(p, "uScene"),
+               at(p, "uToLight"),
+               at(p, "uLightColor"),
+               at(p, "uAmbient"),
+               at(p, "uShadows"),
+               at(p, "uShadowTexel")};
     glUseProgram(p);
     glUniform1i(at(p, "uTexture"), kUnitTexture);
     glUniform1i(at(p, "uTextureArray"), kUnitTextureArray);
