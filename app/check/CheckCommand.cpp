@@ -64,7 +64,15 @@ int CheckCommand(const std::vector<std::string>& args)
     if (!SameFolder(*content, built) && std::filesystem::is_directory(built, ec)) options.generatedFolder = built;
     auto findings = CheckContent(*content, options);
     if (!findings) {
-        std::fprintf(stderr, "spyglass check: %s\n", findings.Message().c_str());
+        // One line per file that cannot be read, each of them.
+        std::string message = findings.Message();
+        std::size_t from = 0;
+        while (from <= message.size()) {
+            std::size_t end = message.find('\n', from);
+            if (end == std::string::npos) end = message.size();
+            std::fprintf(stderr, "spyglass check: %s\n", message.substr(from, end - from).c_str());
+            from = end + 1;
+        }
         return 2;
     }
     for (const std::string& line : findings.Value()) std::printf("%s\n", line.c_str());

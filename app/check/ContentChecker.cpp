@@ -10,6 +10,7 @@
 #include "app/check/Reachability.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/JsonFile.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -17,6 +18,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Scripts/Core/Main/System/HiddenObj.h"
+#include "game/Scripts/Core/Main/System/LevelManager.h"
 #include "game/Scripts/Core/Model/GlobalSetting.h"
 #include "game/Scripts/Core/Model/QuarrowSetting.h"
 #include "game/ambient/TrailerController.h"
@@ -27,6 +29,7 @@ namespace spy::check {
 namespace {
 
 using Scripts::Core::Main::System::HiddenObj;
+using Scripts::Core::Main::System::LevelManager;
 using Scripts::Core::Model::GlobalSetting;
 using Scripts::Core::Model::QuarrowSetting;
 
@@ -70,7 +73,7 @@ public:
         library.CollectUnresolved(&m_unresolved);
         if (!m_options.generatedFolder.empty()) library.SetGeneratedFolder(m_options.generatedFolder);
 
-        if (auto loaded = LoadAssets(library); !loaded) return loaded.GetError();
+        LoadAssets(library);
         TakeUnresolved();
         ReadLanguages(library);
 
@@ -86,11 +89,21 @@ public:
             }
             auto loaded = world.LoadSceneNow(static_cast<int>(i));
             TakeUnresolved();
-            if (!loaded) return loaded.GetError();
+            // A scene that does not read is reported with every other one, and the rest goes on.
+            if (!loaded) {
+                m_unreadable.push_back(loaded.Message());
+                continue;
+            }
             // One frame, so the level stands as a player first sees it (start hooks have run).
             world.Step();
             TakeUnresolved();
             CheckScene(file, world);
+            CheckNextLevel(file, world, i, scenes);
+        }
+        if (!m_unreadable.empty()) {
+            std::string all;
+            for (const std::string& line : m_unreadable) all += (all.empty() ? "" : "\n") + line;
+            return MakeError(std::move(all));
         }
         return std::move(m_lines);
     }
@@ -116,8 +129,9 @@ private:
         m_unresolved.clear();
     }
 
-    /// Every JSON asset of the folder: the scene list, scenes and scenarios are not assets.
-    Result<void> LoadAssets(ContentLibrary& library)
+    /// Every JSON asset of the folder: the scene list, scenes and scenarios are not assets. One
+    /// that does not read is noted, and the others are read all the same.
+    void LoadAssets(ContentLibrary& library)
     {
         std::vector<std::string> paths;
         std::error_code ec;
@@ -131,9 +145,48 @@ private:
         std::sort(paths.begin(), paths.end());
         for (const std::string& path : paths) {
             auto asset = library.LoadAsset(path);
-            if (!asset) return asset.GetError();
+            if (!asset) m_unreadable.push_back(asset.Message());
         }
-        return {};
+    }
+
+    /// A level whose way on leads nowhere: the game's own finish panel loads the scene after it in
+    /// the list, a framework level the scene its manager names.
+    void CheckNextLevel(const std::string& file, World& world, std::size_t index,
+                        const std::vector<std::string>& scenes)
+    {
+        Scene* scene = world.ActiveScene();
+        if (!scene) return;
+        for (std::size_t r = 0; r < scene->RootCount(); ++r)
+            ForEachObject(*scene->Root(r), [&](SceneObject& o) {
+                if (auto* manager = o.GetComponent<LevelManager>()) {
+                    const std::string& next = manager->NextLevelName;
+                    if (!next.empty() && std::find(scenes.begin(), scenes.end(), next) == scenes.end())
+                        Add(file, o, LevelManager::StaticType().name, "NextLevelName",
+                            fmt::format("no scene \"{}\" in the scene list: the next button leads nowhere", next));
+                }
+            });
+        if (index + 1 < scenes.size()) return;
+        // The last scene of the list: a button bound to LoadNextLevel has nothing to load.
+        auto doc = ParseJsonFile(file, file);
+        if (!doc) return;
+        std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& node,
+                                                                                  const std::string& path) {
+            if (node.is_array()) {
+                for (const nlohmann::json& child : node) walk(child, path);
+                return;
+            }
+            if (!node.is_object()) return;
+            std::string here = path;
+            if (auto name = node.find("name"); name != node.end() && name->is_string() && node.contains("components"))
+                here = path.empty() ? name->get<std::string>() : path + "/" + name->get<std::string>();
+            if (node.value("operation", nlohmann::json()) == "LoadNextLevel" &&
+                node.value("component", nlohmann::json()) == "GameFinishManager")
+                Add(fmt::format("{}: object \"{}\": its button loads the next level, but \"{}\" is the last scene "
+                                "of the scene list (build index {})",
+                                file, here, scenes[index], index));
+            for (const auto& [key, value] : node.items()) walk(value, here);
+        };
+        walk(doc.Value(), "");
     }
 
     void ReadLanguages(ContentLibrary& library)
@@ -294,6 +347,7 @@ private:
 
     CheckOptions m_options;
     std::vector<Error> m_unresolved;
+    std::vector<std::string> m_unreadable;
     std::vector<std::string> m_lines;
     std::set<std::string> m_seen;
     std::string m_settingsFile;

@@ -23,8 +23,9 @@ struct CheckOptions {
 /// without their counter element, framework targets without an icon or a drop region, language
 /// lists that miss a language of the settings asset, trailers hitched to themselves, and
 /// findable objects that no tap can reach from any pose of the level's camera.
-/// The lines come in the order of the scene list, each once. The error is content that cannot
-/// be read at all (a malformed file, an unknown type or field).
+/// It also reports a level whose next button leads to no scene. The lines come in the order of
+/// the scene list, each once. The error is content that cannot be read at all (a malformed file,
+/// an unknown type or field): one line per such file, every one of them, the rest read all the same.
 Result<std::vector<std::string>> CheckContent(const std::filesystem::path& content, const CheckOptions& options = {});
 
 } // namespace spy::check

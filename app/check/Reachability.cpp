@@ -135,8 +135,9 @@ bool TapFinds(const Camera& camera, Vec2 screen, const Findable& f)
     return box && &box->Owner() == f.object;
 }
 
-/// Whether a tap from the pose reaches the findable through one of its aim points.
-bool Reaches(Camera& camera, const Pose& pose, const Findable& f, const std::vector<Vec3>& aims)
+/// Whether a tap from the pose reaches the findable through one of its aim points; `seen` is set
+/// when one of them is on the screen at all.
+bool Reaches(Camera& camera, const Pose& pose, const Findable& f, const std::vector<Vec3>& aims, bool& seen)
 {
     camera.Owner().SetPosition(pose.position);
     camera.Owner().SetRotation(pose.rotation);
@@ -147,6 +148,7 @@ bool Reaches(Camera& camera, const Pose& pose, const Findable& f, const std::vec
         if (!(s.z > camera.nearClipPlane) || !(s.z < camera.farClipPlane) || !(s.x >= 0.0f) || !(s.y >= 0.0f) ||
             !(s.x <= static_cast<float>(screen.Width())) || !(s.y <= static_cast<float>(screen.Height())))
             continue;
+        seen = true;
         if (TapFinds(camera, Vec2(s), f)) return true;
     }
     return false;
@@ -198,6 +200,19 @@ bool ForEachPose(Camera& camera, const Findable& f, const std::function<bool(con
     return counted(start);
 }
 
+/// Whether a findable of a flat level lies outside the picture its camera is kept on.
+bool OutsideThePicture(const Findable& f)
+{
+    CameraView2D* flat = CameraView2D::instance.Get();
+    if (!flat || flat->_infinitePan) return false;
+    const SpriteRenderer* background = flat->backgroundSprite.Get();
+    if (!background) return false;
+    const Vec3 centre = background->Owner().Position();
+    const Vec3 half = background->WorldBounds().Extents();
+    const Vec3 p = f.object->Position();
+    return p.x < centre.x - half.x || p.x > centre.x + half.x || p.y < centre.y - half.y || p.y > centre.y + half.y;
+}
+
 } // namespace
 
 std::vector<Unreachable> FindUnreachable(World& world)
@@ -239,9 +254,21 @@ std::vector<Unreachable> FindUnreachable(World& world)
         if (f.box) f.box->SetEnabled(true);
         const std::vector<Vec3> aims = AimPoints(f);
         std::size_t tried = 0;
+        bool seen = false;
         bool reached = ForEachPose(
-            *camera, f, [&](const Pose& pose) { return Reaches(*camera, pose, f, aims); }, tried);
-        if (!reached)
+            *camera, f, [&](const Pose& pose) { return Reaches(*camera, pose, f, aims, seen); }, tried);
+        // Out of the picture and behind scenery are different mistakes: one moves the object,
+        // the other clears the way to it.
+        if (!reached && OutsideThePicture(f))
+            out.push_back({f.object, component(f),
+                           "no tap can reach it: it lies outside the background picture, where the flat camera never "
+                           "looks"});
+        else if (!reached && !seen)
+            out.push_back({f.object, component(f),
+                           fmt::format("no tap can reach it: outside the picture, on the screen from none of the {} "
+                                       "camera poses sampled",
+                                       tried)});
+        else if (!reached)
             out.push_back(
                 {f.object, component(f),
                  fmt::format("no tap can reach it: hidden behind scenery from all {} camera poses sampled", tried)});

@@ -1,12 +1,19 @@
 #include "app/commands/Commands.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/cloud/CloudEmulator.h"
 #include "app/cloud/DevCertificate.h"
@@ -30,6 +37,26 @@ namespace {
 
 std::atomic<bool> g_stopEmulator{false};
 extern "C" void StopEmulator(int) { g_stopEmulator = true; }
+
+/// Why 127.0.0.1:port cannot be listened on (the port taken, say), or empty when it can. Asked
+/// before anything is made, so a port in use costs no certificate.
+std::string ListenProblem(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return std::strerror(errno);
+    // As the server itself binds: a port whose last connection still waits out its close is free.
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string problem;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        problem = errno == EADDRINUSE ? "is already in use" : std::string("cannot be bound: ") + std::strerror(errno);
+    ::close(fd);
+    return problem;
+}
 
 } // namespace
 
@@ -73,6 +100,11 @@ int CloudEmulator(const Arguments& args)
             }
             daysAhead = days;
         }
+    }
+    if (std::string problem = ListenProblem(options.port); !problem.empty()) {
+        std::fprintf(stderr, "spyglass cloud-emulator: port %d on 127.0.0.1 %s (--port N takes another)\n",
+                     options.port, problem.c_str());
+        return 2;
     }
     if (folder.empty()) folder = spy::DefaultDataDirectory() / "cloud-emulator";
     auto cert = spy::cloud::LoadOrMakeDevCertificate(folder);

@@ -1,11 +1,15 @@
 #include "app/commands/Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/cloud/CloudEmulator.h"
 #include "app/cloud/DevCertificate.h"
 #include "app/record/SessionRecorder.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/services/CloudBackend.h"
 #include "engine/services/DataDirectory.h"
 #include "engine/services/DataFolderLock.h"
@@ -139,6 +143,23 @@ int Play(const Arguments& args)
     if (!options.cloudCaBundle.empty() && !ReadableFile(options.cloudCaBundle)) {
         std::fprintf(stderr, "spyglass play: --cloud-ca: cannot read %s\n", options.cloudCaBundle.c_str());
         return 2;
+    }
+    // The content and the start scene are known before a window opens: a mistake in either is
+    // one line, not a window that comes and goes.
+    {
+        auto library = spy::ContentLibrary::Open(options.content);
+        if (!library) {
+            std::fprintf(stderr, "spyglass play: %s\n", library.Message().c_str());
+            return 2;
+        }
+        const std::vector<std::string>& scenes = library.Value()->SceneList();
+        if (!options.scene.empty() && std::find(scenes.begin(), scenes.end(), options.scene) == scenes.end()) {
+            std::string names;
+            for (const std::string& name : scenes) names += (names.empty() ? "" : ", ") + name;
+            std::fprintf(stderr, "spyglass play: --scene %s: %s has no scene of that name (it has %s)\n",
+                         options.scene.c_str(), (options.content / "scenes.json").string().c_str(), names.c_str());
+            return 2;
+        }
     }
     // Without a display SDL would fall back to a driver that shows nothing, and the run would go
     // on unseen until killed.

@@ -230,6 +230,10 @@ json DescribeObject(SceneObject& o)
 
 Outcome RunScenarioFile(const std::filesystem::path& file, const Options& options)
 {
+    // A folder opens as a stream on Linux and reads as nothing: name what it is instead.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        return Outcome{2, fmt::format("{} is a folder, not a scenario file", file.string()), nullptr};
     std::ifstream in(file, std::ios::binary);
     if (!in) return Outcome{2, fmt::format("{}: cannot open the scenario file", file.string()), nullptr};
     std::stringstream text;

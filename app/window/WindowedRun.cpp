@@ -223,7 +223,7 @@ int RunWindowed(const WindowedOptions& options)
     AudioSystem::Current().SetRecording(false);
 
     // A source folder lacks the sounds and pictures the build makes: take them from the built one.
-    if (options.watch && !SameFolder(options.content, sim::DefaultContentFolder()))
+    if (!SameFolder(options.content, sim::DefaultContentFolder()))
         contentLibrary->SetGeneratedFolder(sim::DefaultContentFolder());
     auto loaded = options.scene.empty() ? world->LoadSceneNow(0) : world->LoadSceneNow(options.scene);
     if (!loaded) return Fail(2, loaded.Message());

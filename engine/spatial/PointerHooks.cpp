@@ -9,6 +9,7 @@
 #include "engine/spatial/Camera.h"
 #include "engine/spatial/Collider.h"
 #include "engine/spatial/Physics.h"
+#include "engine/ui/UIEventSystem.h"
 
 namespace spy {
 
@@ -88,7 +89,9 @@ void PointerHooks::PointerPhase()
             m_pressed.Reset();
             Deliver(earlier.Get(), HookBit::PointerReleased);
         }
-        m_pressed = under;
+        // A press on the UI belongs to the UI: the scene behind a button or a panel never gets it.
+        UIEventSystem* ui = UIEventSystem::Current();
+        m_pressed = ui && ui->IsPointerOverUI(input.PointerPosition()) ? Handle<SceneObject>() : under;
         pressedThisFrame = true;
         Deliver(m_pressed.Get(), HookBit::PointerPressed);
     }

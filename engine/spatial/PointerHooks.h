@@ -13,7 +13,8 @@ namespace spy {
 /// (default ray layers) wins; with an orthographic main camera a BoxCollider2D at the pointer's
 /// world point is taken otherwise. Each frame, in order:
 ///   entered / exited  when the object under the pointer changes (exited first);
-///   pressed           on the object under the pointer when the pointer goes down;
+///   pressed           on the object under the pointer when the pointer goes down, unless an
+///                     element of the UI is under it too (the press is the UI's);
 ///   dragged           on the pressed object, each later frame while the pointer is held;
 ///   released          on the pressed object when the pointer goes up, wherever it is.
 /// Hooks go to every enabled component of that object whose class overrides them. Switching the

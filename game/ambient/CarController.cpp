@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
+#include "engine/spatial/BoxCollider.h"
 #include "engine/spatial/Collider.h"
 #include "engine/spatial/Physics.h"
 
@@ -81,13 +82,27 @@ void CarController::FindClosestWaypoint()
 
 bool CarController::LookOut(float distance, LayerMask layers, SceneObject*& seen) const
 {
+    return Cast(Owner().Position(), Owner().Forward(), distance, layers, seen);
+}
+
+bool CarController::Cast(Vec3 origin, Vec3 direction, float distance, LayerMask layers, SceneObject*& seen) const
+{
     seen = nullptr;
-    if (layers.IsEmpty() || !(distance > 0.0f)) return false;
-    Ray ray{Owner().Position(), Owner().Forward()};
+    if (layers.IsEmpty() || !(distance > 0.0f) || glm::length(direction) < 1e-5f) return false;
+    Ray ray{origin, glm::normalize(direction)};
     RaycastHit hit;
     if (!PhysicsWorld::Current().Raycast(ray, hit, distance, layers.bits)) return false;
     seen = &hit.collider->Owner();
     return true;
+}
+
+float CarController::RearReach() const
+{
+    const BoxCollider* box = GetComponent<BoxCollider>();
+    if (!box || !box->IsEnabled()) return 0.0f;
+    // Just inside the box's back face: a ray from there does not see the car's own box.
+    const float scale = std::abs(Owner().LossyScale().z);
+    return std::max(0.0f, (box->size.z * 0.5f - box->center.z) * scale - 0.05f);
 }
 
 bool CarController::RememberedLightIsRed() const
@@ -110,7 +125,40 @@ void CarController::CheckTrafficLights()
 void CarController::CheckForObstacles()
 {
     SceneObject* seen = nullptr;
-    if (LookOut(carStopDistance, carLayer, seen)) isStopped = true;
+    if (LookOut(carStopDistance, carLayer, seen)) {
+        isStopped = true;
+        return;
+    }
+    // A ray from the car's middle misses a car whose box already holds that point (one that
+    // braked late, just ahead), and the car drove on through it; from just inside its own rear
+    // it meets that car's back. Round a bend the heading lags the road: the lane ahead is the way
+    // to the waypoint.
+    const float rear = RearReach();
+    const Vec3 back = Owner().Position() - Owner().Forward() * rear;
+    if (rear > 0.0f && Cast(back, Owner().Forward(), carStopDistance + rear, carLayer, seen)) {
+        isStopped = true;
+        return;
+    }
+    // Along the road itself, as far as the look-out reaches: to the waypoint, then on from it.
+    const WaypointSystem* route = waypointSystem.Get();
+    if (!route || route->waypoints.empty()) return;
+    Vec3 from = Owner().Position();
+    float left = carStopDistance;
+    std::int32_t index = currentWaypointIndex;
+    for (std::size_t leg = 0; leg < route->waypoints.size() && left > 0.0f; ++leg) {
+        const SceneObject* waypoint = route->GetWaypoint(index);
+        if (!waypoint) break;
+        Vec3 to = waypoint->Position();
+        to.y = from.y;
+        const float length = glm::distance(from, to);
+        if (Cast(from, to - from, std::min(left, length), carLayer, seen) && seen != &Owner()) {
+            isStopped = true;
+            return;
+        }
+        left -= length;
+        from = to;
+        index = NextIndex(index, route->waypoints.size());
+    }
 }
 
 void CarController::MoveToNextWaypoint()
@@ -129,24 +177,35 @@ void CarController::MoveToNextWaypoint()
         return;
     }
     const float dt = Time().DeltaTime();
-    const Vec3 w = target->Position();
+    currentSpeed += (maxSpeed - currentSpeed) * Limited(acceleration * dt);
+    DriveTowards(*target, currentSpeed * dt, route->waypoints.size());
+}
+
+void CarController::DriveTowards(const SceneObject& target, float step, std::size_t count)
+{
+    const float dt = Time().DeltaTime();
+    const Vec3 w = target.Position();
     const Vec3 p = Owner().Position();
     const Vec3 toward = w - p;
     const float length = glm::length(toward);
     const Vec3 d = length > 1e-5f ? toward / length : Vec3(0.0f);
     Owner().SetRotation(Slerp(Owner().Rotation(), LookRotation(d), rotationSpeed * dt));
-    currentSpeed += (maxSpeed - currentSpeed) * Limited(acceleration * dt);
-    const float step = currentSpeed * dt;
     Owner().SetPosition(step >= length ? w : p + d * step);
-    if (glm::distance(Owner().Position(), w) < 0.1f)
-        currentWaypointIndex = NextIndex(currentWaypointIndex, route->waypoints.size());
+    if (glm::distance(Owner().Position(), w) < 0.1f) currentWaypointIndex = NextIndex(currentWaypointIndex, count);
 }
 
 void CarController::SmoothStop()
 {
     const float dt = Time().DeltaTime();
     currentSpeed += (0.0f - currentSpeed) * Limited(deceleration * dt);
-    Owner().SetPosition(Owner().Position() + Owner().Forward() * (currentSpeed * dt));
+    // It slows along its road. Rolling on along its heading took a car braking in a bend (its
+    // heading lagging the road) out of its lane and into the cars of the next one.
+    const WaypointSystem* route = waypointSystem.Get();
+    const SceneObject* target = route ? route->GetWaypoint(currentWaypointIndex) : nullptr;
+    if (target)
+        DriveTowards(*target, currentSpeed * dt, route->waypoints.size());
+    else
+        Owner().SetPosition(Owner().Position() + Owner().Forward() * (currentSpeed * dt));
     if (currentSpeed >= 0.1f) return;
     if (RememberedLightIsRed()) {
         isWaitingForGreenLight = true;

@@ -8,10 +8,11 @@
 #include "game/ambient/WaypointSystem.h"
 
 /// A car that drives its closed route, slows to a stop before a red light or a car ahead (seen
-/// by forward look-out ray casts from its position), and sets off again.
+/// by forward look-out ray casts from its position; for cars also from its rear and towards the
+/// waypoint it drives to, so one close ahead or round a bend is seen too), and sets off again.
 ///
 /// States, once a frame: driving (checks the look-outs, then drives towards the current
-/// waypoint); braking (coasts along its heading, slowing down); braking and waiting (slowed
+/// waypoint); braking (slows down along its road); braking and waiting (slowed
 /// below 0.1 before a red light, still braking); waiting (one frame after the light turned
 /// green). A car stopped by a car ahead drives again once it has slowed below 0.1.
 class CarController : public spy::Component {
@@ -43,12 +44,20 @@ protected:
 private:
     void FindClosestWaypoint();
     void MoveToNextWaypoint();
+    /// Turns towards the waypoint and moves `step` straight at it, landing on it if that close;
+    /// within 0.1 of it the next waypoint is the goal.
+    void DriveTowards(const spy::SceneObject& target, float step, std::size_t count);
     void CheckTrafficLights();
     void CheckForObstacles();
     void SmoothStop();
     void WaitForGreenLight();
     /// Whether the forward look-out of `distance` on `layers` hits something, and what.
     bool LookOut(float distance, spy::LayerMask layers, spy::SceneObject*& seen) const;
+    /// A ray of `distance` on `layers` from `origin` along `direction`; false for a zero direction.
+    bool Cast(spy::Vec3 origin, spy::Vec3 direction, float distance, spy::LayerMask layers,
+              spy::SceneObject*& seen) const;
+    /// How far behind the car's position its own box collider ends, along its heading; 0 without one.
+    float RearReach() const;
     /// The remembered light is red; one that is gone counts as not red.
     bool RememberedLightIsRed() const;
 

@@ -9,6 +9,9 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
+#include "engine/spatial/Collider.h"
+#include "engine/spatial/Physics.h"
+#include "engine/ui/UIEventSystem.h"
 #include "game/play/HiddenObject.h"
 #include "game/play/UIPanelAnimation.h"
 
@@ -124,6 +127,7 @@ FrameRoutine MagnifierController::FindAndHighlightObject()
             co_return;
         }
         Log::Info("Перемещаем камеру к объекту: " + nearest->Name());
+        ChooseClearView(*nearest);
         co_await MoveCameraToObject(nearest->Position());
         co_await WaitSeconds{moveDelay};
         chosen = FindClosestObjectInView();
@@ -132,9 +136,109 @@ FrameRoutine MagnifierController::FindAndHighlightObject()
             co_return;
         }
     }
+    ChooseClearView(*chosen);
     co_await MoveCameraToObject(chosen->Position());
     if (!chosen) co_return;
     co_await HighlightObject(chosen.Get());
+}
+
+namespace {
+
+/// The angle samples across a range, whichever way round it is given.
+std::vector<float> Samples(float a, float b, int count)
+{
+    const float low = std::min(a, b), high = std::max(a, b);
+    if (high - low < 1e-4f) return {low};
+    std::vector<float> out;
+    for (int i = 0; i < count; ++i) out.push_back(low + (high - low) * static_cast<float>(i) / (count - 1));
+    return out;
+}
+
+} // namespace
+
+bool MagnifierController::SeesClearly(Camera& camera, Vec3 position, Quat rotation, SceneObject& obj)
+{
+    Collider* collider = obj.GetComponent<Collider>();
+    if (!collider || !collider->IsEnabled()) return true;
+    Vec3 min{0.0f}, max{0.0f};
+    collider->WorldBounds(min, max);
+    const Vec3 centre = (min + max) * 0.5f, quarter = (max - min) * 0.25f;
+    // The projection asks the camera's own transform: pose it, then put it back.
+    SceneObject& eye = camera.Owner();
+    const Vec3 wasAt = eye.Position();
+    const Quat wasTurned = eye.Rotation();
+    eye.SetPosition(position);
+    eye.SetRotation(rotation);
+    bool clear = true;
+    const Vec3 v = camera.WorldToViewportPoint(centre);
+    if (!(v.x >= 0.05f && v.x <= 0.95f && v.y >= 0.05f && v.y <= 0.95f && v.z > camera.nearClipPlane)) clear = false;
+    if (clear)
+        if (UIEventSystem* ui = UIEventSystem::Current())
+            clear = !ui->IsPointerOverUI(Vec2(camera.WorldToScreenPoint(centre)));
+    eye.SetPosition(wasAt);
+    eye.SetRotation(wasTurned);
+    if (!clear) return false;
+    // The middle and the inner corners of its collider: most of it must show for its blink to.
+    int blocked = 0;
+    for (int i = -1; i < 8; ++i) {
+        Vec3 aim = centre;
+        if (i >= 0)
+            aim += Vec3(i & 1 ? quarter.x : -quarter.x, i & 2 ? quarter.y : -quarter.y, i & 4 ? quarter.z : -quarter.z);
+        const Vec3 towards = aim - position;
+        const float length = glm::length(towards);
+        if (length < 1e-4f) continue;
+        const Vec3 direction = towards / length;
+        // As a tap's ray: from the near plane on, where the picture starts.
+        Ray ray{position + direction * camera.nearClipPlane, direction};
+        RaycastHit hit;
+        const bool seen =
+            PhysicsWorld::Current().Raycast(ray, hit, PhysicsWorld::kUnlimited, PhysicsWorld::kDefaultRaycastLayers) &&
+            &hit.collider->Owner() == &obj;
+        if (!seen && (i < 0 || ++blocked > 1)) return false;
+    }
+    return true;
+}
+
+bool MagnifierController::ChooseClearView(SceneObject& obj)
+{
+    Scripts::Core::Main::System::CameraView3D* view = cameraView.Get();
+    Camera* camera = mainCamera.Get();
+    if (!view || !camera) return false;
+    const Vec3 pivot = view->ClampPivot(obj.Position());
+    const float pitch = view->TargetPitch(), yaw = view->TargetYaw();
+    struct Candidate {
+        float pitch, yaw;
+        bool otherZoom;
+        float cost;
+    };
+    std::vector<Candidate> candidates{{pitch, yaw, false, -1.0f}};
+    for (bool otherZoom : {false, true}) {
+        if (otherZoom && !view->isZoom) break;
+        for (float y : Samples(view->xMinLimit, view->xMaxLimit, 13))
+            for (float p : Samples(view->yMinLimit, view->yMaxLimit, 9))
+                candidates.push_back(
+                    {p, y, otherZoom, std::abs(p - pitch) + std::abs(y - yaw) + (otherZoom ? 1000.0f : 0.0f)});
+    }
+    // The view of the moment first, then the ones that turn it least, this zoom before the other.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
+    const bool near = view->IsAtNearZoom();
+    for (const Candidate& c : candidates) {
+        const bool atNear = c.otherZoom ? !near : near;
+        const float distance = atNear ? view->zoomNear : view->zoomFar;
+        const Quat rotation = EulerToQuat(Vec3(c.pitch, c.yaw, 0.0f));
+        const Vec3 position = view->CameraPositionFor(pivot, rotation, distance);
+        // A pose whose arm never reaches into the box leaves the camera off its pivot: the glide
+        // would not bring the object to the middle.
+        const Vec3 towards = pivot - position;
+        if (glm::length(towards) > 1e-4f && glm::dot(glm::normalize(towards), rotation * Vec3(0, 0, 1)) < 0.999f)
+            continue;
+        if (!SeesClearly(*camera, position, rotation, obj)) continue;
+        if (c.cost >= 0.0f) view->SetTargetAngles(c.pitch, c.yaw);
+        if (c.otherZoom) view->ToggleZoomButton();
+        return true;
+    }
+    return false;
 }
 
 FrameRoutine MagnifierController::MoveCameraToObject(Vec3 targetPosition)

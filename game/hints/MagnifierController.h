@@ -45,6 +45,12 @@ class MagnifierController : public spy::Component {
 protected:
     void OnStart() override;
 
+    /// Turns the orbit camera's goal so that, once it has glided onto `obj`, the object is on the
+    /// screen, clear of the UI, and nothing stands between the camera and it: the angles and zoom
+    /// of the moment if they give that view, else the nearest angles within the camera's limits
+    /// (at this zoom, then the other) that do. False, changing nothing, when no sampled view does.
+    bool ChooseClearView(spy::SceneObject& obj);
+
 private:
     /// What a blinking object wore before: its shared material and its own copy, if it had one
     /// (held here while a blink's copy is worn), until the blink that is worn last ends. Blinks
@@ -64,6 +70,8 @@ private:
     void GiveBackWorn(spy::Renderer& renderer, const spy::Material* blink);
 
     spy::SceneObject* FindClosestObject(bool inViewOnly);
+    /// Whether the camera, posed at `position` and `rotation`, shows `obj` with the way to it clear.
+    bool SeesClearly(spy::Camera& camera, spy::Vec3 position, spy::Quat rotation, spy::SceneObject& obj);
     spy::FrameRoutine FindAndHighlightObject();
     spy::FrameRoutine MoveCameraToObject(spy::Vec3 targetPosition);
     spy::FrameRoutine HighlightObject(spy::SceneObject* obj);

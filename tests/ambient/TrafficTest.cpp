@@ -167,6 +167,26 @@ TEST(Traffic, ACarStopsBehindACarAheadAndGoesOnWhenItIsGone)
     EXPECT_EQ(log.Lines().size(), 0u);
 }
 
+TEST(Traffic, ACarRoundABendStopsBeforeACarStandingJustBeyondItAndBrakesAlongItsRoad)
+{
+    // The road turns from +z to +x at (0, 0, 10); a car stands 4 beyond the bend, where a car
+    // coming round it only faces it once it has turned.
+    Traffic t;
+    json ahead = Car("Ahead", {4, 0, 10}, {{"waypointSystem", nullptr}});
+    ahead["rotation"] = {0, 90, 0};
+    t.Start({Route({{0, 0, 0}, {0, 0, 10}, {40, 0, 10}}), Car("Car", {0, 0, 0}), ahead});
+    float nearest = 1e9f, offRoad = 0.0f;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+        t.world.Frames(1);
+        const Vec3 p = t.Object("Car").Position();
+        nearest = std::min(nearest, glm::distance(p, t.Object("Ahead").Position()));
+        // Off the road's two straight legs: x on the first, z on the second.
+        offRoad = std::max(offRoad, std::min(std::abs(p.x), std::abs(p.z - 10.0f)));
+    }
+    EXPECT_GT(nearest, 4.0f) << "the two cars, 4 long, never meet";
+    EXPECT_LT(offRoad, 0.05f) << "braking in the bend, it stays on its road";
+}
+
 TEST(Traffic, ALightAlternatesAndSwitchesItsLinkedLightTheOtherWay)
 {
     Traffic t(0.25f);

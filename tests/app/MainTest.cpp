@@ -270,6 +270,16 @@ TEST(SpyglassCommand, BadContentAndBadScenariosExitWithStatusTwoAndOneLineNaming
     }
 }
 
+TEST(SpyglassCommand, SimGivenAFolderSaysItIsAFolder)
+{
+    spytest::TempContent dir;
+    WriteContent(dir, {});
+    spytest::CommandResult r = spytest::RunCommand({SPYGLASS_BINARY, "sim", dir.Root().string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "spyglass sim: " + dir.Root().string() + " is a folder, not a scenario file\n");
+    EXPECT_TRUE(r.out.empty());
+}
+
 TEST(SpyglassCommand, AContentFileThatIsNotARegularFileIsRefusedInOneLineWithoutWaitingOnIt)
 {
     // Opening a FIFO for reading waits for a writer that never comes: the first load hung.

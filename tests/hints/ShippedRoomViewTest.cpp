@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,10 +11,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
+#include "engine/render/Renderer.h"
 #include "engine/spatial/Camera.h"
 #include "engine/spatial/Collider.h"
 #include "engine/spatial/Physics.h"
+#include "engine/ui/UIEventSystem.h"
 #include "game/Scripts/Core/Main/System/CameraView3D.h"
+#include "game/ambient/CarController.h"
+#include "game/ambient/TrailerController.h"
 #include "game/hints/MagnifierController.h"
 #include "game/play/HiddenObject.h"
 
@@ -38,16 +44,16 @@ constexpr Room kRooms[] = {{"Level1", 6.0f, 5.0f, 6.0f}, {"Level2", 5.5f, 4.5f, 
 
 class ShippedRoom {
 public:
-    explicit ShippedRoom(const char* scene)
+    explicit ShippedRoom(const char* scene, bool tutorialDone = true, int width = kWidth, int height = kHeight)
     {
         spy::HeadlessConfig config;
         config.content = SPYGLASS_BUILT_CONTENT;
         config.fixedStep = kStep;
-        config.screenWidth = kWidth;
-        config.screenHeight = kHeight;
+        config.screenWidth = width;
+        config.screenHeight = height;
         config.prefs = spy::PreferencesStore::OpenInMemory();
         // A returning player with magnifiers to spare: no tutorial, no refill panel.
-        config.prefs->SetInt("TutorialCompleted", 1);
+        if (tutorialDone) config.prefs->SetInt("TutorialCompleted", 1);
         config.prefs->SetInt("MagnifierUses", 1000);
         auto made = spy::CreateHeadlessWorld(std::move(config));
         EXPECT_TRUE(made) << made.Message();
@@ -66,8 +72,13 @@ public:
 
     void Frames(int n)
     {
-        for (int i = 0; i < n; ++i) m_world.world->Step();
+        for (int i = 0; i < n; ++i) {
+            m_world.world->Step();
+            if (afterFrame) afterFrame();
+        }
     }
+    /// Called after every frame the level runs.
+    std::function<void()> afterFrame;
     void Seconds(float s) { Frames(static_cast<int>(std::ceil(s / kStep))); }
 
     /// A one-finger drag of `by` pixels from the screen centre over `frames` frames, as a touch
@@ -156,6 +167,23 @@ private:
     spy::HeadlessWorld m_world;
 };
 
+/// The first collider on the way from `eye` towards `at` that is not traffic: the street's cars
+/// and trailer drive through any line of sight in a second, and the hint cannot wait for them.
+spy::SceneObject* FirstInTheWay(Vec3 eye, Vec3 at, float near)
+{
+    const Vec3 direction = glm::normalize(at - eye);
+    Vec3 from = eye + direction * near;
+    for (int passes = 0; passes < 16; ++passes) {
+        spy::RaycastHit hit;
+        if (!spy::PhysicsWorld::Current().Raycast({from, direction}, hit)) return nullptr;
+        spy::SceneObject& o = hit.collider->Owner();
+        if (!o.GetComponent<CarController>() && !o.GetComponent<TrailerController>()) return &o;
+        // From inside the car its own box is not hit again.
+        from = hit.point + direction * 0.01f;
+    }
+    return nullptr;
+}
+
 /// Where the camera stands before a magnifier is pressed, reached by the player's own gestures.
 struct Pose {
     const char* name;
@@ -193,36 +221,57 @@ TEST(ShippedRoomView, AMagnifierGlideEndsWithItsObjectOnScreenInPlainSightAndTak
             for (std::size_t round = 0; round < total; ++round) {
                 SCOPED_TRACE("glide " + std::to_string(round + 1));
                 magnifier->OnMagnifierClick();
-                // The longest hint: a move, the pause after it, the second move and the blink.
-                level.Seconds(magnifier->moveDelay + magnifier->highlightDuration + 1.0f);
+                // The hint shows its object at the blink's first peak, after the glide (and, with
+                // nothing in view, a first move and the pause after it): the street's traffic
+                // moves on meanwhile, so that is when it must be in plain sight.
                 HiddenObject* target = nullptr;
-                for (HiddenObject* h : level.Unfound())
-                    if (glm::distance(h->Owner().Position(), level.View().targetPosition) < 1e-4f) target = h;
-                ASSERT_NE(target, nullptr) << "the glide ends on an unfound object";
+                for (int f = 0; f < 600 && !target; ++f) {
+                    level.Frames(1);
+                    for (HiddenObject* h : level.Unfound())
+                        if (auto* r = h->Owner().GetComponent<spy::Renderer>();
+                            r && r->DrawMaterial() != r->SharedMaterial())
+                            target = h;
+                }
+                ASSERT_NE(target, nullptr) << "the hint blinks an unfound object";
+                level.Seconds(magnifier->highlightDuration * 0.25f);
+                // The glide's goal is the object, or the point over the camera's box nearest it
+                // for one by a wall.
+                EXPECT_LT(
+                    glm::distance(level.View().ClampPivot(target->Owner().Position()), level.View().targetPosition),
+                    1e-4f)
+                    << "the glide ends on the object it shows";
                 const std::string name = target->Owner().Name();
                 SCOPED_TRACE(name);
                 const Vec3 position = target->Owner().Position();
 
                 Vec3 viewport = level.Camera().WorldToViewportPoint(position);
                 EXPECT_GT(viewport.z, 0.0f);
-                EXPECT_NEAR(viewport.x, 0.5f, 0.02f) << "centred";
-                EXPECT_NEAR(viewport.y, 0.5f, 0.02f) << "centred";
+                const float off = level.View().ClampPivot(position) == position ? 0.02f : 0.2f;
+                EXPECT_NEAR(viewport.x, 0.5f, off) << "centred, or near the centre by a wall";
+                EXPECT_NEAR(viewport.y, 0.5f, off) << "centred, or near the centre by a wall";
 
                 // In plain sight: the first collider on the way from the camera is the object's own.
                 const Vec3 eye = level.Camera().Owner().Position();
-                spy::RaycastHit hit;
-                ASSERT_TRUE(spy::PhysicsWorld::Current().Raycast({eye, glm::normalize(position - eye)}, hit));
-                EXPECT_EQ(&hit.collider->Owner(), &target->Owner())
-                    << "hidden behind " << hit.collider->Owner().Name() << " seen from (" << eye.x << ", " << eye.y
-                    << ", " << eye.z << ")";
+                spy::SceneObject* first = FirstInTheWay(eye, position, level.Camera().nearClipPlane);
+                ASSERT_NE(first, nullptr);
+                EXPECT_EQ(first, &target->Owner()) << "hidden behind " << first->Name() << " seen from (" << eye.x
+                                                   << ", " << eye.y << ", " << eye.z << ")";
 
-                // Taking a tap: a tap where it shows finds it.
+                // Taking a tap: a tap where it shows finds it (once any car passing in front has
+                // gone by).
                 Vec3 screen = level.Camera().WorldToScreenPoint(position);
+                for (int wait = 0; wait < 8; ++wait) {
+                    spy::RaycastHit hit;
+                    if (!spy::PhysicsWorld::Current().Raycast(level.Camera().ScreenPointToRay(Vec2(screen)), hit) ||
+                        !hit.collider->Owner().GetComponent<CarController>())
+                        break;
+                    level.Seconds(0.25f);
+                }
                 level.Tap(Vec2(screen.x, screen.y));
                 EXPECT_TRUE(target->IsFound()) << "a tap at (" << screen.x << ", " << screen.y << ")";
                 // The next press would show the same object again.
                 if (!target->IsFound()) break;
-                level.Seconds(0.6f);
+                level.Seconds(magnifier->highlightDuration + 0.6f);
             }
             EXPECT_TRUE(level.Unfound().empty()) << "every object was shown once";
         }
@@ -263,6 +312,134 @@ TEST(ShippedRoomView, APanOf150PixelsKeepsTheRoomInView)
                 EXPECT_LE(std::abs(pivot.x), room.halfWidth) << "the pivot stays over the floor";
                 EXPECT_LE(std::abs(pivot.z), room.halfDepth) << "the pivot stays over the floor";
             }
+        }
+    }
+}
+
+namespace {
+
+/// What a level's camera may never leave: the inside of its room (or the street's block), and
+/// in front of a room's open side as far as the camera's start.
+struct Volume {
+    const char* scene;
+    bool magnifier;
+    Vec3 roomMin, roomMax;
+};
+constexpr Volume kVolumes[] = {
+    {"Level1", true, {-5.9f, 0.0f, -20.0f}, {5.9f, 6.0f, 4.9f}},
+    {"Level2", true, {-5.4f, 0.0f, -20.0f}, {5.4f, 6.2f, 4.4f}},
+    {"Street", true, {-35.0f, 0.0f, -40.0f}, {35.0f, 40.0f, 23.0f}},
+    {"Workshop", false, {-5.9f, 0.0f, -20.0f}, {5.9f, 6.0f, 4.9f}},
+};
+
+/// The renderer of the object the magnifier's blink wears its own copy of the highlight on.
+spy::SceneObject* Blinking(ShippedRoom& level)
+{
+    for (HiddenObject* h : level.Unfound())
+        if (auto* r = h->Owner().GetComponent<spy::Renderer>(); r && r->DrawMaterial() != r->SharedMaterial())
+            return &h->Owner();
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ShippedCameraVolume, NoGestureGlideOrTutorialStepTakesTheCameraOutOfItsRoom)
+{
+    constexpr int kSequences = 10, kGestures = 14;
+    for (const Volume& volume : kVolumes) {
+        for (int seed = 0; seed <= kSequences; ++seed) {
+            // Sequence 0 is the start pose alone; the first run of Level1 plays under its tutorial.
+            const bool tutorial = volume.scene == std::string("Level1") && seed == 1;
+            SCOPED_TRACE(std::string(volume.scene) + ", sequence " + std::to_string(seed) +
+                         (tutorial ? " under the tutorial" : ""));
+            ShippedRoom level(volume.scene, !tutorial);
+            ASSERT_TRUE(level.Ready());
+            CameraView3D& view = level.View();
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_LT(std::abs(view.cameraBoundsMin[i]), 1e6f) << "the level sets its camera's box";
+                ASSERT_LT(std::abs(view.cameraBoundsMax[i]), 1e6f) << "the level sets its camera's box";
+                EXPECT_GE(view.cameraBoundsMin[i], volume.roomMin[i]) << "the box lies in the room, axis " << i;
+                EXPECT_LE(view.cameraBoundsMax[i], volume.roomMax[i]) << "the box lies in the room, axis " << i;
+            }
+            int outside = 0;
+            std::string first;
+            auto check = [&] {
+                const Vec3 p = level.Camera().Owner().Position();
+                for (int i = 0; i < 3; ++i)
+                    if (p[i] < view.cameraBoundsMin[i] - 1e-3f || p[i] > view.cameraBoundsMax[i] + 1e-3f) {
+                        if (outside++ == 0)
+                            first = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+                                    std::to_string(p.z) + ")";
+                        return;
+                    }
+            };
+            check();
+            level.afterFrame = check;
+            std::mt19937 random(static_cast<unsigned>(seed));
+            auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+            auto* magnifier = level.World().FindFirst<MagnifierController>();
+            for (int g = 0; seed > 0 && g < kGestures; ++g) {
+                switch (std::uniform_int_distribution<int>(0, 6)(random)) {
+                case 0:
+                case 1: level.Pan(Vec2(uniform(-900, 900), uniform(-600, 600)), false, 8); break;
+                case 2: level.Pan(Vec2(uniform(-900, 900), uniform(-600, 600)), true, 8); break;
+                case 3: level.Orbit(Vec2(uniform(-1800, 1800), uniform(-1800, 1800)), 8); break;
+                case 4: view.ToggleZoomButton(); break;
+                case 5: view.ResetView(); break;
+                case 6: {
+                    if (!volume.magnifier || !magnifier || tutorial || level.Unfound().empty()) break;
+                    magnifier->OnMagnifierClick();
+                    // The glide ends and the blink starts; at its first peak the object must show.
+                    spy::SceneObject* shown = nullptr;
+                    for (int f = 0; f < 240 && !shown; ++f) {
+                        level.Frames(1);
+                        shown = Blinking(level);
+                    }
+                    ASSERT_NE(shown, nullptr) << "the hint blinks an object";
+                    level.Seconds(magnifier->highlightDuration * 0.25f);
+                    const Vec3 at = shown->Position();
+                    const Vec3 viewport = level.Camera().WorldToViewportPoint(at);
+                    EXPECT_TRUE(viewport.z > 0.0f && viewport.x >= 0.0f && viewport.x <= 1.0f && viewport.y >= 0.0f &&
+                                viewport.y <= 1.0f)
+                        << shown->Name() << " is out of the view after the glide";
+                    spy::SceneObject* first =
+                        FirstInTheWay(level.Camera().Owner().Position(), at, level.Camera().nearClipPlane);
+                    ASSERT_NE(first, nullptr);
+                    EXPECT_EQ(first, shown) << shown->Name() << " is hidden behind " << first->Name();
+                    level.Seconds(magnifier->highlightDuration);
+                    break;
+                }
+                }
+                level.Seconds(uniform(0.1f, 0.8f));
+            }
+            level.Seconds(1.0f);
+            EXPECT_EQ(outside, 0) << outside << " frames with the camera outside its box, the first at " << first;
+        }
+    }
+}
+
+TEST(ShippedRoomView, TheStreetsFindablesAreInViewAndClearOfTheButtonsFromTheStart)
+{
+    // On the landscape screens the street is laid out for; held upright, a phone shows the middle
+    // of the street and the player pans to its ends.
+    for (Vec2 size : {Vec2(1280, 720), Vec2(2340, 1080)}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + " x " + std::to_string(int(size.y)));
+        ShippedRoom level("Street", true, int(size.x), int(size.y));
+        ASSERT_TRUE(level.Ready());
+        spy::UIEventSystem* ui = spy::UIEventSystem::Current();
+        ASSERT_NE(ui, nullptr);
+        const std::vector<HiddenObject*> findables = level.Unfound();
+        ASSERT_EQ(findables.size(), 9u);
+        for (HiddenObject* h : findables) {
+            SCOPED_TRACE(h->Owner().Name());
+            const Vec3 s = level.Camera().WorldToScreenPoint(h->Owner().Position());
+            EXPECT_GT(s.z, 0.0f);
+            EXPECT_TRUE(s.x > 20.0f && s.x < size.x - 20.0f && s.y > 20.0f && s.y < size.y - 20.0f)
+                << "at (" << s.x << ", " << s.y << ")";
+            // The object and a finger's width around it.
+            for (Vec2 d : {Vec2(0, 0), Vec2(-20, 0), Vec2(20, 0), Vec2(0, -20), Vec2(0, 20)})
+                EXPECT_FALSE(ui->IsPointerOverUI(Vec2(s) + d))
+                    << "under a button or counter at (" << s.x + d.x << ", " << s.y + d.y << ")";
         }
     }
 }

@@ -68,6 +68,8 @@ TEST(DailyRewardScenario, SixTrustedDaysPayTheTableAndADeviceDayAheadPaysNothing
         << "one payment per trusted day; reopening the same day and a device clock a day ahead pay nothing";
     EXPECT_EQ(Texts(report, "?? Daily Reward Canvas открыт").size(), 8u);
     EXPECT_EQ(Texts(report, "?? Daily Reward Canvas закрыт").size(), 8u);
+    for (const json& line : report["log"])
+        EXPECT_EQ(line["level"], "info") << line["text"] << ": closing the panel by its button says nothing else";
     EXPECT_EQ(Texts(report, "? Firebase инициализирован в GameAnalytics").size(), 1u) << "one persistent copy";
     EXPECT_EQ(Texts(report, "Firebase инициализирован вручную.").size(), 1u);
     EXPECT_EQ(Texts(report, "? Firebase готов").size(), 2u) << "each menu's start-up check";
@@ -109,4 +111,35 @@ TEST(DailyRewardScenario, TheShippedApiKeyAppearsInNoLogLineAndNoReport)
     scenario["report"].push_back("Services");
     json report = RunShipped(scenario);
     EXPECT_EQ(report.dump().find(key), std::string::npos);
+}
+
+TEST(DailyRewardScenario, OfflineTheShippedPanelSaysTheRewardNeedsAConnectionAndItsButtonTriesAgain)
+{
+    const std::string notice = "Canvas/DailyRewardPanel/OfflineNotice";
+    json scenario = {{"scene", "Cover"},
+                     {"seed", 1},
+                     {"prefs", {{"TutorialCompleted", 1}}},
+                     {"deviceUtc", "2026-12-23T10:00:00Z"},
+                     {"cloud", {{"fault", "Network is unreachable"}}},
+                     {"steps",
+                      {{{"frames", 2}},
+                       {{"click", "Canvas/PlayButton"}},
+                       {{"frames", 2}},
+                       {{"click", "Canvas/Levels/ClassicButton"}},
+                       {{"frames", 5}},
+                       {{"click", "Canvas/DailyRewardButton"}},
+                       {{"seconds", 1.5}},
+                       {{"describe", {notice, notice + "/Message"}}},
+                       {{"cloud", {{"fault", ""}}}},
+                       {{"click", notice + "/RetryButton"}},
+                       {{"seconds", 1.5}}}},
+                     {"report", {notice}}};
+    json report = RunShipped(scenario);
+    ASSERT_EQ(report["described"].size(), 2u);
+    EXPECT_EQ(report["described"][0]["object"]["active"], true) << "the notice covers the days";
+    EXPECT_EQ(report["described"][1]["object"]["text"], "The reward needs a connection to the internet");
+    EXPECT_EQ(Texts(report, "? Не удалось получить серверное время при открытии").size(), 1u);
+    EXPECT_EQ(report["objects"][notice]["active"], false) << "the second try reached the server";
+    EXPECT_EQ(Texts(report, "?? Награда за день 1").size(), 1u) << "and paid the first day";
+    EXPECT_EQ(report["prefs"]["DailyStreak"], 1);
 }

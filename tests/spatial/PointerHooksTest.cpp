@@ -14,8 +14,10 @@
 #include "engine/spatial/Camera.h"
 #include "engine/spatial/Collider.h"
 #include "engine/spatial/PointerHooks.h"
+#include "tests/support/SceneWorld.h"
 
 using namespace spy;
+using nlohmann::json;
 
 namespace {
 
@@ -197,3 +199,50 @@ TEST_F(PointerHooksTest, ADraggedBoxSwitchedOffKeepsItsDragAndLetsWhatLiesUnderI
 }
 
 } // namespace
+
+// A press on a button belongs to the button: what lies behind it in the scene is not pressed,
+// dragged or released by it, and a press beside the button still reaches the scene.
+TEST(PointerHooksUnderUI, APressOnTheUIIsNotAPressOnTheSceneBehindIt)
+{
+    Trace().clear();
+    spytest::SceneWorld scene{0.1f};
+    json button = {
+        {"name", "Button"},
+        {"components",
+         json::array(
+             {{{"type", "UIRect"}, {"anchorMin", {0.5, 0.5}}, {"anchorMax", {0.5, 0.5}}, {"sizeDelta", {200, 200}}},
+              {{"type", "UIImage"}},
+              {{"type", "Button"}}})}};
+    scene.Start(
+        {{"objects", json::array({{{"name", "Main Camera"},
+                                   {"position", {0, 0, -10}},
+                                   {"components", json::array({{{"type", "Camera"}}})}},
+                                  {{"name", "EventSystem"}, {"components", json::array({{{"type", "UIEventSystem"}}})}},
+                                  {{"name", "Wall"},
+                                   {"components", json::array({{{"type", "BoxCollider"}, {"size", {40, 40, 0.2}}},
+                                                               {{"type", "PointerProbe"}}})}},
+                                  {{"name", "Canvas"},
+                                   {"components", json::array({{{"type", "Canvas"}}, {{"type", "UIRaycaster"}}})},
+                                   {"children", json::array({button})}}})}});
+    scene.Frames(1);
+    auto press = [&](Vec2 at) {
+        Trace().clear();
+        for (int frame = 0; frame < 3; ++frame) {
+            InputFrame f;
+            f.mousePresent = true;
+            f.mousePosition = at;
+            f.pressed[0] = frame == 0;
+            f.held[0] = frame < 2;
+            f.released[0] = frame == 2;
+            scene.Input().Push(f);
+            scene.Frames(1);
+        }
+        std::vector<std::string> hooks;
+        for (const std::string& hook : Trace())
+            if (hook.find("Entered") == std::string::npos && hook.find("Exited") == std::string::npos)
+                hooks.push_back(hook);
+        return hooks;
+    };
+    EXPECT_EQ(press(Vec2(640, 360)), Hooks{}) << "the button's press";
+    EXPECT_EQ(press(Vec2(20, 20)), (Hooks{"Wall:Pressed", "Wall:Dragged", "Wall:Released"}));
+}

@@ -194,17 +194,37 @@ GOLD_TEXT = (0.95, 0.85, 0.55, 1)
 MOUSE_PAN_SENSITIVITY = 0.03
 
 
-def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance):
+def camera_bounds(low, high, start, margin=0.5):
+    """The orbit camera's box (cameraBoundsMin, cameraBoundsMax): the space from `low` to `high`
+    (a room's floor, walls and ceiling, or a street's ground and sky), `margin` inside it so the
+    near plane never cuts a wall, widened to take in the start position `start` (a diorama's camera
+    looks in through its open side from the space in front of it)."""
+    lo = [min(low[i] + margin, start[i] - 0.05) for i in range(3)]
+    hi = [max(high[i] - margin, start[i] + 0.05) for i in range(3)]
+    return {"cameraBoundsMin": [round(v, 3) for v in lo], "cameraBoundsMax": [round(v, 3) for v in hi]}
+
+
+def room_bounds(width, depth, height, start):
+    """camera_bounds of a room() of that size: inside its walls and under its ceiling."""
+    hw, hd = width / 2 - 0.1, depth / 2 - 0.1
+    return camera_bounds([-hw, 0, -depth / 2], [hw, height, hd], start)
+
+
+def level_common(kinds, level, pivot, camera_pitch, camera_yaw, distance, bounds=None):
+    """A level's pivot, orbit camera and play objects. `bounds(start)` gives the camera's box for
+    its start position (room_bounds, camera_bounds); none leaves it unbounded."""
     from .hud import play_objects
+    start = camera_position(pivot, camera_pitch, camera_yaw, distance)
+    view = {"type": "CameraView3D", "orbitTarget": "Pivot", "initialX": camera_pitch, "initialY": camera_yaw,
+            "xMinLimit": -45, "xMaxLimit": 45, "yMinLimit": 10, "yMaxLimit": 60,
+            "zoomNear": distance * 0.55, "zoomFar": distance, "panSensitivity": MOUSE_PAN_SENSITIVITY,
+            "zoomButtonNearObject": "Canvas/ZoomButton/ZoomOut", "zoomButtonFarObject": "Canvas/ZoomButton/ZoomIn"}
+    if bounds:
+        view.update(bounds(start))
     return [
         {"name": "Pivot", "position": pivot},
-        {"name": "Main Camera", "rotation": [camera_pitch, camera_yaw, 0],
-         "position": camera_position(pivot, camera_pitch, camera_yaw, distance),
-         "components": [{"type": "Camera", "fieldOfView": 55, "backgroundColor": [0.12, 0.13, 0.18, 1]},
-                        {"type": "CameraView3D", "orbitTarget": "Pivot", "initialX": camera_pitch, "initialY": camera_yaw,
-                         "xMinLimit": -45, "xMaxLimit": 45, "yMinLimit": 10, "yMaxLimit": 60,
-                         "zoomNear": distance * 0.55, "zoomFar": distance, "panSensitivity": MOUSE_PAN_SENSITIVITY,
-                         "zoomButtonNearObject": "Canvas/ZoomButton/ZoomOut", "zoomButtonFarObject": "Canvas/ZoomButton/ZoomIn"}]},
+        {"name": "Main Camera", "rotation": [camera_pitch, camera_yaw, 0], "position": start,
+         "components": [{"type": "Camera", "fieldOfView": 55, "backgroundColor": [0.12, 0.13, 0.18, 1]}, view]},
     ] + play_objects(kinds, level)
 
 

@@ -27,4 +27,5 @@ def kitchen():
     ]
     # The camera looks into the room along +Z: the light falls from above and behind it.
     lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.9, 0.9, 0.9], [0.1, 0.1, 0.1])]
-    return {"objects": level_common(kinds, 2, [0, 1.0, 1.0], 30, 0, 10) + lighting + scenery + objects}
+    return {"objects": level_common(kinds, 2, [0, 1.0, 1.0], 30, 0, 10,
+                                       bounds=lambda start: room_bounds(11, 9, 6.2, start)) + lighting + scenery + objects}

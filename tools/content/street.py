@@ -91,7 +91,9 @@ def shop(index, x):
 
 
 def street():
-    objects = level_common(KINDS, 4, [0, 0, 0], 50, 0, 38)
+    # Over the ground and under the start height, not past the river or the shops' backs.
+    objects = level_common(KINDS, 4, [0, 0, 0], 50, 0, 38,
+                           bounds=lambda start: camera_bounds([-35, 0.5, -23], [35, 30, 22], start))
     objects += [display_tuning(),
                 scene_light([0.35, -1.0, 0.45], [0.853, 0.853, 0.829], [0.147, 0.147, 0.171])]
     objects += [
@@ -142,7 +144,7 @@ def street():
         findable("Book 1", "Book", [-8, 0.48, -3.2], [0, 20, 0]), findable("Book 2", "Book", [6.3, 0.48, -3.2]),
         findable("Book 3", "Book", [15, 0.12, -14], [0, -30, 0]),
         findable("Apple 1", "Apple", [-4.6, 0.28, -1.6]), findable("Apple 2", "Apple", [1.5, 0.28, 0.2]),
-        findable("Apple 3", "Apple", [26, 0.28, -13]),
+        findable("Apple 3", "Apple", [23, 0.28, -11]),
     ]
     # Seen from across the street, the room-sized findables are drawn twice as large.
     for o in finds:

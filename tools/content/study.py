@@ -30,4 +30,5 @@ def study():
     # The tutorial comes after the level's canvas, so the level's own canvas stays the first one.
     # The camera looks into the room along +Z: the light falls from above and behind it.
     lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.9, 0.9, 0.9], [0.1, 0.1, 0.1])]
-    return {"objects": level_common(kinds, 1, [0, 1.0, 1.2], 28, 0, 10.5) + lighting + scenery + objects + [tutorial()]}
+    return {"objects": level_common(kinds, 1, [0, 1.0, 1.2], 28, 0, 10.5,
+                                       bounds=lambda start: room_bounds(12, 10, 6, start)) + lighting + scenery + objects + [tutorial()]}

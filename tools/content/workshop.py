@@ -42,7 +42,8 @@ def workshop():
               "components": [{"type": "Camera", "fieldOfView": 55, "backgroundColor": [0.12, 0.13, 0.18, 1]},
                              {"type": "CameraView3D", "orbitTarget": "Pivot", "initialX": pitch, "initialY": yaw,
                               "xMinLimit": -45, "xMaxLimit": 45, "yMinLimit": 10, "yMaxLimit": 60,
-                              "zoomNear": distance * 0.55, "zoomFar": distance}]}
+                              "zoomNear": distance * 0.55, "zoomFar": distance,
+                              **room_bounds(12, 10, 6, camera_position(PIVOT, pitch, yaw, distance))}]}
     return {"objects": [
         {"name": "Pivot", "position": PIVOT}, camera,
         {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},

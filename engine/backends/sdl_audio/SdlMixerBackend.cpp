@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
 
 namespace spy {
@@ -106,7 +107,10 @@ Mix_Chunk* SdlMixerBackend::Chunk(const AudioClip& clip)
     if (clip.Path().empty()) {
         Log::Error("Cannot play a sound clip without a content path");
     } else {
-        std::filesystem::path file = m_root / clip.Path();
+        // Through the content library where there is one: a source folder takes the sounds the
+        // build makes from the built content.
+        ContentLibrary* library = ContentLibrary::Current();
+        std::filesystem::path file = library ? library->FileFor(clip.Path()) : m_root / clip.Path();
         chunk = Mix_LoadWAV(file.string().c_str());
         if (!chunk) Log::Error(fmt::format("Cannot play {}: {}", file.string(), Mix_GetError()));
     }

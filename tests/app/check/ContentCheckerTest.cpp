@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,13 +48,20 @@ json& ComponentOf(json& object, const std::string& type)
     return none;
 }
 
-/// A copy of the built content whose scene list holds `scenes` only, with `edit` applied to the
-/// objects of the scene file `scene`.
+/// A copy of the built content whose scene list holds `scenes`, with `edit` applied to the
+/// objects of the scene file `scene`. Empty stand-ins for the scenes the shipped levels lead on to
+/// (the framework levels' next scenes, a scene after the game's last level) follow them in the
+/// list, so a level's way on leads somewhere.
 class ContentCopy {
 public:
     ContentCopy(std::vector<std::string> scenes, const std::string& scene, const std::function<void(json&)>& edit)
     {
         std::filesystem::copy(kBuilt, Root(), std::filesystem::copy_options::recursive);
+        for (const char* next : {"Meadow", "LevelSelector", "Menu"})
+            if (std::find(scenes.begin(), scenes.end(), next) == scenes.end()) {
+                Write(Root() / "scenes" / (std::string(next) + ".json"), json{{"objects", json::array()}});
+                scenes.push_back(next);
+            }
         Write(Root() / "scenes.json", json{{"scenes", scenes}});
         std::filesystem::path file = Root() / "scenes" / (scene + ".json");
         json doc = Read(file);
@@ -186,7 +194,22 @@ TEST(ContentChecker, EachKindOfFaultIsOneLineNamingFileObjectComponentAndField)
                           {"position", {key["position"][0], key["position"][1], -0.5}},
                           {"components", json::array({{{"type", "BoxCollider"}, {"size", {3, 3, 0.2}}}})}});
          },
-         R"(: object "Key", component "Scripts.Core.Main.System.HiddenObj": no tap can reach it)"},
+         R"(: object "Key", component "Scripts.Core.Main.System.HiddenObj": no tap can reach it: hidden behind scenery)"},
+        {"a target off the screen of a still camera",
+         {"Meadow"},
+         "Meadow",
+         [](json& o) { (*Find(o, "Key"))["position"][0] = 60.0; },
+         R"(: object "Key", component "Scripts.Core.Main.System.HiddenObj": no tap can reach it: outside the picture, on the screen from none of the 1 camera poses sampled)"},
+        {"a target outside the picture the flat camera is kept on",
+         {"Seaside"},
+         "Seaside",
+         [](json& o) { (*Find(o, "Starfish"))["position"][0] = 60.0; },
+         R"(: object "Starfish", component "Scripts.Core.Main.System.HiddenObj": no tap can reach it: it lies outside the background picture)"},
+        {"a framework level whose next scene is not in the list",
+         {"Workshop"},
+         "Workshop",
+         [](json& o) { ComponentOf(*Find(o, "Manager"), "LevelManager")["NextLevelName"] = "Nowhere"; },
+         R"(: object "Manager", component "Scripts.Core.Main.System.LevelManager", field "NextLevelName": no scene "Nowhere" in the scene list)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,6 +221,19 @@ TEST(ContentChecker, EachKindOfFaultIsOneLineNamingFileObjectComponentAndField)
         EXPECT_EQ(line.rfind(copy.File(c.scene), 0), 0u) << line;
         EXPECT_NE(line.find(c.line), std::string::npos) << line;
     }
+}
+
+TEST(ContentChecker, TheLastSceneOfTheListHasNoNextLevelForItsFinishPanel)
+{
+    ContentCopy copy({"Level1"}, "Level1", [](json&) {});
+    Write(copy.Root() / "scenes.json", json{{"scenes", {"Level1"}}});
+    auto findings = spy::check::CheckContent(copy.Root(), {.reachability = false});
+    ASSERT_TRUE(findings) << findings.Message();
+    EXPECT_EQ(findings.Value(),
+              std::vector<std::string>{copy.File("Level1") +
+                                       R"(: object "Canvas/FinishPanel/NextButton": its button loads )"
+                                       R"(the next level, but "Level1" is the last scene of the )"
+                                       R"(scene list (build index 0))"});
 }
 
 TEST(ContentChecker, TheReachabilitySamplingFindsAGapInTheScenery)
@@ -279,6 +315,17 @@ TEST(CheckCommand, UnreadableContentAndBadArgumentsExitWithTwoAndOneLine)
     spytest::ScratchDir dir("spyglass-check");
     ContentCopy malformed({"Level1"}, "Level1", [](json&) {});
     std::ofstream(malformed.Root() / "scenes" / "Level1.json") << R"({"objects": [)";
+    // Two files that do not read: both are named, each on a line of its own.
+    ContentCopy twoBroken({"Level1", "Level2"}, "Level1", [](json&) {});
+    std::ofstream(twoBroken.Root() / "scenes" / "Level2.json") << R"({"objects": [)";
+    std::ofstream(twoBroken.Root() / "Data" / "ClickData.json") << R"({"type": "ClickData", )";
+    {
+        spytest::CommandResult r = spytest::RunCommand({SPYGLASS_BINARY, "check", twoBroken.Root().string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(spytest::LineCount(r.err), 3u) << "the asset, the level that names it, the other level: " << r.err;
+        EXPECT_NE(r.err.find("ClickData.json"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Level2.json"), std::string::npos) << r.err;
+    }
     ContentCopy unknownType({"Level1"}, "Level1", [](json& o) {
         o.push_back({{"name", "Odd"}, {"components", json::array({{{"type", "NoSuchComponent"}}})}});
     });
@@ -288,6 +335,7 @@ TEST(CheckCommand, UnreadableContentAndBadArgumentsExitWithTwoAndOneLine)
     };
     const std::vector<Case> cases{
         {{malformed.Root().string()}, "Level1.json"},
+        {{twoBroken.Root().string()}, "ClickData.json"},
         {{unknownType.Root().string()}, "NoSuchComponent"},
         {{(dir.Path() / "none").string()}, "is not a content folder"},
         {{"--frobnicate"}, "unknown option --frobnicate"},

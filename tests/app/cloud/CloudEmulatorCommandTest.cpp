@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/TestTypes.h"
 
@@ -54,4 +60,27 @@ TEST(CloudCommandLine, BadFlagsGetOneClearLineAndStatus2)
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     }
+}
+
+TEST(CloudCommandLine, APortInUseExitsTwoNamingThePortBeforeAnythingIsMade)
+{
+    // Something already listens on the port.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+
+    spytest::TempContent dir;
+    Finished r = Spyglass("cloud-emulator --port " + std::to_string(port) + " --dir " + (dir.Root() / "cert").string());
+    ::close(fd);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "spyglass cloud-emulator: port " + std::to_string(port) +
+                         " on 127.0.0.1 is already in use (--port N takes another)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Root() / "cert")) << "no certificate made for a run that cannot serve";
 }

@@ -131,6 +131,38 @@ TEST(PlayCommand, WithoutADisplayItSaysSoInOneLineAndExitsTwo)
     EXPECT_FALSE(std::filesystem::exists(data.Root() / "preferences.db")) << "nothing was opened";
 }
 
+TEST(PlayCommand, AnUnknownStartSceneIsRefusedBeforeAWindowOpens)
+{
+    // No display at all: the scene is refused first, so no window could have opened for it.
+    spytest::TempContent data;
+    spytest::CommandResult r = spytest::RunCommand(
+        Play({"--content", kFixture.string(), "--scene", "Nope", "--data-dir", data.Root().string()}),
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, std::chrono::seconds(30));
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(spytest::LineCount(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("spyglass play: --scene Nope: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("has no scene of that name (it has Menu, Search, Combo)"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(data.Root() / "preferences.db")) << "nothing was opened";
+}
+
+TEST(PlayCommand, TheSourceContentFolderPlaysWithTheSoundsAndPicturesTheBuildMade)
+{
+    // As `check` and `--watch` take it: the source folder has no generated sounds or pictures.
+    const std::filesystem::path source = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "content";
+    spytest::TempContent data;
+    for (const char* scene : {"Level1", "Seaside"}) {
+        SCOPED_TRACE(scene);
+        spytest::CommandResult r = spytest::RunCommand(
+            Play({"--content", source.string(), "--scene", scene, "--data-dir", data.Root().string(), "--frames", "5"}),
+            kOffscreen, std::chrono::seconds(60));
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
+    }
+}
+
 TEST(PlayCommand, TheSoundLibrariesProbesStayOffTheTerminal)
 {
     // SDL picks the sound driver itself, as on a player's machine: PipeWire, PulseAudio, ALSA, ...

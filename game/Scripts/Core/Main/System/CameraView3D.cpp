@@ -37,6 +37,8 @@ SPY_DEFINE_TYPE(CameraView3D)
     t.Field<&CameraView3D::panSensitivity>("panSensitivity");
     t.Field<&CameraView3D::zoomButtonNearObject>("zoomButtonNearObject");
     t.Field<&CameraView3D::zoomButtonFarObject>("zoomButtonFarObject");
+    t.Field<&CameraView3D::cameraBoundsMin>("cameraBoundsMin");
+    t.Field<&CameraView3D::cameraBoundsMax>("cameraBoundsMax");
     t.State<&CameraView3D::_cameraX>("_cameraX");
     t.State<&CameraView3D::_cameraY>("_cameraY");
     t.State<&CameraView3D::targetPosition>("targetPosition");
@@ -55,14 +57,69 @@ void CameraView3D::OnStart()
     if (!pivot) return;
     _cameraX = initialY;
     _cameraY = initialX;
-    targetPosition = pivot->Position();
+    targetPosition = ClampPivot(pivot->Position());
     targetDistance = zoomFar;
     isAtNearZoom = false;
     targetRotation = Owner().Rotation();
     _startPivotPosition = targetPosition;
     _startRotation = targetRotation;
     _hasStartPose = true;
+    // A start pose the content placed outside the bounds is brought in before the first frame
+    // draws it.
+    if (ClampToBounds(Owner().Position()) != Owner().Position())
+        Owner().SetPosition(
+            CameraPositionFor(targetPosition, targetRotation, glm::distance(Owner().Position(), targetPosition)));
     UpdateZoomButtonVisual();
+}
+
+spy::Vec3 CameraView3D::ClampToBounds(spy::Vec3 p) const
+{
+    for (int i = 0; i < 3; ++i) {
+        const float low = std::min(cameraBoundsMin[i], cameraBoundsMax[i]);
+        const float high = std::max(cameraBoundsMin[i], cameraBoundsMax[i]);
+        p[i] = std::clamp(p[i], low, high);
+    }
+    return p;
+}
+
+spy::Vec3 CameraView3D::ClampPivot(spy::Vec3 p) const
+{
+    const float y = p.y;
+    p = ClampToBounds(p);
+    p.y = y;
+    return p;
+}
+
+spy::Vec3 CameraView3D::CameraPositionFor(spy::Vec3 pivot, spy::Quat rotation, float distance) const
+{
+    const Vec3 back = rotation * Vec3(0.0f, 0.0f, -1.0f);
+    distance = std::max(distance, 0.0f);
+    // The stretch of the arm (from the pivot backwards) that lies in the box. The camera stands
+    // as far out on it as the distance allows: pulled in where the arm leaves the box, pushed out
+    // to where it enters when the pivot itself is outside (an object on the floor below the box).
+    float enter = 0.0f, leave = std::numeric_limits<float>::max();
+    for (int i = 0; i < 3; ++i) {
+        const float low = std::min(cameraBoundsMin[i], cameraBoundsMax[i]);
+        const float high = std::max(cameraBoundsMin[i], cameraBoundsMax[i]);
+        if (std::abs(back[i]) < 1e-6f) {
+            if (pivot[i] < low || pivot[i] > high) leave = -1.0f;
+            continue;
+        }
+        float a = (low - pivot[i]) / back[i], b = (high - pivot[i]) / back[i];
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+    }
+    // No part of the arm is in the box: the nearest point of the box to where it would stand.
+    if (enter > leave) return ClampToBounds(pivot + back * distance);
+    return ClampToBounds(pivot + back * std::clamp(distance, enter, leave));
+}
+
+void CameraView3D::SetTargetAngles(float pitch, float yaw)
+{
+    _cameraX = ClampAngle(yaw, xMinLimit, xMaxLimit);
+    _cameraY = ClampAngle(pitch, yMinLimit, yMaxLimit);
+    targetRotation = spy::EulerToQuat(Vec3(_cameraY, _cameraX, 0.0f));
 }
 
 void CameraView3D::ResetView()
@@ -210,14 +267,17 @@ void CameraView3D::SmoothMoveZoomAndOrbit()
     spy::SceneObject* pivot = orbitTarget.Get();
     if (!pivot) return;
     const float dt = spy::Time().DeltaTime();
+    // Whoever wrote the goal (a pan, a glide), the pivot stays over the camera's box.
+    targetPosition = ClampPivot(targetPosition);
     Vec3 pivotPosition = pivot->Position();
     pivotPosition += (targetPosition - pivotPosition) * Blend(dt, panSmoothTime);
+    pivotPosition = ClampPivot(pivotPosition);
     pivot->SetPosition(pivotPosition);
     spy::Quat rotation = spy::Slerp(Owner().Rotation(), targetRotation, Blend(dt, orbitSmoothTime));
     float d = glm::distance(Owner().Position(), pivotPosition);
     d += Blend(dt, zoomSmoothTime) * (targetDistance - d);
     Owner().SetRotation(rotation);
-    Owner().SetPosition(pivotPosition + rotation * Vec3(0.0f, 0.0f, -d));
+    Owner().SetPosition(CameraPositionFor(pivotPosition, rotation, d));
 }
 
 void CameraView3D::ToggleZoomButton()

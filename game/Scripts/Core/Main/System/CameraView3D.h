@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -48,6 +49,11 @@ class CameraView3D : public spy::Component {
     float panSensitivity = 0.1f;
     spy::Handle<spy::SceneObject> zoomButtonNearObject;
     spy::Handle<spy::SceneObject> zoomButtonFarObject;
+    /// The box, in world units, that the camera never leaves: pans, orbits, zooms and glides
+    /// keep the pivot's goal over it and pull the camera in along its arm where the arm would
+    /// reach out of it. Default unbounded; a level sets it to the inside of its room.
+    spy::Vec3 cameraBoundsMin{-std::numeric_limits<float>::max()};
+    spy::Vec3 cameraBoundsMax{std::numeric_limits<float>::max()};
 
     /// The pivot's goal position in world space; others may overwrite it to move the view.
     spy::Vec3 targetPosition{0.0f};
@@ -62,6 +68,25 @@ class CameraView3D : public spy::Component {
     void ResetView();
 
     static float ClampAngle(float angle, float min, float max);
+
+    /// The point inside the bounds nearest to `p` (a range given the wrong way round is taken in
+    /// order).
+    spy::Vec3 ClampToBounds(spy::Vec3 p) const;
+    /// The pivot's goal kept over the bounds: inside them across, at any height (an object the
+    /// camera glides to may lie on the floor below them).
+    spy::Vec3 ClampPivot(spy::Vec3 p) const;
+    /// Where the camera stands for a pivot, a rotation and a distance: `distance` behind the
+    /// pivot along the rotation's view, pulled in to where that arm leaves the bounds (or out to
+    /// where it enters them, for a pivot below or above them).
+    spy::Vec3 CameraPositionFor(spy::Vec3 pivot, spy::Quat rotation, float distance) const;
+    /// Turns the goal rotation to the pitch and yaw given (clamped to the limits), as an orbit
+    /// gesture that ended there would.
+    void SetTargetAngles(float pitch, float yaw);
+    /// Pitch and yaw of the goal rotation, degrees.
+    float TargetPitch() const { return _cameraY; }
+    float TargetYaw() const { return _cameraX; }
+    float TargetDistance() const { return targetDistance; }
+    bool IsAtNearZoom() const { return isAtNearZoom; }
 
 protected:
     void OnCreate() override;

@@ -315,3 +315,55 @@ TEST(OrbitCameraReset, CentringTheViewOfACameraWithoutAPivotDoesNothing)
     scene.Frames(2);
     EXPECT_EQ(scene.Find("Camera")->Position(), Vec3(1, 2, 3));
 }
+
+TEST_F(OrbitCamera, TheBoundsKeepTheCameraInsideThroughPansOrbitsZoomsAndWrittenGoals)
+{
+    // A room 10 wide, 5 high and 10 deep around the pivot; the default far zoom of 8 at 30
+    // degrees would put the camera 6.9 in front of the pivot, so the arm is pulled in.
+    Start({{"cameraBoundsMin", {-5, 0.5, -5}}, {"cameraBoundsMax", {5, 5, 5}}});
+    auto inside = [&](const char* what) {
+        const Vec3 p = scene.Find("Camera")->Position();
+        SCOPED_TRACE(what);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(p[i], view->cameraBoundsMin[i] - 1e-3f) << i;
+            EXPECT_LE(p[i], view->cameraBoundsMax[i] + 1e-3f) << i;
+        }
+    };
+    inside("the start pose");
+    EXPECT_NEAR(scene.Find("Camera")->Position().z, -5.0f, 1e-3f) << "pulled in to the box's front";
+    const Vec3 pivot = scene.Find("Pivot")->Position();
+    const Vec3 camera = scene.Find("Camera")->Position();
+    EXPECT_NEAR(glm::dot(glm::normalize(pivot - camera), scene.Find("Camera")->Forward()), 1.0f, 1e-4f)
+        << "it still looks straight at the pivot";
+
+    // A long pan to the side: the pivot's goal stops at the wall, and so does the camera.
+    scene.Touches({T(0, TouchPhase::Began)});
+    for (int i = 0; i < 40; ++i) scene.Touches({T(0, TouchPhase::Moved, Vec2(-100, 0))});
+    scene.Touches({T(0, TouchPhase::Ended)});
+    scene.Frames(10);
+    EXPECT_FLOAT_EQ(view->targetPosition.x, 5.0f);
+    inside("after the pan");
+    // An orbit to the yaw limit, both zooms.
+    for (int i = 0; i < 30; ++i)
+        scene.Touches({T(0, TouchPhase::Moved, Vec2(40, 40)), T(1, TouchPhase::Moved, Vec2(40, 40))});
+    scene.Touches({T(0, TouchPhase::Ended), T(1, TouchPhase::Ended)});
+    for (int i = 0; i < 2; ++i) {
+        view->ToggleZoomButton();
+        scene.Frames(10);
+        inside("after a zoom");
+    }
+    // A goal written from outside (a glide) beyond the box.
+    view->targetPosition = Vec3(40, -3, 40);
+    scene.Frames(20);
+    EXPECT_EQ(view->targetPosition, Vec3(5, -3, 5)) << "across inside the box, at any height";
+    inside("after a written goal");
+}
+
+TEST_F(OrbitCamera, WithoutBoundsTheArmIsNeverPulledIn)
+{
+    Start();
+    view->targetPosition = Vec3(1000, 0, -1000);
+    scene.Frames(30);
+    EXPECT_NEAR(glm::distance(scene.Find("Camera")->Position(), scene.Find("Pivot")->Position()), 8.0f, 1e-2f);
+    EXPECT_EQ(view->ClampToBounds(Vec3(1e30f, -1e30f, 0)), Vec3(1e30f, -1e30f, 0));
+}
