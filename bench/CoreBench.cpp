@@ -1,11 +1,16 @@
+#include <algorithm>
+#include <coroutine>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include "bench/AllocCounter.h"
+#include "bench/Floors.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Component.h"
@@ -42,6 +47,26 @@ class Waiter : public Component {
 };
 SPY_DEFINE_TYPE(Waiter) {}
 
+/// The floor of a routine resume: a bare C++20 coroutine that waits on std::suspend_always.
+struct BareTask {
+    struct promise_type {
+        BareTask get_return_object() noexcept { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+BareTask BareLoop(std::uint64_t& resumes)
+{
+    for (;;) {
+        co_await std::suspend_always{};
+        ++resumes;
+    }
+}
+
 } // namespace
 
 // One frame's every-frame hooks over 10,000 components; reported per component.
@@ -56,10 +81,27 @@ static void BM_EveryFrameHooks(benchmark::State& state)
     for (int i = 0; i < 100; ++i) world.Step();
     state.counters["allocs_in_100_frames"] = static_cast<double>(allocs.Count());
     for (auto _ : state) world.Step();
+    state.counters["object_bytes"] = static_cast<double>(sizeof(Ticker));
     state.counters["ns_per_component"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EveryFrameHooks)->Arg(10000);
+BENCHMARK(BM_EveryFrameHooks)->Arg(10000)->Arg(100000);
+
+// The floor of BM_EveryFrameHooks: a plain loop of virtual calls over objects of a Ticker's
+// size stored one after another, called through a list of pointers as the frame does.
+static void BM_EveryFrameHooksFloor(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::unique_ptr<std::byte[]> storage;
+    std::unique_ptr<bench::FloorHook*[]> hooks = bench::MakeFloorHooks(n, sizeof(Ticker), storage);
+    for (auto _ : state)
+        for (std::size_t i = 0; i < n; ++i) hooks[i]->Tick();
+    state.counters["ns_per_component"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["object_bytes"] = static_cast<double>(std::max(sizeof(Ticker), bench::FloorHookSize()));
+    if (bench::FloorTicks(hooks.get(), n) == 0) state.SkipWithError("no hook ran");
+}
+BENCHMARK(BM_EveryFrameHooksFloor)->Arg(10000)->Arg(100000);
 
 // Resuming 10,000 routines that wait for the next frame; reported per resume.
 static void BM_RoutineResumes(benchmark::State& state)
@@ -81,7 +123,27 @@ static void BM_RoutineResumes(benchmark::State& state)
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (w->resumes == 0) state.SkipWithError("routines did not resume");
 }
-BENCHMARK(BM_RoutineResumes)->Arg(10000);
+BENCHMARK(BM_RoutineResumes)->Arg(1000)->Arg(10000);
+
+// The floor of BM_RoutineResumes: bare coroutines resumed from a vector, one resume each per frame.
+static void BM_RoutineResumesFloor(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::uint64_t resumes = 0;
+    std::vector<std::coroutine_handle<>> handles;
+    // Run to the first wait, as starting a routine does.
+    for (std::size_t i = 0; i < n; ++i) handles.push_back(BareLoop(resumes).handle);
+    for (std::coroutine_handle<> h : handles) h.resume();
+    for (auto _ : state) {
+        for (std::coroutine_handle<> h : handles) h.resume();
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_resume"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (std::coroutine_handle<> h : handles) h.destroy();
+    if (resumes == 0) state.SkipWithError("coroutines did not resume");
+}
+BENCHMARK(BM_RoutineResumesFloor)->Arg(1000)->Arg(10000);
 
 // Parse, build, creation and start hooks of a 1,000-object scene from JSON.
 static void BM_LoadScene1000(benchmark::State& state)

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "bench/AllocCounter.h"
@@ -12,6 +14,8 @@
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UIImage.h"
 #include "game/Scripts/Core/Main/System/HiddenObj.h"
 #include "game/Scripts/Core/Main/System/LevelManager.h"
 #include "game/Scripts/Core/Main/Utility/DragObj/CurrentDragInfo.h"
@@ -61,12 +65,12 @@ json Texts()
         {{{"LanguageKey", "English"}, {"Value", "Hello"}}, {{"LanguageKey", "Русский"}, {"Value", "Привет"}}});
 }
 
-/// A level of 100 targets with tooltips in two languages, listed in a horizontal stack.
-json HundredTargets()
+/// A level of `count` targets with tooltips in two languages, listed in a horizontal stack.
+json ManyTargets(int count)
 {
     json objects = json::array();
     json targets = json::array();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::string name = "Target " + std::to_string(i);
         objects.push_back({{"name", name},
                            {"components",
@@ -202,7 +206,7 @@ json FlatLevel(int props)
                 {"active", false},
                 {"components", {{{"type", "SpriteRenderer"}, {"sprite", "pictures/Prop"}}}}}}}});
     }
-    json level = HundredTargets();
+    json level = ManyTargets(100);
     json& levelObjects = level["objects"];
     for (json& o : levelObjects)
         if (o["name"] == "Manager") o["components"][0]["TargetObjs"] = {"Shell", "Starfish"};
@@ -272,21 +276,25 @@ struct BenchWorld {
 
 } // namespace
 
-// One find in a level of 100 targets: the target leaves the dictionary and the list is rebuilt
-// with the 99 left (the old icons go at the frame's end, which is timed too). The target is put
-// back, untimed, between finds.
+// One find in a level of N targets: the target leaves the dictionary and the list is updated
+// with the N - 1 left, then the frame runs (an icon that goes leaves at the frame's end). The
+// target is put back, untimed, between finds; "find_us" is the find alone, without the frame.
 static void BM_TargetListRebuildAfterFind(benchmark::State& state)
 {
+    const int n = static_cast<int>(state.range(0));
     BenchWorld w;
-    if (!w.Open(state, "rebuild", HundredTargets())) return;
+    if (!w.Open(state, "rebuild-" + std::to_string(n), ManyTargets(n))) return;
     spy::World& world = *w.world.world;
     auto* manager = world.FindPath("Manager")->GetComponent<LevelManager>();
-    auto* target = world.FindPath("Target 50")->GetComponent<HiddenObj>();
+    auto* target = world.FindPath("Target " + std::to_string(n / 2))->GetComponent<HiddenObj>();
     std::uint64_t allocations = 0;
     std::uint64_t finds = 0;
+    double findSeconds = 0.0;
     for (auto _ : state) {
         bench::AllocationScope allocs;
+        auto start = std::chrono::steady_clock::now();
         target->TargetClickAction();
+        findSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         world.Step();
         allocations += allocs.Count();
         ++finds;
@@ -297,14 +305,40 @@ static void BM_TargetListRebuildAfterFind(benchmark::State& state)
     }
     state.counters["icons"] = static_cast<double>(manager->Targets().Count() - 1);
     state.counters["allocs_per_find"] = static_cast<double>(allocations) / static_cast<double>(finds);
+    state.counters["find_us"] = findSeconds * 1e6 / static_cast<double>(finds);
+    state.counters["find_ns_per_icon"] = findSeconds * 1e9 / static_cast<double>(finds) / static_cast<double>(n - 1);
 }
-BENCHMARK(BM_TargetListRebuildAfterFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TargetListRebuildAfterFind)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The floor of BM_TargetListRebuildAfterFind: the picture and count label of N existing icons
+// rewritten in a bare loop.
+static void BM_TargetListFloor(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    BenchWorld w;
+    if (!w.Open(state, "floor-" + std::to_string(n), ManyTargets(n))) return;
+    spy::World& world = *w.world.world;
+    spy::SceneObject* content = world.FindPath("Canvas/Horizontal/Content");
+    std::vector<std::pair<spy::UIImage*, spy::TextLabel*>> icons;
+    for (std::size_t i = 0; i < content->ChildCount(); ++i)
+        icons.emplace_back(content->Child(i)->FindPath("Picture")->GetComponent<spy::UIImage>(),
+                           content->Child(i)->FindPath("Count")->GetComponent<spy::TextLabel>());
+    spy::Sprite* picture = icons.front().first->sprite.Get();
+    const int total = n - 1;
+    for (auto _ : state)
+        for (auto& [image, label] : icons) {
+            image->sprite = picture;
+            label->SetText(fmt::format("{}/{}", 0, total));
+        }
+    state.counters["icons"] = static_cast<double>(icons.size());
+}
+BENCHMARK(BM_TargetListFloor)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The baseline of the same run: a frame of the same level with no find.
 static void BM_TargetListFrameWithoutFind(benchmark::State& state)
 {
     BenchWorld w;
-    if (!w.Open(state, "frame", HundredTargets())) return;
+    if (!w.Open(state, "frame", ManyTargets(100))) return;
     spy::World& world = *w.world.world;
     bench::AllocationScope allocs;
     for (auto _ : state) world.Step();

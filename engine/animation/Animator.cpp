@@ -196,6 +196,15 @@ Animator::StateInfo Animator::CurrentStateInfo(int layer) const
     return info;
 }
 
+void Animator::Restart()
+{
+    if (!IsActiveAndEnabled()) return;
+    Refresh();
+    m_current = -1;
+    int start = DefaultIndex();
+    if (start >= 0) Enter(start, -1.0f);
+}
+
 void Animator::OnEnable()
 {
     Refresh();

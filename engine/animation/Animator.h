@@ -78,6 +78,10 @@ class Animator : public Component {
     StateInfo CurrentStateInfo(int layer = 0) const;
     /// Resolves the states' object paths again, for objects created since they were first played.
     void Rebind();
+    /// Enters the default state from its beginning, as the animator of an object just made from
+    /// its blueprint does when first enabled; for objects that are kept and used as new ones.
+    /// Does nothing while the animator is disabled or its object inactive.
+    void Restart();
 
 protected:
     void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/ComponentPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/core/World.h"
@@ -13,6 +14,18 @@ SPY_DEFINE_TYPE(Component) {}
 Component::~Component()
 {
     if (World* world = World::CurrentOrNull()) world->Unregister(*this);
+}
+
+void Component::operator delete(Component* component, std::destroying_delete_t)
+{
+    const bool pooled = component->m_pooled;
+    // The object's own start, which differs from the component's when it has another base first.
+    void* memory = dynamic_cast<void*>(component);
+    component->~Component();
+    if (pooled)
+        ComponentPool::Free(memory);
+    else
+        ::operator delete(memory);
 }
 
 const std::string& Component::Name() const { return m_owner->Name(); }

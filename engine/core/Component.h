@@ -32,6 +32,7 @@
 // nothing per frame.
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -44,11 +45,19 @@ namespace spy {
 class SceneObject;
 struct PointerEvent;
 
+namespace detail {
+template <class C>
+Object* CreatePooledComponent();
+}
+
 class Component : public Object {
     SPY_TYPE(Component, Object)
     static constexpr TypeCategory kCategory = TypeCategory::Component;
 
     ~Component() override;
+    /// Gives the memory back where it came from: the class's pool for components with a
+    /// per-frame hook (see ComponentPool.h), else the heap.
+    void operator delete(Component* component, std::destroying_delete_t);
 
     /// The scene object this component is attached to; valid for the component's whole life.
     SceneObject& Owner() const { return *m_owner; }
@@ -113,12 +122,16 @@ private:
     friend class World;
     friend class RoutineScheduler;
     friend struct ComponentHooks;
+    template <class C>
+    friend Object* detail::CreatePooledComponent();
 
     void RefreshFrameFlag() { m_inFrame = m_started && m_enableCalled && !m_destroying; }
 
     static constexpr std::uint32_t kNoIndex = 0xffffffffu;
 
     SceneObject* m_owner = nullptr;
+    // GetType() without a virtual call, for the look-ups by type that every frame makes.
+    const TypeInfo* m_type = nullptr;
     std::uint32_t m_everyFrameIndex = kNoIndex;
     std::uint32_t m_lateFrameIndex = kNoIndex;
     std::uint32_t m_routineCount = 0;
@@ -130,6 +143,7 @@ private:
     bool m_startQueued = false;
     bool m_destroying = false;
     bool m_inFrame = false;
+    bool m_pooled = false;
 };
 
 /// Lets engine systems (input, UI, physics) deliver the pointer and UI hooks.

@@ -1,6 +1,7 @@
 #include "engine/core/FrameRoutine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Component.h"
@@ -9,7 +10,6 @@
 
 namespace spy {
 namespace {
-RoutineScheduler* g_current = nullptr;
 // Waits are given in float seconds and frames last float seconds, so a wait of 0.3 s at 0.1 s
 // per frame would otherwise miss its third frame by a rounding error. A millionth of the wait
 // (at least a microsecond) is far below any frame's length, so no wait ever ends a frame early.
@@ -38,21 +38,15 @@ std::coroutine_handle<> FrameRoutine::await_suspend(CoroutineHandle parent) noex
     return m_handle;
 }
 
-bool RoutineHandle::IsRunning() const { return g_current && g_current->IsRunning(*this); }
+bool RoutineHandle::IsRunning() const
+{
+    const RoutineScheduler* scheduler = RoutineScheduler::CurrentOrNull();
+    return scheduler && scheduler->IsRunning(*this);
+}
 
 void RoutineHandle::await_suspend(FrameRoutine::CoroutineHandle waiter) const noexcept
 {
     RoutineScheduler::Current().WaitRoutine(waiter, *this);
-}
-
-void NextFrame::await_suspend(FrameRoutine::CoroutineHandle waiter) const noexcept
-{
-    RoutineScheduler::Current().WaitNextFrame(waiter);
-}
-
-void WaitSeconds::await_suspend(FrameRoutine::CoroutineHandle waiter) const noexcept
-{
-    RoutineScheduler::Current().WaitSeconds(waiter, seconds);
 }
 
 void detail::WaitForCondition(FrameRoutine::CoroutineHandle waiter, bool (*check)(void*), void* data) noexcept
@@ -62,22 +56,29 @@ void detail::WaitForCondition(FrameRoutine::CoroutineHandle waiter, bool (*check
 
 RoutineScheduler::RoutineScheduler(const GameTime& time) : m_time(time)
 {
-    SPY_ASSERT_MSG(!g_current, "one world at a time");
-    g_current = this;
+    SPY_ASSERT_MSG(!s_current, "one world at a time");
+    s_current = this;
     m_slots.reserve(64);
+    m_links.reserve(64);
     m_order.reserve(64);
 }
 
 RoutineScheduler::~RoutineScheduler()
 {
     Clear();
-    g_current = nullptr;
+    s_current = nullptr;
 }
 
-RoutineScheduler& RoutineScheduler::Current()
+void RoutineScheduler::NoLiveWorld()
 {
-    SPY_ASSERT_MSG(g_current, "no live world");
-    return *g_current;
+    SPY_ASSERT_MSG(false, "no live world");
+    std::abort();
+}
+
+void RoutineScheduler::WaitedUnstarted()
+{
+    SPY_ASSERT_MSG(false, "a frame routine waited without being started");
+    std::abort();
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, FrameRoutine routine)
@@ -90,15 +91,17 @@ RoutineHandle RoutineScheduler::Start(Component& owner, FrameRoutine routine)
     } else {
         index = static_cast<std::uint32_t>(m_slots.size());
         m_slots.emplace_back();
+        m_links.emplace_back();
     }
     Slot& s = m_slots[index];
-    s.root = routine.Release();
-    s.leaf = s.root;
-    s.root.promise().slot = index;
-    s.owner = &owner;
+    Links& l = m_links[index];
+    l.root = routine.Release();
+    s.leaf = l.root;
+    l.root.promise().slot = index;
+    l.owner = &owner;
     s.wait = Wait::None;
-    s.firstWaiter = {};
-    s.nextWaiter = {};
+    l.firstWaiter = {};
+    l.nextWaiter = {};
     s.inUse = true;
     s.running = false;
     s.finished = false;
@@ -134,11 +137,12 @@ void RoutineScheduler::StopAll(Component& owner)
     std::size_t n = m_slots.size();
     for (std::size_t i = 0; i < n; ++i) {
         Slot& s = m_slots[i];
-        if (s.inUse && s.owner == &owner && !s.finished) s.stopRequested = true;
+        if (s.inUse && m_links[i].owner == &owner && !s.finished) s.stopRequested = true;
     }
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         Slot& s = m_slots[i];
-        if (s.inUse && s.owner == &owner && s.stopRequested && !s.running) Finalize(static_cast<std::uint32_t>(i));
+        if (s.inUse && m_links[i].owner == &owner && s.stopRequested && !s.running)
+            Finalize(static_cast<std::uint32_t>(i));
     }
 }
 
@@ -167,16 +171,17 @@ void RoutineScheduler::Finalize(std::uint32_t index)
     if (m_slots[index].wait == Wait::Routine) Unlink(index);
     {
         Slot& s = m_slots[index];
+        Links& l = m_links[index];
         SPY_ASSERT(s.inUse && !s.running);
         self = RoutineHandle(index, s.generation);
-        root = s.root;
-        waiter = s.firstWaiter;
-        owner = s.owner;
-        s.root = {};
+        root = l.root;
+        waiter = l.firstWaiter;
+        owner = l.owner;
+        l.root = {};
         s.leaf = {};
-        s.owner = nullptr;
+        l.owner = nullptr;
         s.wait = Wait::None;
-        s.firstWaiter = {};
+        l.firstWaiter = {};
         s.finished = true;
         // Bumping the generation now makes every handle read as ended before any destructor
         // or waiter runs.
@@ -192,10 +197,11 @@ void RoutineScheduler::Finalize(std::uint32_t index)
     // The awaited routine ended (or was stopped): its waiters resume in this same frame.
     while (waiter.m_slot < m_slots.size() && waiter.m_generation != 0) {
         Slot& w = m_slots[waiter.m_slot];
-        RoutineHandle next = w.nextWaiter;
-        if (w.inUse && w.generation == waiter.m_generation && w.wait == Wait::Routine && w.awaited == self &&
+        Links& wl = m_links[waiter.m_slot];
+        RoutineHandle next = wl.nextWaiter;
+        if (w.inUse && w.generation == waiter.m_generation && w.wait == Wait::Routine && wl.awaited == self &&
             !w.stopRequested && !w.running) {
-            w.nextWaiter = {};
+            wl.nextWaiter = {};
             Resume(waiter.m_slot);
         }
         waiter = next;
@@ -204,17 +210,18 @@ void RoutineScheduler::Finalize(std::uint32_t index)
 
 void RoutineScheduler::Unlink(std::uint32_t index)
 {
-    Slot& s = m_slots[index];
-    RoutineHandle me(index, s.generation);
+    Links& s = m_links[index];
+    RoutineHandle me(index, m_slots[index].generation);
     RoutineHandle target = s.awaited;
     if (target.m_slot >= m_slots.size()) return;
-    Slot& t = m_slots[target.m_slot];
+    const Slot& t = m_slots[target.m_slot];
+    Links& tl = m_links[target.m_slot];
     if (!t.inUse || t.generation != target.m_generation) return;
-    if (t.firstWaiter == me) {
-        t.firstWaiter = s.nextWaiter;
+    if (tl.firstWaiter == me) {
+        tl.firstWaiter = s.nextWaiter;
     } else {
-        for (RoutineHandle h = t.firstWaiter; h.m_generation != 0;) {
-            Slot& w = m_slots[h.m_slot];
+        for (RoutineHandle h = tl.firstWaiter; h.m_generation != 0;) {
+            Links& w = m_links[h.m_slot];
             if (w.nextWaiter == me) {
                 w.nextWaiter = s.nextWaiter;
                 break;
@@ -237,42 +244,21 @@ void RoutineScheduler::MarkFinished(std::uint32_t slot)
     m_slots[slot].finished = true;
 }
 
-void RoutineScheduler::BeginWait(FrameRoutine::CoroutineHandle leaf, Wait kind)
-{
-    std::uint32_t index = leaf.promise().slot;
-    SPY_ASSERT_MSG(index < m_slots.size(), "a frame routine waited without being started");
-    Slot& s = m_slots[index];
-    s.leaf = leaf;
-    s.wait = kind;
-    s.waitFrame = m_time.FrameCount();
-    s.waitStart = m_time.Time();
-}
-
-void RoutineScheduler::WaitNextFrame(FrameRoutine::CoroutineHandle leaf) { BeginWait(leaf, Wait::NextFrame); }
-
-void RoutineScheduler::WaitSeconds(FrameRoutine::CoroutineHandle leaf, float seconds)
-{
-    BeginWait(leaf, Wait::Seconds);
-    m_slots[leaf.promise().slot].waitSeconds = seconds;
-}
-
 void RoutineScheduler::WaitCondition(FrameRoutine::CoroutineHandle leaf, bool (*check)(void*), void* data)
 {
-    BeginWait(leaf, Wait::Condition);
-    Slot& s = m_slots[leaf.promise().slot];
-    s.check = check;
-    s.checkData = data;
+    Links& l = m_links[BeginWait(leaf, Wait::Condition)];
+    l.check = check;
+    l.checkData = data;
 }
 
 void RoutineScheduler::WaitRoutine(FrameRoutine::CoroutineHandle leaf, RoutineHandle target)
 {
-    BeginWait(leaf, Wait::Routine);
-    std::uint32_t index = leaf.promise().slot;
-    Slot& s = m_slots[index];
-    s.awaited = target;
-    Slot& t = m_slots[target.m_slot];
-    s.nextWaiter = t.firstWaiter;
-    t.firstWaiter = RoutineHandle(index, s.generation);
+    const std::uint32_t index = BeginWait(leaf, Wait::Routine);
+    Links& l = m_links[index];
+    l.awaited = target;
+    Links& t = m_links[target.m_slot];
+    l.nextWaiter = t.firstWaiter;
+    t.firstWaiter = RoutineHandle(index, m_slots[index].generation);
 }
 
 void RoutineScheduler::RunPhase()
@@ -281,22 +267,34 @@ void RoutineScheduler::RunPhase()
     const double now = m_time.Time();
     std::size_t dead = 0;
     for (std::size_t i = 0; i < m_order.size(); ++i) {
-        RoutineHandle h = m_order[i];
-        Slot& s = m_slots[h.m_slot];
-        if (!s.inUse || s.generation != h.m_generation) {
+        const RoutineHandle h = m_order[i];
+        Slot* s = &m_slots[h.m_slot];
+        if (!s->inUse || s->generation != h.m_generation) {
             ++dead;
             continue;
         }
-        if (s.running || s.stopRequested || s.waitFrame >= frame) continue;
-        bool ready = false;
-        switch (s.wait) {
-        case Wait::NextFrame: ready = true; break;
-        case Wait::Seconds: ready = Reached(now - s.waitStart, s.waitSeconds); break;
-        case Wait::Condition: ready = s.check(s.checkData); break;
-        case Wait::Routine:
-        case Wait::None: break;
+        if (s->running || s->stopRequested || s->waitFrame >= frame) continue;
+        // The commonest wait first; the others are rarer and dearer anyway.
+        if (s->wait != Wait::NextFrame) {
+            bool ready = false;
+            if (s->wait == Wait::Seconds) {
+                ready = Reached(now - m_links[h.m_slot].waitStart, s->waitSeconds);
+            } else if (s->wait == Wait::Condition) {
+                const Links& l = m_links[h.m_slot];
+                ready = l.check(l.checkData);
+            }
+            if (!ready) continue;
+            // A condition may have started routines and so moved the table.
+            s = &m_slots[h.m_slot];
         }
-        if (ready) Resume(h.m_slot);
+        // Resume(), inline: this is the loop every waiting routine costs each frame.
+        s->wait = Wait::None;
+        s->running = true;
+        s->leaf.resume();
+        // The slot table may have grown while the routine ran.
+        s = &m_slots[h.m_slot];
+        s->running = false;
+        if (s->finished || s->stopRequested) Finalize(h.m_slot);
     }
 
     // Delayed calls scheduled while firing have this frame's number and wait for a later phase.

@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/GameTime.h"
 #include "engine/core/Object.h"
 
 namespace spy {
 
 class Component;
-class GameTime;
 struct OperationInfo;
 
 /// The return type of a frame routine: a coroutine that runs across frames.
@@ -100,7 +100,7 @@ private:
 /// Resumes in the next frame's routine phase.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(FrameRoutine::CoroutineHandle waiter) const noexcept;
+    inline void await_suspend(FrameRoutine::CoroutineHandle waiter) const noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -109,7 +109,7 @@ struct NextFrame {
 struct WaitSeconds {
     float seconds = 0.0f;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(FrameRoutine::CoroutineHandle waiter) const noexcept;
+    inline void await_suspend(FrameRoutine::CoroutineHandle waiter) const noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -141,7 +141,12 @@ public:
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
     /// The scheduler of the live world; routines reach it through their awaiters.
-    static RoutineScheduler& Current();
+    static RoutineScheduler& Current()
+    {
+        if (!s_current) NoLiveWorld();
+        return *s_current;
+    }
+    static RoutineScheduler* CurrentOrNull() { return s_current; }
 
     RoutineHandle Start(Component& owner, FrameRoutine routine);
     void Stop(RoutineHandle routine);
@@ -160,9 +165,15 @@ public:
     /// Stops the routines of every live component and drops every delayed call.
     void Clear();
 
-    // Used by the awaiters.
-    void WaitNextFrame(FrameRoutine::CoroutineHandle leaf);
-    void WaitSeconds(FrameRoutine::CoroutineHandle leaf, float seconds);
+    // Used by the awaiters. The two common waits are inline: a routine that waits every frame
+    // pays for its resume, not for calls into the scheduler.
+    void WaitNextFrame(FrameRoutine::CoroutineHandle leaf) { (void)BeginWait(leaf, Wait::NextFrame); }
+    void WaitSeconds(FrameRoutine::CoroutineHandle leaf, float seconds)
+    {
+        const std::uint32_t index = BeginWait(leaf, Wait::Seconds);
+        m_slots[index].waitSeconds = seconds;
+        m_links[index].waitStart = m_time.Time();
+    }
     void WaitCondition(FrameRoutine::CoroutineHandle leaf, bool (*check)(void*), void* data);
     void WaitRoutine(FrameRoutine::CoroutineHandle leaf, RoutineHandle target);
     void SetLeaf(std::uint32_t slot, FrameRoutine::CoroutineHandle leaf);
@@ -171,25 +182,31 @@ public:
 private:
     enum class Wait : std::uint8_t { None, NextFrame, Seconds, Condition, Routine };
 
+    // What the routine phase reads for every routine, kept to 32 bytes and apart from the rest
+    // so that a phase over many routines walks little memory.
     struct Slot {
-        FrameRoutine::CoroutineHandle root{};
         FrameRoutine::CoroutineHandle leaf{};
-        Component* owner = nullptr;
+        std::uint64_t waitFrame = 0;
         std::uint32_t generation = 1;
         Wait wait = Wait::None;
-        std::uint64_t waitFrame = 0;
+        bool inUse = false;
+        bool running = false;
+        bool finished = false;
+        bool stopRequested = false;
+        float waitSeconds = 0.0f;
+    };
+    // The rest of a routine's state: its owner, its root frame, when a timed wait began, a
+    // condition, who waits for whom.
+    struct Links {
+        FrameRoutine::CoroutineHandle root{};
+        Component* owner = nullptr;
         double waitStart = 0.0;
-        double waitSeconds = 0.0;
         bool (*check)(void*) = nullptr;
         void* checkData = nullptr;
         RoutineHandle awaited{};
         // Routines waiting for this one, chained through their nextWaiter.
         RoutineHandle firstWaiter{};
         RoutineHandle nextWaiter{};
-        bool inUse = false;
-        bool running = false;
-        bool finished = false;
-        bool stopRequested = false;
     };
 
     struct DelayedCall {
@@ -201,19 +218,42 @@ private:
         bool cancelled = false;
     };
 
+    [[noreturn]] static void NoLiveWorld();
+    [[noreturn]] static void WaitedUnstarted();
+    std::uint32_t BeginWait(FrameRoutine::CoroutineHandle leaf, Wait kind)
+    {
+        const std::uint32_t index = leaf.promise().slot;
+        if (index >= m_slots.size()) WaitedUnstarted();
+        Slot& s = m_slots[index];
+        s.leaf = leaf;
+        s.wait = kind;
+        s.waitFrame = m_time.FrameCount();
+        return index;
+    }
     void Resume(std::uint32_t slot);
     void Finalize(std::uint32_t slot);
     // Takes a routine that waits for another out of that one's waiter chain.
     void Unlink(std::uint32_t slot);
-    void BeginWait(FrameRoutine::CoroutineHandle leaf, Wait kind);
 
+    static inline RoutineScheduler* s_current = nullptr;
     const GameTime& m_time;
     std::vector<Slot> m_slots;
+    std::vector<Links> m_links;
     std::vector<std::uint32_t> m_freeSlots;
     // Started routines in start order; entries of ended routines are dropped lazily.
     std::vector<RoutineHandle> m_order;
     std::size_t m_running = 0;
     std::vector<DelayedCall> m_calls;
 };
+
+void NextFrame::await_suspend(FrameRoutine::CoroutineHandle waiter) const noexcept
+{
+    RoutineScheduler::Current().WaitNextFrame(waiter);
+}
+
+void WaitSeconds::await_suspend(FrameRoutine::CoroutineHandle waiter) const noexcept
+{
+    RoutineScheduler::Current().WaitSeconds(waiter, seconds);
+}
 
 } // namespace spy

@@ -296,6 +296,7 @@ Component* SceneObject::AddComponent(const TypeInfo& type)
     std::unique_ptr<Component> component(static_cast<Component*>(type.create()));
     Component* raw = component.get();
     raw->m_owner = this;
+    raw->m_type = &raw->GetType();
     if (m_destroying) raw->m_destroying = true;
     m_components.push_back(std::move(component));
     World::Current().ComponentAdded(*raw);
@@ -311,7 +312,7 @@ void SceneObject::Reserve(std::size_t components, std::size_t children)
 Component* SceneObject::GetComponent(const TypeInfo& type) const
 {
     for (const auto& c : m_components)
-        if (c->GetType().IsA(type)) return c.get();
+        if (c->m_type->IsA(type)) return c.get();
     return nullptr;
 }
 

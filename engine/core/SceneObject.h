@@ -127,10 +127,10 @@ class SceneObject final : public Object {
         if constexpr (requires { T::StaticType(); }) {
             // Component is complete where this is instantiated, not where it is written.
             using Complete = std::conditional_t<sizeof(T) != 0, Component, void>;
-            const TypeInfo& wanted = T::StaticType();
+            static const TypeInfo& wanted = T::StaticType();
             for (const auto& c : m_components) {
                 const Complete* component = c.get();
-                if (component->GetType().IsA(wanted)) return static_cast<T*>(c.get());
+                if (component->m_type->IsA(wanted)) return static_cast<T*>(c.get());
             }
         } else {
             for (const auto& c : m_components)

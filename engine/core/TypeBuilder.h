@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentPool.h"
 #include "engine/core/FrameRoutine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -164,8 +165,26 @@ struct MethodTraits<Method> {
 };
 
 template <class C>
+Object* CreatePooledComponent()
+{
+    // Never freed: components may outlive every other static.
+    static ComponentPool* pool = new ComponentPool(sizeof(C), alignof(C));
+    C* component = ::new (pool->Allocate()) C();
+    static_cast<Component*>(component)->m_pooled = true;
+    return component;
+}
+
+template <class C>
 Object* CreateInstance()
 {
+    if constexpr (C::kCategory == TypeCategory::Component) {
+        // The component's delete gives the memory back with the default alignment.
+        static_assert(alignof(C) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "components use the default alignment");
+        // Components the frame calls every frame live in their class's pool (ComponentPool.h).
+        if constexpr ((C::template SpyOverridesHook<0>() || C::template SpyOverridesHook<1>()) &&
+                      ComponentPool::Pooled(sizeof(C), alignof(C)))
+            return CreatePooledComponent<C>();
+    }
     return new C();
 }
 

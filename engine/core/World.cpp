@@ -309,8 +309,18 @@ std::unique_ptr<SceneObject> World::TakeFromOwner(SceneObject& object)
 
 void World::ProcessDestroys()
 {
+    // Destroy hooks may request more (handled by the next turn of the loop) or run a whole scene
+    // load, which comes back here: each nesting depth has a batch list of its own, and both lists
+    // keep their storage, so steady destruction allocates nothing.
+    if (m_destroyScratch.size() <= m_destroyDepth) m_destroyScratch.emplace_back();
+    std::vector<ObjectId>& batch = m_destroyScratch[m_destroyDepth];
+    ++m_destroyDepth;
+    struct Leave {
+        std::size_t& depth;
+        ~Leave() { --depth; }
+    } leave{m_destroyDepth};
     while (!m_pendingDestroy.empty()) {
-        std::vector<ObjectId> batch;
+        batch.clear();
         batch.swap(m_pendingDestroy);
         for (ObjectId id : batch) {
             Object* o = ObjectRegistry::Resolve(id);

@@ -224,6 +224,8 @@ private:
     // A deque, so a nested teardown's new list never moves the lists of the ones under way.
     std::deque<std::vector<SceneObject*>> m_teardownScratch;
     std::size_t m_teardownDepth = 0;
+    std::deque<std::vector<ObjectId>> m_destroyScratch;
+    std::size_t m_destroyDepth = 0;
 };
 
 /// The live world's clock.

@@ -227,6 +227,9 @@ std::shared_ptr<detail::MeshShapeData> PhysicsWorld::MeshShape(const Mesh& mesh,
 
 void PhysicsWorld::ObjectMoved(SceneObject& object)
 {
+    // Most objects that move have no collider (UI elements): the look-up by type says so without
+    // a virtual call per component.
+    if (!object.GetComponent<Collider>()) return;
     const TypeInfo& colliderType = Collider::StaticType();
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
         Component* component = object.ComponentAt(i);

@@ -93,6 +93,11 @@ void UIRect::LayoutBelow(SceneObject& object)
         // Below an object without a rectangle the layout starts afresh, so it cannot change.
         UIRect* rect = child.GetComponent<UIRect>();
         if (!rect) continue;
+        // A rectangle that is being activated with this one lays itself and what is below it
+        // out when its own enable hook runs, a moment later in the same pass; laying it out here
+        // too made activating a panel cost its size times its depth.
+        if (rect->IsEnabled() && !rect->IsActiveAndEnabled() && child.IsActiveInHierarchy() && !rect->IsDestroying())
+            continue;
         rect->ApplyLocalPosition();
         LayoutBelow(child);
     }

@@ -60,6 +60,13 @@ class Runner : public Component {
         co_await other;
         Record("other ended");
     }
+    FrameRoutine Tagged(std::string tag)
+    {
+        for (;;) {
+            co_await NextFrame{};
+            log.push_back(tag);
+        }
+    }
     FrameRoutine Forever()
     {
         for (;;) {
@@ -203,4 +210,21 @@ TEST_F(RoutineTest, ManyRoutinesCanEndTheSameFrameAndSlotsAreReused)
     RoutineHandle fresh = runner->StartRoutine(runner->Frames(1));
     EXPECT_TRUE(fresh.IsRunning());
     for (auto& h : handles) EXPECT_FALSE(h.IsRunning()) << "a reused slot does not revive an old handle";
+}
+
+TEST_F(RoutineTest, RoutinesResumeInTheOrderTheyWereStartedWhateverSlotTheyTake)
+{
+    RoutineHandle a = runner->StartRoutine(runner->Tagged("a"));
+    RoutineHandle b = runner->StartRoutine(runner->Tagged("b"));
+    runner->StartRoutine(runner->Tagged("c"));
+    Frames(1);
+    EXPECT_EQ(runner->log, (std::vector<std::string>{"a", "b", "c"}));
+    // "d" and "e" take the slots "b" and "a" had, lower than "c"'s, and still come after it.
+    runner->StopRoutine(b);
+    runner->StopRoutine(a);
+    runner->StartRoutine(runner->Tagged("d"));
+    runner->StartRoutine(runner->Tagged("e"));
+    runner->log.clear();
+    Frames(2);
+    EXPECT_EQ(runner->log, (std::vector<std::string>{"c", "d", "e", "c", "d", "e"}));
 }

@@ -402,10 +402,10 @@ TEST(ShippedCameraVolume, NoGestureGlideOrTutorialStepTakesTheCameraOutOfItsRoom
                     EXPECT_TRUE(viewport.z > 0.0f && viewport.x >= 0.0f && viewport.x <= 1.0f && viewport.y >= 0.0f &&
                                 viewport.y <= 1.0f)
                         << shown->Name() << " is out of the view after the glide";
-                    spy::SceneObject* first =
+                    spy::SceneObject* inTheWay =
                         FirstInTheWay(level.Camera().Owner().Position(), at, level.Camera().nearClipPlane);
-                    ASSERT_NE(first, nullptr);
-                    EXPECT_EQ(first, shown) << shown->Name() << " is hidden behind " << first->Name();
+                    ASSERT_NE(inTheWay, nullptr);
+                    EXPECT_EQ(inTheWay, shown) << shown->Name() << " is hidden behind " << inTheWay->Name();
                     level.Seconds(magnifier->highlightDuration);
                     break;
                 }

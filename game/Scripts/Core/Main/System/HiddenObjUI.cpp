@@ -1,9 +1,10 @@
 #include "game/Scripts/Core/Main/System/HiddenObjUI.h"
 
+#include <charconv>
 #include <limits>
+#include <string>
 
-#include <fmt/format.h>
-
+#include "engine/animation/Animator.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/render/Sprite.h"
 
@@ -27,12 +28,46 @@ void HiddenObjUI::Initialize(spy::Sprite* sprite, std::int32_t totalObjects)
     UpdateCountText();
 }
 
-void HiddenObjUI::InitializeTooltips(std::vector<Model::MultiLanguageTextListModel> tooltipsList,
+void HiddenObjUI::InitializeTooltips(const std::vector<Model::MultiLanguageTextListModel>& tooltipsList,
                                      Model::TooltipsType type)
 {
-    uiTooltipsListModel = std::move(tooltipsList);
+    uiTooltipsListModel = tooltipsList;
+    tooltipsSource.Reset();
     tooltipsType = type;
     isEnableTooltips = true;
+}
+
+void HiddenObjUI::InitializeTooltips(HiddenObj& target)
+{
+    tooltipsSource = &target;
+    tooltipsType = target.TooltipsType;
+    isEnableTooltips = true;
+}
+
+void HiddenObjUI::ResetAsNew()
+{
+    clickCount = 0;
+    totalCount = 1;
+    isEnableTooltips = false;
+    tooltipsSource.Reset();
+    tooltipsType = Model::TooltipsType::Single;
+    UIClickEvent = nullptr;
+    // The animators of the icon as it was made: found once, on its first reset.
+    if (!animatorsFound) {
+        animatorsFound = true;
+        FindAnimators(Owner());
+    }
+    for (const spy::Handle<spy::Animator>& animator : animators)
+        if (spy::Animator* a = animator.Get()) a->Restart();
+}
+
+void HiddenObjUI::FindAnimators(spy::SceneObject& object)
+{
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        spy::Component* c = object.ComponentAt(i);
+        if (c->GetType().IsA(spy::Animator::StaticType())) animators.push_back(static_cast<spy::Animator*>(c));
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) FindAnimators(*object.Child(i));
 }
 
 void HiddenObjUI::OnUIClick(const spy::PointerEvent&)
@@ -44,14 +79,23 @@ void HiddenObjUI::OnUIClick(const spy::PointerEvent&)
         // The request may rebuild the list and so destroy this icon: it keeps its memory until
         // the frame ends, but the callback is copied so that it outlives a reassignment.
         TooltipRequest request = UIClickEvent;
-        request(uiTooltipsListModel, tooltipsType, c, &Owner());
+        // A target's own texts while it lives; once it is gone, the ones given as a list (if any).
+        const HiddenObj* source = tooltipsSource.Get();
+        request(source ? source->Tooltips : uiTooltipsListModel, tooltipsType, c, &Owner());
     }
     UpdateCountText();
 }
 
 void HiddenObjUI::UpdateCountText()
 {
-    if (spy::TextLabel* label = countText.Get()) label->SetText(fmt::format("{}/{}", clickCount, totalCount));
+    spy::TextLabel* label = countText.Get();
+    if (!label) return;
+    // "{clicks}/{total}", written without the formatter: every icon writes it on every update.
+    char text[2 * 12 + 1];
+    char* end = std::to_chars(text, text + 12, clickCount).ptr;
+    *end++ = '/';
+    end = std::to_chars(end, end + 12, totalCount).ptr;
+    label->SetText(std::string(text, end));
 }
 
 } // namespace Scripts::Core::Main::System

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/UIEvent.h"
@@ -11,6 +12,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIImage.h"
+#include "game/Scripts/Core/Main/System/HiddenObj.h"
 #include "game/Scripts/Core/Model/MultiLanguageTextListModel.h"
 #include "game/Scripts/Core/Model/TooltipsType.h"
 
@@ -36,20 +38,34 @@ class HiddenObjUI : public spy::Component {
 
     /// Shows the picture and sets the number the count label divides by.
     void Initialize(spy::Sprite* sprite, std::int32_t totalObjects);
-    /// Makes clicks ask for tooltips from these texts, chosen by `type`.
-    void InitializeTooltips(std::vector<Model::MultiLanguageTextListModel> tooltipsList, Model::TooltipsType type);
+    /// Makes clicks ask for tooltips from these texts (copied), chosen by `type`.
+    void InitializeTooltips(const std::vector<Model::MultiLanguageTextListModel>& tooltipsList,
+                            Model::TooltipsType type);
+    /// Makes clicks ask for the tooltips of `target`, chosen by its rule: the texts are the
+    /// target's own, read at each click while it lives (nothing is copied); the list view binds
+    /// its icons this way.
+    void InitializeTooltips(HiddenObj& target);
+    /// Makes a kept icon behave as a new copy of its blueprint: no clicks counted, no tooltips,
+    /// no tooltip request, the number of targets 1, the animators on it and below it at the start
+    /// of their default states. The count label is written by the Initialize that follows.
+    void ResetAsNew();
 
 protected:
     void OnUIClick(const spy::PointerEvent& event) override;
 
 private:
     void UpdateCountText();
+    void FindAnimators(spy::SceneObject& object);
 
     bool isEnableTooltips = false;
     std::vector<Model::MultiLanguageTextListModel> uiTooltipsListModel;
+    /// The target whose texts stand for uiTooltipsListModel, when bound to one.
+    spy::Handle<HiddenObj> tooltipsSource;
     Model::TooltipsType tooltipsType = Model::TooltipsType::Single;
     std::int32_t clickCount = 0;
     std::int32_t totalCount = 1;
+    bool animatorsFound = false;
+    std::vector<spy::Handle<spy::Animator>> animators;
 };
 
 } // namespace Scripts::Core::Main::System

@@ -188,12 +188,12 @@ void LevelManager::RegionToggle(const std::string& id)
 
 void LevelManager::FoundObjAction(const std::string& id)
 {
-    // The identifier may be the one the dictionary holds: copy it before the entry goes.
-    const std::string found = id;
-    HiddenObj* target = TargetObjDic.Find(found)->Get();
+    HiddenObj* target = TargetObjDic.Find(id)->Get();
     if (target && target->PlaySoundWhenFound)
         if (spy::AudioSource* fx = FoundFx.Get()) fx->Play();
-    TargetObjDic.Remove(found);
+    // The identifier may be the dictionary's own key, which the removal clears: it is not read
+    // after this.
+    TargetObjDic.Remove(id);
     ScrollViewTrigger();
     DetectGameEnd();
 }

@@ -301,3 +301,65 @@ TEST(HiddenScrollView, TheBubblesAnimationStartsOverOnEveryPlacingAndTheViewTogg
     scene.Frames(3);
     EXPECT_FLOAT_EQ(panel.LocalScale().y, 1.0f) << "shown again";
 }
+
+TEST(HiddenScrollView, AFindKeepsTheOtherIconsAndEachStartsOverAsANewCopyWould)
+{
+    spytest::SceneWorld scene{0.1f};
+    WriteSettings(scene);
+    WriteLevelFiles(scene);
+    // The icon pulses: its animator scales the picture from 0.5 to 1.5 over a second.
+    scene.File("anim/Pulse.json",
+               {{"type", "AnimationClip"},
+                {"curves", {{{"path", "Picture"}, {"property", "localScale"}, {"keys", {{0, 0.5}, {1, 1.5}}}}}}});
+    scene.File(
+        "blueprints/Icon.json",
+        {{"type", "Blueprint"},
+         {"object",
+          {{"name", "Icon"},
+           {"components",
+            json::array({Rect(80, 80),
+                         {{"type", "UIImage"}},
+                         {{"type", "HiddenObjUI"}, {"targetSprite", "Icon/Picture"}, {"countText", "Icon/Count"}},
+                         {{"type", "Animator"}, {"states", {{{"name", "Pulse"}, {"clip", "anim/Pulse"}}}}}})},
+           {"children",
+            json::array({{{"name", "Picture"}, {"components", json::array({Rect(60, 60), {{"type", "UIImage"}}})}},
+                         {{"name", "Count"},
+                          {"components", json::array({Rect(80, 20, 0, -30), {{"type", "TextLabel"}}})}}})}}}});
+    json tips = {{"EnableTooltip", true},
+                 {"TooltipsType", "Incremental"},
+                 {"Tooltips", Tooltips({{"English", {"A", "B", "C"}}})}};
+    tips["UISprite"] = "pictures/Ball";
+    scene.Start(LevelScene({Target{"Cup", -2, {{"UISprite", "pictures/Cup"}}},
+                            Target{"Book", 0, {{"UISprite", "pictures/Book"}}}, Target{"Ball", 2, tips}}));
+    scene.Frames(1);
+    spy::SceneObject* content = scene.Find("Canvas/Horizontal/Content");
+    ASSERT_EQ(content->ChildCount(), 3u);
+    spy::SceneObject* cup = content->Child(0);
+    spy::SceneObject* ball = content->Child(2);
+    const spy::Vec3 middle = content->Child(1)->Position();
+    ASSERT_TRUE(spy::UIEventSystem::ClickObject(*ball));
+    ASSERT_TRUE(spy::UIEventSystem::ClickObject(*ball));
+    scene.Frames(6);
+    ASSERT_GT(ball->GetComponent<spy::Animator>()->CurrentStateInfo().normalizedTime, 0.5f);
+    ASSERT_EQ(ball->FindPath("Count")->GetComponent<spy::TextLabel>()->Text(), "2/3");
+
+    Tap(scene, "Book");
+    scene.Frames(1);
+    ASSERT_EQ(content->ChildCount(), 2u) << "the found target's icon is gone at the frame's end";
+    EXPECT_EQ(content->Child(0), cup) << "the other icons are kept";
+    EXPECT_EQ(content->Child(1), ball);
+    EXPECT_FLOAT_EQ(ball->Position().x - cup->Position().x, 90.0f) << "and stand where a new list puts them";
+    EXPECT_FLOAT_EQ((ball->Position().x + cup->Position().x) / 2, middle.x);
+    for (spy::SceneObject* kept : {cup, ball}) {
+        SCOPED_TRACE(kept->Name());
+        EXPECT_EQ(kept->FindPath("Count")->GetComponent<spy::TextLabel>()->Text(), "0/2");
+        auto* pulse = kept->GetComponent<spy::Animator>();
+        EXPECT_EQ(pulse->CurrentStateInfo().name, "Pulse");
+        // Two frames have run since the find (the tap's and the one after it).
+        EXPECT_LE(pulse->CurrentStateInfo().normalizedTime, 0.2f + 1e-5f) << "the animation starts over";
+    }
+    ASSERT_TRUE(spy::UIEventSystem::ClickObject(*ball));
+    EXPECT_EQ(ball->FindPath("Count")->GetComponent<spy::TextLabel>()->Text(), "1/2");
+    EXPECT_EQ(scene.Find("Canvas/HorizontalToast/Text")->GetComponent<spy::TextLabel>()->Text(), "A")
+        << "the tooltip cycle starts over";
+}
