@@ -24,10 +24,27 @@ namespace {
 
 /// Largest --frames the play command takes: about 190 days at 60 frames a second.
 constexpr long kMaxPlayFrames = 1'000'000'000;
+/// Smallest and largest side of a --window size, in window coordinates.
+constexpr long kMinWindowSide = 32;
+constexpr long kMaxWindowSide = 16384;
+
+/// WIDTHxHEIGHT, each side a whole number from kMinWindowSide to kMaxWindowSide.
+bool ReadWindowSize(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    std::optional<long> w = ReadCount(text.substr(0, x), kMaxWindowSide);
+    std::optional<long> h = ReadCount(text.substr(x + 1), kMaxWindowSide);
+    if (!w || !h || *w < kMinWindowSide || *h < kMinWindowSide) return false;
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
+}
 
 } // namespace
 
-const char* const kPlayUsage = R"(  spyglass play [--content DIR] [--scene NAME] [--data-dir DIR] [--frames N]
+const char* const kPlayUsage =
+    R"(  spyglass play [--content DIR] [--scene NAME] [--window WxH] [--data-dir DIR] [--frames N]
                 [--cloud URL [--cloud-ca FILE] | --cloud-emulator | --record FILE] [--watch]
                 [--quality low|high]
       Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
@@ -35,6 +52,10 @@ const char* const kPlayUsage = R"(  spyglass play [--content DIR] [--scene NAME]
       plays the demo.
       --content DIR    the content folder (default: the shipped content)
       --scene NAME     the scene to start in (default: the first of the scene list)
+      --window WxH     the window's size, e.g. 720x1280 for a phone held upright (each side 32
+                       to 16384; default: 1280x720, smaller where the desktop is); the window
+                       is placed on the desktop, and the game lays out for the window as it is
+                       resized
       --data-dir DIR   where the preferences store and the analytics log live (default:
                        $SPYGLASS_DATA_DIR, else $XDG_DATA_HOME/spyglass, else ~/.local/share/spyglass);
                        one running game at a time uses it. With --record, --cloud-emulator or
@@ -76,7 +97,7 @@ int Play(const Arguments& args)
             continue;
         }
         if (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames" && arg != "--cloud" &&
-            arg != "--cloud-ca" && arg != "--record" && arg != "--quality")
+            arg != "--cloud-ca" && arg != "--record" && arg != "--window" && arg != "--quality")
             return Refuse("play", kPlayUsage, arg.starts_with('-') ? Mistake::UnknownOption : Mistake::ExtraArgument,
                           arg);
         if (i + 1 >= args.size()) return Refuse("play", kPlayUsage, Mistake::MissingValue, arg);
@@ -99,6 +120,14 @@ int Play(const Arguments& args)
                 return 2;
             }
             options.shadows = value == "high";
+        } else if (arg == "--window") {
+            if (!ReadWindowSize(value, options.width, options.height)) {
+                std::fprintf(stderr,
+                             "spyglass play: --window takes WIDTHxHEIGHT, each a whole number from %ld to %ld, got "
+                             "\"%s\"\n",
+                             kMinWindowSide, kMaxWindowSide, value.c_str());
+                return 2;
+            }
         } else if (std::optional<long> frames = ReadCount(value, kMaxPlayFrames))
             options.frameLimit = *frames;
         else {

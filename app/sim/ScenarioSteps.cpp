@@ -369,10 +369,16 @@ Result<void> StepRunner::Recorded(const json& frames)
         return StepError(fmt::format("\"recorded\" takes a list of at most {} frames", kMaxStepFrames));
     Screen& screen = Screen::Current();
     GameTime& time = m_world.Time();
+    // The frames come from a window, which is the display its game sees: a request sized only
+    // the render target there, and each size it took is a new display.
+    screen.SetRequestEffect(Screen::RequestEffect::SizesRenderTarget);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         auto frame = record::ReadFrame(frames[i]);
         if (!frame) return StepError(fmt::format("recorded frame {}: {}", i + 1, frame.Message()));
-        if (frame.Value().width) screen.SetSize(*frame.Value().width, *frame.Value().height);
+        if (frame.Value().width) {
+            screen.SetSize(*frame.Value().width, *frame.Value().height);
+            screen.SetNativeResolution(*frame.Value().width, *frame.Value().height);
+        }
         if (frame.Value().dpi) screen.SetDpi(*frame.Value().dpi);
         m_input.PushExact(frame.Value().input);
         // The window's frames last what the wall clock gave them; the step goes back to the

@@ -140,9 +140,6 @@ int RunWindowed(const WindowedOptions& options)
     std::unique_ptr<record::SessionRecorder> recorder;
     std::unique_ptr<World> world;
     ContentLibrary* contentLibrary = nullptr;
-    int desktopWidth = 0, desktopHeight = 0;
-    // Read once: display tuning scales from the desktop, never from the window it has sized.
-    window.DesktopSize(desktopWidth, desktopHeight);
     const std::uint64_t seed = static_cast<std::uint64_t>(Clock().UtcMilliseconds()) ^ SDL_GetPerformanceCounter();
     if (recording) {
         // The session's world is a scenario's: what the replay needs is in the recorder's start.
@@ -155,8 +152,9 @@ int RunWindowed(const WindowedOptions& options)
         start.localOffsetMinutes = device.LocalOffsetMinutes();
         start.screenWidth = window.DrawableWidth();
         start.screenHeight = window.DrawableHeight();
-        start.nativeWidth = std::max(desktopWidth, 1);
-        start.nativeHeight = std::max(desktopHeight, 1);
+        // The window is the display the game sees (and display tuning scales from).
+        start.nativeWidth = std::max(window.DrawableWidth(), 1);
+        start.nativeHeight = std::max(window.DrawableHeight(), 1);
         start.mouseDriven = !SdlInput::HasTouchDevice();
         start.prefs = sim::PreferencesJson(*store.Value());
         sessionLog.emplace();
@@ -182,7 +180,6 @@ int RunWindowed(const WindowedOptions& options)
         world = std::make_unique<World>();
         world->Time().SetMode(StepMode::RealTime);
         world->Install(std::make_unique<Screen>(window.DrawableWidth(), window.DrawableHeight()));
-        Screen::Current().SetNativeResolution(desktopWidth, desktopHeight);
         SdlInput& sdl = world->Install(std::make_unique<SdlInputHolder>()).source;
         InputState::Current().SetSource(&sdl);
         InputState::Current().SetMouseDriven(!SdlInput::HasTouchDevice());
@@ -218,6 +215,7 @@ int RunWindowed(const WindowedOptions& options)
             Log::Warning(analytics.Message());
     }
     Screen& screen = Screen::Current();
+    window.UpdateScreen(screen);
     SdlInput& input = world->Find<SdlInputHolder>()->source;
     if (mixer) AudioSystem::Current().SetBackend(std::move(mixer));
     AudioSystem::Current().SetRecording(false);
@@ -299,8 +297,13 @@ int RunWindowed(const WindowedOptions& options)
             if (!Prefs().SavesFailing()) saveNoticeGiven = false;
         }
         if (window.IsGone()) break;
-        output.Present(*renderer.Value(), *world, screen.Width(), screen.Height(), window.DrawableWidth(),
+        // A resolution requested in this frame's scene start sizes this frame already.
+        window.UpdateScreen(screen);
+        int renderWidth = 0, renderHeight = 0;
+        screen.RenderSize(renderWidth, renderHeight);
+        output.Present(*renderer.Value(), *world, renderWidth, renderHeight, window.DrawableWidth(),
                        window.DrawableHeight());
+        if (options.onDrawn) options.onDrawn(*world, window);
         window.Swap();
         if (options.frameLimit && ++frames >= *options.frameLimit) break;
 

@@ -26,9 +26,10 @@ struct WindowedOptions {
     /// The PEM file of certificate authorities HTTPS trusts, in place of the content's; empty
     /// keeps the content's (and with none there, the system's).
     std::string cloudCaBundle;
-    /// Window size in window coordinates.
-    int width = 1280;
-    int height = 720;
+    /// Window size in window coordinates; 0 × 0 picks a default that fits the desktop (see
+    /// PlaceWindow). The window, as the player resizes it, is the screen the game lays out for.
+    int width = 0;
+    int height = 0;
     /// Stops after this many frames, as if the window had been closed.
     std::optional<long> frameLimit;
     /// Asks the window to close (an SDL_QUIT event) after this many real seconds.
@@ -46,6 +47,9 @@ struct WindowedOptions {
     /// Called at the start of every frame, before that frame's events are read: tests push
     /// SDL events and look at the world here.
     std::function<void(World&, SdlWindow&)> onFrame;
+    /// Called once a frame is drawn into the window, before it is shown: tests read its pixels
+    /// here (the window's framebuffer is bound).
+    std::function<void(World&, SdlWindow&)> onDrawn;
 };
 
 /// Runs the game in a window until it is closed: real-time frames paced by the target frame

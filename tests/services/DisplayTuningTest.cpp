@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "app/sim/ScenarioRunner.h"
 #include "engine/core/Log.h"
 #include "engine/render/Screen.h"
@@ -56,6 +58,46 @@ TEST(DisplayTuning, TheRenderScaleSetsResolutionFieldOfViewAndScaling)
         EXPECT_EQ(world.Get<CanvasScaler>("Canvas")->scaleFactor, 1.0f);
         EXPECT_EQ(world.World().Time().TargetFrameRate(), 60);
     }
+}
+
+TEST(DisplayTuning, InAWindowTheRequestSizesOnlyTheRenderTargetWhichFollowsTheWindow)
+{
+    // A window held upright as the display, a request of three quarters, then the window turned
+    // on its side and made larger: the screen is always the window, the target its share.
+    {
+        spytest::SceneWorld world;
+        world.Start(TuningScene(0.75f, true, true));
+        Screen& screen = Screen::Current();
+        screen.SetRequestEffect(Screen::RequestEffect::SizesRenderTarget);
+        screen.SetSize(720, 1280);
+        screen.SetNativeResolution(720, 1280);
+        world.Frames(1);
+        EXPECT_EQ(screen.RequestedWidth(), 540);
+        EXPECT_EQ(screen.RequestedHeight(), 960);
+        struct Case {
+            int width, height;
+            int wantWidth, wantHeight;
+        } cases[] = {{720, 1280, 540, 960}, {1280, 720, 960, 540}, {2340, 1080, 1755, 810}, {1, 1, 1, 1}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(fmt::format("{}x{}", c.width, c.height));
+            screen.SetSize(c.width, c.height);
+            EXPECT_EQ(screen.Width(), c.width) << "the request never sizes the window's screen";
+            int width = 0, height = 0;
+            screen.RenderSize(width, height);
+            EXPECT_EQ(width, c.wantWidth);
+            EXPECT_EQ(height, c.wantHeight);
+        }
+    }
+
+    // Where the request resizes the screen (a phone), the screen is the target.
+    spytest::SceneWorld phone;
+    phone.Start(TuningScene(0.75f, true, true));
+    Screen::Current().SetNativeResolution(1080, 2400);
+    phone.Frames(1);
+    int width = 0, height = 0;
+    Screen::Current().RenderSize(width, height);
+    EXPECT_EQ(width, 810);
+    EXPECT_EQ(height, 1800);
 }
 
 TEST(DisplayTuning, MissingPiecesAreSkippedAndAScaleOfZeroOrLessChangesNoResolution)

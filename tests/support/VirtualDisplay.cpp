@@ -29,13 +29,12 @@ std::filesystem::path FindOnPath(const std::string& program)
     return {};
 }
 
-VirtualDisplay::VirtualDisplay(const std::filesystem::path& xvfb)
+VirtualDisplay::VirtualDisplay(const std::filesystem::path& xvfb, const std::string& screen)
 {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {xvfb.string(), "-displayfd",  fd,          "-screen",
-                                     "0",           "1280x720x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {xvfb.string(), "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -13,8 +13,9 @@ std::filesystem::path FindOnPath(const std::string& program);
 /// An Xvfb server on a display number it picks itself, stopped when this goes.
 class VirtualDisplay {
 public:
-    /// Starts the server; empty Display() if it could not.
-    explicit VirtualDisplay(const std::filesystem::path& xvfb);
+    /// Starts the server with a desktop of `screen` (WIDTHxHEIGHTxDEPTH); empty Display() if it
+    /// could not.
+    explicit VirtualDisplay(const std::filesystem::path& xvfb, const std::string& screen = "1280x720x24");
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

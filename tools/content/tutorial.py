@@ -6,8 +6,9 @@ GOLD = (0.95, 0.85, 0.55, 1)
 
 def hint_panel(name, step, title, touch_text, mouse_text, clip, markers):
     """A step's panel: a text box at the top of the screen (wording for touch and for the mouse) and
-    fingertip markers its hint clip moves. Nothing in it takes taps, so gestures work anywhere."""
-    box = image("Box", None, (0.5, 1), (0, -190), (620, 150), color=(0.1, 0.11, 0.2, 0.9), target=False, children=[
+    fingertip markers its hint clip moves. Nothing in it takes taps, so gestures work anywhere; the
+    box is opaque, so the room behind never shows through its letters."""
+    box = image("Box", None, (0.5, 1), (0, -190), (620, 150), color=(0.1, 0.11, 0.2, 1), target=False, children=[
         label("Step", step, pos=(0, 48), size=(580, 30), font=20, color=GOLD, target=False),
         label("Title", title, pos=(0, 14), size=(580, 40), font=30, target=False),
         # The wording for touch and for the mouse, each in the current language, before the

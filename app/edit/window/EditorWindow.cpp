@@ -105,7 +105,10 @@ int RunEditor(const EditorOptions& options)
         const double now = Seconds();
         editor.Update(static_cast<float>(now - last));
         last = now;
-        output.Present(*renderer.Value(), world, screen.Width(), screen.Height(), window.DrawableWidth(),
+        window.UpdateScreen(screen);
+        int renderWidth = 0, renderHeight = 0;
+        screen.RenderSize(renderWidth, renderHeight);
+        output.Present(*renderer.Value(), world, renderWidth, renderHeight, window.DrawableWidth(),
                        window.DrawableHeight());
         if (options.onDrawn) options.onDrawn(editor, window);
         window.Swap();

@@ -41,16 +41,13 @@ void ScaledOutput::Present(GlRenderer& renderer, World& world, int width, int he
     m_target.Bind(width, height);
     renderer.Render(world, width, height);
 
-    const Vec4 area = FitArea(width, height, drawableWidth, drawableHeight);
+    // The frame was laid out for the window's shape, whatever the target's: stretched back over
+    // the whole window it shows that layout, and taps land where the window's input says.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, drawableWidth, drawableHeight);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_target.Framebuffer());
-    const auto x = static_cast<GLint>(area.x), y = static_cast<GLint>(area.y);
-    glBlitFramebuffer(0, 0, width, height, x, y, x + static_cast<GLint>(area.z), y + static_cast<GLint>(area.w),
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

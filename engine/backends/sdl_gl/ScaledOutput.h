@@ -8,10 +8,11 @@ namespace spy {
 class GlRenderer;
 class World;
 
-/// Shows frames drawn at the screen's size in a window of another size: the frame is drawn into
-/// a framebuffer of its own and scaled to fit the window, keeping its shape (bars fill the rest).
-/// When the sizes match it draws straight into the window. Needs the window's GL context current
-/// for every call, its destruction included.
+/// Shows a frame rendered at another size than the window's (display tuning's resolution): the
+/// frame, laid out for the window's screen, is drawn into a framebuffer of its own and stretched
+/// over the whole window, so a render target of any size fills it without bars. When the sizes
+/// match it draws straight into the window. Needs the window's GL context current for every
+/// call, its destruction included.
 class ScaledOutput {
 public:
     ScaledOutput() = default;
@@ -24,7 +25,7 @@ public:
     static Vec4 FitArea(int width, int height, int drawableWidth, int drawableHeight);
 
     /// Draws the world at width × height (shrunk, keeping its shape, to what the GPU allows) and
-    /// shows it in the window's default framebuffer of drawableWidth × drawableHeight.
+    /// shows it over the whole of the window's default framebuffer of drawableWidth × drawableHeight.
     void Present(GlRenderer& renderer, World& world, int width, int height, int drawableWidth, int drawableHeight);
 
 private:

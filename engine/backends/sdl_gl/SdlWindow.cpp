@@ -1,5 +1,6 @@
 #include "engine/backends/sdl_gl/SdlWindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -60,7 +61,37 @@ void WatchX11Window(SDL_Window* window)
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
+/// The usable area of the first display; an empty rectangle where the driver knows none.
+WindowRect UsableDesktop()
+{
+    SDL_Rect r{};
+    if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
+        if (SDL_GetDisplayBounds(0, &r) != 0) r = SDL_Rect{};
+    return {r.x, r.y, std::max(r.w, 0), std::max(r.h, 0)};
+}
+
 } // namespace
+
+WindowRect PlaceWindow(int width, int height, const WindowRect& usable)
+{
+    constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
+    if (width <= 0 || height <= 0) {
+        width = kDefaultWidth;
+        height = kDefaultHeight;
+        if (usable.width > 0 && usable.height > 0) {
+            // Room for the window's frame and title bar, which the usable area does not leave.
+            const double fit =
+                std::min({1.0, 0.9 * usable.width / kDefaultWidth, 0.9 * usable.height / kDefaultHeight});
+            width = std::max(1, static_cast<int>(std::lround(kDefaultWidth * fit)));
+            height = std::max(1, static_cast<int>(std::lround(kDefaultHeight * fit)));
+        }
+    }
+    auto along = [](int start, int room, int size) {
+        if (room <= 0) return start;
+        return size <= room ? start + (room - size) / 2 : start;
+    };
+    return {along(usable.x, usable.width, width), along(usable.y, usable.height, height), width, height};
+}
 
 Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const std::string& title, int width, int height)
 {
@@ -76,7 +107,12 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(const std::string& title, int
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-    w->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    const WindowRect usable = UsableDesktop();
+    const WindowRect place = PlaceWindow(width, height, usable);
+    // Without a desktop to place it on, the driver puts it where it likes.
+    const int x = usable.width > 0 ? place.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = usable.height > 0 ? place.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    w->m_window = SDL_CreateWindow(title.c_str(), x, y, place.width, place.height,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->m_window) return MakeError(fmt::format("Cannot open a window: {}", SDL_GetError()));
     w->m_context = SDL_GL_CreateContext(w->m_window);
@@ -179,18 +215,27 @@ void SdlWindow::DesktopSize(int& width, int& height) const
 
 std::uint32_t SdlWindow::Id() const { return SDL_GetWindowID(m_window); }
 
+WindowRect SdlWindow::Placement() const
+{
+    WindowRect r;
+    SDL_GetWindowPosition(m_window, &r.x, &r.y);
+    SDL_GetWindowSize(m_window, &r.width, &r.height);
+    return r;
+}
+
 void SdlWindow::UpdateScreen(Screen& screen)
 {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(m_window, &ww, &wh);
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
 
-    // A requested resolution is the size the game draws at; the window keeps its own size and
-    // shows the frame scaled (ScaledOutput).
-    if (screen.HasRequest())
-        screen.SetSize(screen.RequestedWidth(), screen.RequestedHeight());
-    else
-        screen.SetSize(dw, dh);
+    // The window is the display the game sees: layout follows its size, upright or on its side,
+    // and display tuning scales from it. A requested resolution only sizes the frame the
+    // renderer draws, which is then scaled to fill the window (Screen::RenderSize), so scene
+    // starts never shrink the window.
+    screen.SetRequestEffect(Screen::RequestEffect::SizesRenderTarget);
+    screen.SetSize(dw, dh);
+    screen.SetNativeResolution(dw, dh);
 
     float ddpi = 0.0f;
     int display = SDL_GetWindowDisplayIndex(m_window);

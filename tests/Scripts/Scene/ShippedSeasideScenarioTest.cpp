@@ -151,3 +151,35 @@ TEST(ShippedSeasideScenario, TheFlatLevelIsPlayedToItsEndWithADialogDropsAndEver
     EXPECT_GT(scale, 1.0f);
     EXPECT_LT(scale, 2.2f * 1.3f);
 }
+
+// A drag that starts on the list of targets scrolls the list; the picture behind it stays. A
+// drag on the picture pans it.
+TEST(ShippedSeasideScenario, ADragOnTheListOfTargetsDoesNotPanThePictureBehindIt)
+{
+    auto drag = [](float y) { return json{{"drag", {{"from", {640, y}}, {"to", {400, y}}, {"frames", 10}}}}; };
+    const json dialog = {{"click", "Canvas/DialogPanel"}};
+    json scenario = {{"content", SPYGLASS_BUILT_CONTENT},
+                     {"scene", "Seaside"},
+                     {"steps",
+                      {{{"frames", 3}},
+                       dialog,
+                       dialog,
+                       dialog,
+                       dialog,
+                       {{"move", {640, 400}}},
+                       {{"wheel", 1}},
+                       {{"frames", 5}},
+                       {{"describe", "Main Camera"}},
+                       drag(80), // the list along the bottom
+                       {{"frames", 3}},
+                       {{"describe", "Main Camera"}},
+                       drag(400),
+                       {{"frames", 3}},
+                       {{"describe", "Main Camera"}}}}};
+    spy::sim::Outcome out = spy::sim::RunScenario(scenario, kScenario.parent_path());
+    ASSERT_EQ(out.exitCode, 0) << out.error;
+    const std::vector<json> camera = Described(out.report, "Main Camera");
+    ASSERT_EQ(camera.size(), 3u);
+    EXPECT_EQ(Position(camera[1]), Position(camera[0])) << "the list's drag";
+    EXPECT_GT(Position(camera[2])[0], Position(camera[1])[0] + 1.0f) << "a drag on the picture";
+}

@@ -20,6 +20,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIRect.h"
+#include "game/play/UIPanelAnimation.h"
 
 namespace spytest {
 
@@ -71,6 +72,9 @@ public:
         bool container = false;
         /// Drawing order.
         int order = 0;
+        /// For images: an open panel (a UIPanelAnimation that is open), which is on top of
+        /// everything of its canvas and of the canvases drawn before it.
+        bool openPanel = false;
     };
 
     /// Everything visible now, in drawing order.
@@ -130,6 +134,45 @@ public:
             const spy::SceneObject* outer = OuterButton(*button.object);
             return outer && text.object->IsDescendantOf(*outer);
         };
+        // What an open panel holds stays on it (the daily reward's tiles), and nothing outside
+        // it is drawn over it (a carousel's card over the leaderboard), unless a panel of its
+        // own over the whole screen comes later.
+        for (std::size_t p = 0; p < items.size(); ++p) {
+            const Item& panel = items[p];
+            if (!panel.openPanel || outOfPlay(p)) continue;
+            for (std::size_t c = p + 1; c < items.size(); ++c) {
+                const Item& over = items[c];
+                if (inside(over, panel)) {
+                    if (!over.clipped && !panel.box.Contains(over.box, 1.0f))
+                        out.push_back(fmt::format("{} {} leaves its open panel {} {}", over.path, over.box.Show(),
+                                                  panel.path, panel.box.Show()));
+                    continue;
+                }
+                if (over.modal) break;
+                ScreenBox part = over.box.Inset(1.0f).Intersect(panel.box.Inset(1.0f));
+                if (!part.Empty())
+                    out.push_back(fmt::format("{} {} is drawn over the open panel {} {}", over.path, over.box.Show(),
+                                              panel.path, panel.box.Show()));
+            }
+        }
+        // A panel is opaque where it holds text: an opaque image of the panel's own lies under
+        // each of its texts, so nothing of the scene behind shows through the letters.
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& text = items[i];
+            if (text.kind != Kind::Text || text.clipped) continue;
+            const spy::SceneObject* panel = PanelOf(*text.object);
+            if (!panel || hiddenBy(i, text.box, items.size())) continue;
+            bool backed = false;
+            for (std::size_t c = 0; c < i && !backed; ++c) {
+                const Item& under = items[c];
+                backed = under.kind == Kind::Image && under.opaque &&
+                         (under.object == panel || under.object->IsDescendantOf(*panel)) &&
+                         under.box.Contains(text.box, 1.0f);
+            }
+            if (!backed)
+                out.push_back(fmt::format("text {} \"{}\" {} of panel {} has nothing opaque of the panel under it",
+                                          text.path, text.text, text.box.Show(), panel->Path()));
+        }
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& a = items[i];
             if (a.kind == Kind::Image) continue;
@@ -194,6 +237,8 @@ private:
                     item.container = item.container || object.Child(k)->IsActiveInHierarchy();
                 item.opaque = image->color.w * alpha >= 0.95f && Opaque(image->sprite.Get());
                 item.modal = image->raycastTarget && item.box.Contains(m_screen, 1.0f);
+                if (auto* panel = object.GetComponent<UIPanelAnimation>(); panel && panel->IsActiveAndEnabled())
+                    item.openPanel = panel->IsOpen();
                 Add(std::move(item), clipped, holder);
                 holder = static_cast<int>(m_items.size()) - 1;
             } else if (label && label->color.w * alpha > 0.01f && !label->Text().empty()) {
@@ -231,6 +276,17 @@ private:
         item.canvas = m_canvas;
         item.order = static_cast<int>(m_items.size());
         m_items.push_back(std::move(item));
+    }
+
+    /// The panel `object` is on: the nearest object at or above it that opens and closes as one
+    /// (a UIPanelAnimation, or an object named as a panel), or nullptr.
+    static const spy::SceneObject* PanelOf(const spy::SceneObject& object)
+    {
+        for (const spy::SceneObject* o = &object; o; o = o->Parent()) {
+            const std::string& name = o->Name();
+            if (o->GetComponent<UIPanelAnimation>() || (name.size() > 5 && name.ends_with("Panel"))) return o;
+        }
+        return nullptr;
     }
 
     /// The outermost object at or above `object` that is a button.

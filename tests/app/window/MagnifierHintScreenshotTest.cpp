@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,7 @@ bool Magenta(Vec3 c) { return c.x > 0.85f && c.y < 0.3f && c.z > 0.6f; }
 
 } // namespace
 
+// Set SPYGLASS_HINT_SHOTS to a folder to keep the blink's peak there (hint-peak.png).
 TEST(MagnifierHintScreenshot, FromInsideTheRoomTheBlinksColourCoversTheObjectItShows)
 {
     spytest::ScratchDir scratch("magnifier-hint");
@@ -126,6 +129,11 @@ TEST(MagnifierHintScreenshot, FromInsideTheRoomTheBlinksColourCoversTheObjectItS
         if (!study.CameraInsideTheRoom()) continue;
         shown = true;
         spytest::Screenshot peak = study.Shot(scratch.Path() / "hint-peak.png");
+        if (const char* keep = std::getenv("SPYGLASS_HINT_SHOTS")) {
+            std::filesystem::create_directories(keep);
+            std::filesystem::copy_file(scratch.Path() / "hint-peak.png", std::filesystem::path(keep) / "hint-peak.png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
         study.Seconds(magnifier->highlightDuration);
         spytest::Screenshot after = study.Shot(scratch.Path() / "hint-after.png");
         ASSERT_EQ(peak.width, kWidth);

@@ -107,6 +107,8 @@ struct RecordedSession : ::testing::Test {
         options.dataFolder = data.Root();
         options.recordFile = file;
         options.frameLimit = 400;
+        options.width = 1280;
+        options.height = 720;
         Vec2 cup{-1.0f};
         options.onFrame = [&](World& world, SdlWindow& window) {
             const std::uint64_t frame = world.Time().FrameCount();
@@ -114,7 +116,8 @@ struct RecordedSession : ::testing::Test {
             liveFrames = frame;
             liveScreen = json::array({Screen::Current().Width(), Screen::Current().Height()});
             auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
-            const Vec2 sky(640.0f, 20.0f), floor(100.0f, 700.0f);
+            // The back wall's middle is scenery from any pose the start can take: a miss.
+            const Vec2 sky(640.0f, 20.0f), floor = WindowPointOf("Wall Back", window);
             switch (frame) {
             case 10:
                 cup = WindowPointOf("Cup 1", window);
@@ -124,8 +127,9 @@ struct RecordedSession : ::testing::Test {
             case 11: push(Button(SDL_MOUSEBUTTONUP, window, cup, SDL_BUTTON_LEFT)); break;
             case 20: push(Button(SDL_MOUSEBUTTONDOWN, window, floor, SDL_BUTTON_LEFT)); break;
             case 21: push(Button(SDL_MOUSEBUTTONUP, window, floor, SDL_BUTTON_LEFT)); break;
-            case 25: push(Button(SDL_MOUSEBUTTONDOWN, window, floor, SDL_BUTTON_LEFT)); break;
-            case 26: push(Button(SDL_MOUSEBUTTONUP, window, floor, SDL_BUTTON_LEFT)); break;
+            // Beside the first: the miss's feedback over that point takes taps as UI does.
+            case 25: push(Button(SDL_MOUSEBUTTONDOWN, window, floor + Vec2(150.0f, 0.0f), SDL_BUTTON_LEFT)); break;
+            case 26: push(Button(SDL_MOUSEBUTTONUP, window, floor + Vec2(150.0f, 0.0f), SDL_BUTTON_LEFT)); break;
             case 30: push(Button(SDL_MOUSEBUTTONDOWN, window, sky, SDL_BUTTON_LEFT)); break;
             case 31:
             case 32:
@@ -163,6 +167,7 @@ TEST_F(RecordedSession, ReplaysToTheLiveSessionsPreferencesAndLog)
     EXPECT_EQ(scenario["prefs"]["AvailableClicks"], 1);
     EXPECT_EQ(scenario["prefs"]["Level_1_BestTime"], 95.25);
     EXPECT_EQ(scenario["screen"], json::array({1280, 720}));
+    EXPECT_EQ(scenario["nativeScreen"], json::array({1280, 720})) << "the window is the display the game sees";
     EXPECT_EQ(scenario["mouseDriven"], true);
     const json& frames = scenario["steps"][0]["recorded"];
     ASSERT_EQ(frames.size(), liveFrames);
@@ -193,6 +198,8 @@ TEST_F(RecordedSession, ReplaysToTheLiveSessionsPreferencesAndLog)
     EXPECT_EQ(replay.report["frames"], liveFrames);
     EXPECT_EQ(replay.report["time"].get<double>(), liveTime) << "the same frame lengths, added up the same";
     EXPECT_EQ(replay.report["display"]["screen"], liveScreen) << "the screen as the live session left it";
+    EXPECT_EQ(liveScreen, json::array({960, 600})) << "a request of the level's display tuning never sized it";
+    EXPECT_EQ(replay.report["display"]["nativeResolution"], liveScreen) << "the resized window was the display";
 
     // The command line says the same, and a session changed by a frame is caught.
     spytest::CommandResult r = spytest::RunCommand({SPYGLASS_BINARY, "sim", file.string()});

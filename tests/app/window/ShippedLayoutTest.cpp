@@ -32,6 +32,8 @@ struct State {
     json steps;
     /// Prefs the run starts with, besides the finished tutorial.
     json prefs = json::object();
+    /// Steps before the first scene loads (how the cloud behaves).
+    json before = json::array();
 };
 
 struct SceneStates {
@@ -80,9 +82,22 @@ const std::vector<SceneStates>& AllScenes()
         s.push_back({"LevelSelector", {{"levels", {Frames(3)}}}});
         s.push_back({"Menu",
                      {{"menu", {Frames(5)}},
+                      // A returning player: the first level's record, the second open, the third still locked.
+                      {"menu-progress",
+                       {Frames(5)},
+                       {{"Level_1_Stars", 2},
+                        {"Level_1_BestTime", 3723.5},
+                        {"Level_1_Unlocked", 1},
+                        {"Level_2_Unlocked", 1},
+                        {"Level_2_Stars", 3},
+                        {"Level_2_BestTime", 41.25}}},
                       {"settings", {Frames(3), Click("Canvas/SettingsButton"), Wait(1)}},
                       {"leaderboard", {Frames(3), Click("Canvas/LeaderboardButton"), Wait(1)}},
                       {"daily-reward", {Frames(3), Click("Canvas/DailyRewardButton"), Wait(1.5)}},
+                      {"daily-reward-offline",
+                       {Frames(3), Click("Canvas/DailyRewardButton"), Wait(1.5)},
+                       {},
+                       {{{"cloud", {{"fault", "Couldn't connect to server"}}}}}},
                       {"house-ad", {Wait(1.2), WatchAd(), Wait(1)}},
                       {"house-ad-done", {Wait(1.2), WatchAd(), Wait(5.5)}}},
                      "Cover"});
@@ -90,7 +105,7 @@ const std::vector<SceneStates>& AllScenes()
         const json firstRun = {{"TutorialCompleted", 0}};
         // The tutorial shows its first step on its own; each later one is shown in its place.
         study.push_back({"PanPanel", {Frames(3)}, firstRun});
-        for (const char* panel : {"OrbitPanel", "ZoomInPanel", "ZoomOutPanel"})
+        for (const char* panel : {"OrbitPanel", "ZoomInPanel", "ZoomOutPanel", "PlayButton"})
             study.push_back({panel,
                              {Frames(3),
                               {{"activate", "Tutorial/PanPanel"}, {"active", false}},
@@ -166,7 +181,12 @@ std::vector<std::string> Look(const SceneStates& scene, const State& state, Size
     if (!made) return {made.Message()};
     spy::World& world = *made.Value().world;
     spy::Prefs().SetInt("TutorialCompleted", 1);
-    for (auto it = state.prefs.begin(); it != state.prefs.end(); ++it) spy::Prefs().SetInt(it.key(), it.value());
+    for (auto it = state.prefs.begin(); it != state.prefs.end(); ++it) {
+        if (it.value().is_number_float())
+            spy::Prefs().SetFloat(it.key(), it.value().get<float>());
+        else
+            spy::Prefs().SetInt(it.key(), it.value().get<int>());
+    }
     // As the settings panel would leave it: the title scene's start then keeps it.
     Scripts::Core::Model::GlobalSetting::InitializeSetting();
     Scripts::Core::Model::GlobalSetting::ChangeCurrentLanguage(language);
@@ -178,6 +198,8 @@ std::vector<std::string> Look(const SceneStates& scene, const State& state, Size
     }
     spy::sim::StepRunner steps(world, *made.Value().input, options);
     auto fail = [](const std::string& what) { return std::vector<std::string>{what}; };
+    for (const json& step : state.before)
+        if (auto ran = steps.Run(step); !ran) return fail(ran.Message() + " in " + step.dump());
     if (scene.from) {
         if (auto loaded = steps.Load(scene.from); !loaded) return fail(loaded.Message());
         if (auto ran = steps.Run(Frames(3)); !ran) return fail(ran.Message());

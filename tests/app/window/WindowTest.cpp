@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +29,9 @@
 #include "engine/services/RewardedAd.h"
 #include "engine/spatial/Camera.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UIRect.h"
 #include "game/play/HiddenObject.h"
+#include "tests/app/window/LayoutProbe.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestTypes.h"
 #include "tests/support/VirtualDisplay.h"
@@ -89,6 +93,8 @@ void TapCupThenVase(std::optional<Vec2> request = std::nullopt)
     options.scene = "Search";
     options.dataFolder = data.Root();
     options.frameLimit = 40;
+    options.width = 1280;
+    options.height = 720;
     struct Tap {
         std::uint64_t frame;
         const char* object;
@@ -146,24 +152,37 @@ struct WindowTest : ::testing::Test {
         o.scene = "Search";
         o.dataFolder = data.Root();
         o.frameLimit = frames;
+        o.width = 1280;
+        o.height = 720;
         return o;
     }
 };
 
+/// The colour of a pixel of the frame just drawn into the window, from the bottom-left.
+std::array<int, 3> PixelAt(int x, int y)
+{
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    std::array<std::uint8_t, 4> rgba{};
+    read(x, y, 1, 1, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, rgba.data());
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
 } // namespace
 
-TEST_F(WindowTest, ScreenFollowsTheWindowSizeEveryFrame)
+TEST_F(WindowTest, ScreenAndDisplayFollowTheWindowSizeEveryFrame)
 {
     struct Seen {
-        int screenWidth, screenHeight, drawableWidth, drawableHeight;
+        int screenWidth, screenHeight, nativeWidth, nativeHeight, drawableWidth, drawableHeight;
     };
     std::vector<Seen> seen;
     WindowedOptions options = Search(6);
     options.onFrame = [&](World& world, SdlWindow& window) {
+        const Screen& screen = Screen::Current();
         if (world.Time().FrameCount() > 0)
-            seen.push_back({Screen::Current().Width(), Screen::Current().Height(), window.DrawableWidth(),
-                            window.DrawableHeight()});
-        if (world.Time().FrameCount() == 2) window.SetSize(800, 600);
+            seen.push_back({screen.Width(), screen.Height(), screen.NativeWidth(), screen.NativeHeight(),
+                            window.DrawableWidth(), window.DrawableHeight()});
+        if (world.Time().FrameCount() == 2) window.SetSize(600, 800);
     };
     EXPECT_EQ(RunWindowed(options), 0);
     ASSERT_EQ(seen.size(), 5u);
@@ -172,33 +191,121 @@ TEST_F(WindowTest, ScreenFollowsTheWindowSizeEveryFrame)
     for (const Seen& s : seen) {
         EXPECT_EQ(s.screenWidth, s.drawableWidth);
         EXPECT_EQ(s.screenHeight, s.drawableHeight);
+        EXPECT_EQ(s.nativeWidth, s.drawableWidth) << "the window is the display the game sees";
+        EXPECT_EQ(s.nativeHeight, s.drawableHeight);
     }
-    EXPECT_EQ(seen.back().screenWidth, 800);
-    EXPECT_EQ(seen.back().screenHeight, 600);
+    EXPECT_EQ(seen.back().screenWidth, 600);
+    EXPECT_EQ(seen.back().screenHeight, 800);
 }
 
-TEST_F(WindowTest, AResolutionTheGameRequestsSizesItsFrameAndTheWindowKeepsItsSize)
+TEST_F(WindowTest, AResolutionRequestSizesOnlyTheRenderTargetAndTheFrameFillsTheWindow)
 {
-    int width = 0, height = 0, windowWidth = 0, windowHeight = 0, nativeWidth = 0, nativeHeight = 0;
-    WindowedOptions options = Search(4);
+    // A request of another shape than the window's, then the window turned upright: the screen
+    // stays the window, the target keeps the request's share of it.
+    struct Seen {
+        int screenWidth = 0, screenHeight = 0, renderWidth = 0, renderHeight = 0, drawableWidth = 0, drawableHeight = 0;
+    };
+    std::map<std::uint64_t, Seen> seen;
+    WindowedOptions options = Search(9);
     options.onFrame = [&](World& world, SdlWindow& window) {
-        if (world.Time().FrameCount() == 1) {
-            nativeWidth = Screen::Current().NativeWidth();
-            nativeHeight = Screen::Current().NativeHeight();
-            Screen::Current().RequestResolution(960, 540, false);
-        }
-        width = Screen::Current().Width();
-        height = Screen::Current().Height();
-        windowWidth = window.DrawableWidth();
-        windowHeight = window.DrawableHeight();
+        const std::uint64_t frame = world.Time().FrameCount();
+        if (frame == 1) Screen::Current().RequestResolution(640, 480, false);
+        if (frame == 4) window.SetSize(720, 1280);
+    };
+    options.onDrawn = [&](World& world, SdlWindow& window) {
+        Seen s;
+        const Screen& screen = Screen::Current();
+        s.screenWidth = screen.Width();
+        s.screenHeight = screen.Height();
+        screen.RenderSize(s.renderWidth, s.renderHeight);
+        s.drawableWidth = window.DrawableWidth();
+        s.drawableHeight = window.DrawableHeight();
+        seen[world.Time().FrameCount()] = s;
     };
     EXPECT_EQ(RunWindowed(options), 0);
-    EXPECT_EQ(width, 960);
-    EXPECT_EQ(height, 540);
-    EXPECT_EQ(windowWidth, 1280);
-    EXPECT_EQ(windowHeight, 720);
-    EXPECT_GT(nativeWidth, 0);
-    EXPECT_GT(nativeHeight, 0);
+    ASSERT_TRUE(seen.count(2) && seen.count(8));
+    const Seen& wide = seen[2];
+    EXPECT_EQ(wide.screenWidth, 1280) << "the screen for layout is the window";
+    EXPECT_EQ(wide.screenHeight, 720);
+    EXPECT_EQ(wide.renderWidth, 640);
+    EXPECT_EQ(wide.renderHeight, 480);
+    EXPECT_EQ(wide.drawableWidth, 1280) << "the window keeps its size";
+    EXPECT_EQ(wide.drawableHeight, 720);
+    const Seen& upright = seen[8];
+    EXPECT_EQ(upright.screenWidth, 720);
+    EXPECT_EQ(upright.screenHeight, 1280);
+    EXPECT_EQ(upright.renderWidth, 360) << "half the width, as the request was";
+    EXPECT_EQ(upright.renderHeight, 853) << "two thirds of the height";
+    EXPECT_EQ(upright.drawableWidth, 720);
+    EXPECT_EQ(upright.drawableHeight, 1280);
+}
+
+TEST_F(WindowTest, AFrameRenderedAtAnotherSizeFillsTheWindowWithoutBars)
+{
+    // Targets smaller and of other shapes than windows held either way: the window's edges and
+    // corners show the scene's sky, never a black bar.
+    struct Case {
+        int width, height, requestWidth, requestHeight;
+    } cases[] = {{1280, 720, 640, 480}, {720, 1280, 640, 480}, {720, 1280, 540, 960}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{}x{} drawn at {}x{}", c.width, c.height, c.requestWidth, c.requestHeight));
+        WindowedOptions options = Search(4);
+        options.width = c.width;
+        options.height = c.height;
+        std::vector<std::array<int, 3>> edges;
+        options.onFrame = [&](World& world, SdlWindow&) {
+            if (world.Time().FrameCount() == 1)
+                Screen::Current().RequestResolution(c.requestWidth, c.requestHeight, false);
+        };
+        options.onDrawn = [&](World& world, SdlWindow& window) {
+            if (world.Time().FrameCount() != 3) return;
+            const int w = window.DrawableWidth() - 1, h = window.DrawableHeight() - 1;
+            for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}, {w / 2, h}, {0, h / 2}, {w, h / 2}})
+                edges.push_back(PixelAt(x, y));
+        };
+        EXPECT_EQ(RunWindowed(options), 0);
+        ASSERT_EQ(edges.size(), 7u);
+        for (const std::array<int, 3>& e : edges)
+            EXPECT_GT(e[0] + e[1] + e[2], 60)
+                << "a black bar at the window's edge: " << e[0] << "," << e[1] << "," << e[2];
+    }
+}
+
+TEST_F(WindowTest, APortraitWindowLaysTheShippedMenusOutAsAPhoneAndFollowsItsTurn)
+{
+    // The level select in a window held upright, then turned on its side: each way every text
+    // and button is on the window and apart from the others.
+    struct Seen {
+        int canvasWidth = 0, canvasHeight = 0;
+        std::vector<std::string> problems;
+    };
+    std::map<std::uint64_t, Seen> seen;
+    WindowedOptions options = Search(14);
+    options.content = SPYGLASS_BUILT_CONTENT;
+    options.scene = "LevelSelector";
+    options.width = 360;
+    options.height = 640;
+    options.onFrame = [&](World& world, SdlWindow& window) {
+        const std::uint64_t frame = world.Time().FrameCount();
+        if (frame == 6 || frame == 13) {
+            Seen s;
+            if (SceneObject* canvas = world.FindPath("Canvas"))
+                if (auto* rect = canvas->GetComponent<UIRect>()) {
+                    s.canvasWidth = static_cast<int>(rect->LocalRect().Size().x);
+                    s.canvasHeight = static_cast<int>(rect->LocalRect().Size().y);
+                }
+            spytest::LayoutProbe probe;
+            s.problems = probe.Problems(probe.Collect(world));
+            seen[frame] = s;
+        }
+        if (frame == 7) window.SetSize(640, 360);
+    };
+    EXPECT_EQ(RunWindowed(options), 0);
+    ASSERT_TRUE(seen.count(6) && seen.count(13));
+    EXPECT_LT(seen[6].canvasWidth, seen[6].canvasHeight) << "upright";
+    EXPECT_GT(seen[13].canvasWidth, seen[13].canvasHeight) << "on its side";
+    for (std::uint64_t frame : {6u, 13u})
+        for (const std::string& problem : seen[frame].problems) ADD_FAILURE() << "frame " << frame << ": " << problem;
 }
 
 TEST_F(WindowTest, MouseTapReachesTheGame) { TapCupThenVase(); }
@@ -404,6 +511,75 @@ TEST(WindowOnXvfb, MouseTapReachesTheGameInARealWindow)
     ScopedEnv x("DISPLAY", display.Display().c_str());
     ScopedEnv driver("SDL_VIDEODRIVER", "x11");
     TapCupThenVase();
+}
+
+TEST(WindowPlacement, AWindowGoesOnTheDesktopAndItsDefaultSizeFitsIt)
+{
+    struct Case {
+        const char* what;
+        int width, height;
+        WindowRect usable, want;
+    } cases[] = {
+        {"the default on a large desktop", 0, 0, {0, 0, 1920, 1080}, {320, 180, 1280, 720}},
+        {"the default on a small desktop, shrunk in its shape", 0, 0, {0, 0, 1024, 768}, {51, 125, 922, 518}},
+        {"the default beside a panel", 0, 0, {64, 0, 1856, 1080}, {352, 180, 1280, 720}},
+        {"a phone held upright that fits", 360, 640, {0, 0, 1024, 768}, {332, 64, 360, 640}},
+        {"a phone taller than the desktop: its top on the desktop",
+         1080,
+         2340,
+         {0, 24, 1920, 1056},
+         {420, 24, 1080, 2340}},
+        {"wider and taller than the desktop", 2340, 1080, {10, 20, 1024, 768}, {10, 20, 2340, 1080}},
+        {"no desktop known", 0, 0, {0, 0, 0, 0}, {0, 0, 1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowRect got = PlaceWindow(c.width, c.height, c.usable);
+        EXPECT_EQ(got.x, c.want.x);
+        EXPECT_EQ(got.y, c.want.y);
+        EXPECT_EQ(got.width, c.want.width);
+        EXPECT_EQ(got.height, c.want.height);
+    }
+}
+
+TEST(WindowOnXvfb, TheWindowOpensOnTheDesktopAtTheSizeAskedOrOneThatFits)
+{
+    std::filesystem::path xvfb = FindOnPath("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display(xvfb, "1024x768x24");
+    ASSERT_FALSE(display.Display().empty()) << "Xvfb did not start";
+    ScopedEnv x("DISPLAY", display.Display().c_str());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    struct Case {
+        int width, height;
+        WindowRect want;
+    } cases[] = {{0, 0, {51, 125, 922, 518}}, {360, 640, {332, 64, 360, 640}}, {720, 1280, {152, 0, 720, 1280}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{}x{}", c.width, c.height));
+        spytest::TempContent data;
+        WindowedOptions options;
+        options.content = kFixture;
+        options.scene = "Search";
+        options.dataFolder = data.Root();
+        options.frameLimit = 4;
+        options.width = c.width;
+        options.height = c.height;
+        WindowRect placed;
+        int screenWidth = 0, screenHeight = 0;
+        options.onFrame = [&](World& world, SdlWindow& window) {
+            if (world.Time().FrameCount() != 3) return;
+            placed = window.Placement();
+            screenWidth = Screen::Current().Width();
+            screenHeight = Screen::Current().Height();
+        };
+        EXPECT_EQ(RunWindowed(options), 0);
+        EXPECT_EQ(placed.x, c.want.x);
+        EXPECT_EQ(placed.y, c.want.y);
+        EXPECT_EQ(placed.width, c.want.width);
+        EXPECT_EQ(placed.height, c.want.height);
+        EXPECT_EQ(screenWidth, c.want.width) << "the game lays out for the window";
+        EXPECT_EQ(screenHeight, c.want.height);
+    }
 }
 
 TEST(WindowOnXvfb, PlayCommandOpensTheGameWindow)

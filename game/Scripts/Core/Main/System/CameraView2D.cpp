@@ -7,6 +7,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/input/InputState.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/UIInput.h"
 
 namespace Scripts::Core::Main::System {
 
@@ -72,7 +73,10 @@ void CameraView2D::PanCamera()
     // (a drag began with it) has no grabbed point to measure against, and must not pan from a
     // stale one when panning comes back on mid-hold.
     if (input.GetMouseButtonDown(spy::MouseButton::Primary)) {
-        _hasDragOrigin = _enablePan && camera;
+        // A press on the UI (a button, the list of targets) belongs to the UI: dragging it
+        // scrolls the list, not the picture behind it.
+        const spy::UIInput* ui = spy::UIInput::Find();
+        _hasDragOrigin = _enablePan && camera && !(ui && ui->PressWentDownOnUI());
         if (_hasDragOrigin) _dragOrigin = camera->ScreenToWorldPoint(pointer);
     }
     if (!input.GetMouseButton(spy::MouseButton::Primary)) _hasDragOrigin = false;
