@@ -23,6 +23,7 @@
 #include "engine/content/JsonFile.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
 namespace spy::edit {
@@ -430,10 +431,17 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file, const std::s
     }
     // The rename must not reach the disk before the bytes do, or a crash leaves an empty file.
     if (fsync(fd) != 0) return fail("cannot flush");
-    // Keep the permissions the file had.
+    // Keep the permissions the file had; a new one gets what the process makes files with (the
+    // temporary file's own are the owner's only).
     std::error_code ec;
     auto perms = std::filesystem::status(file, ec).permissions();
-    if (!ec && std::filesystem::exists(file, ec)) fchmod(fd, static_cast<mode_t>(perms));
+    if (!ec && std::filesystem::exists(file, ec)) {
+        fchmod(fd, static_cast<mode_t>(perms));
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+    }
     if (close(fd) != 0) {
         std::remove(temp.c_str());
         return MakeError(fmt::format("{}: cannot write: {}", file.string(), std::strerror(errno)));
@@ -1143,6 +1151,52 @@ EditSession::LevelSystem EditSession::Levels()
 
 namespace {
 
+/// The box around what an object and its children draw, in the object's own space, as a
+/// BoxCollider's "center" and "size"; an empty record when it draws nothing (or the scene does
+/// not build).
+json DrawnBox(ContentLibrary& library, const JsonDocument& document, const std::string& file,
+              const SceneOutline& outline, const OutlineObject& object)
+{
+    // Its place in the built scene, which has the outline's order: the index among its
+    // siblings at each level, from the root down.
+    std::vector<std::size_t> indices;
+    for (const OutlineObject* o = &object; o; o = o->parent) {
+        const auto& siblings = o->parent ? o->parent->children : outline.Roots();
+        std::size_t i = 0;
+        while (i < siblings.size() && siblings[i].get() != o) ++i;
+        indices.insert(indices.begin(), i);
+    }
+    auto built = library.BuildSceneDocument(document.Root().ToJson(), file);
+    if (!built || indices.front() >= built.Value().size()) return json::object();
+    SceneObject* found = built.Value()[indices.front()].get();
+    for (std::size_t level = 1; level < indices.size(); ++level) {
+        if (indices[level] >= found->ChildCount()) return json::object();
+        found = found->Child(indices[level]);
+    }
+    const Mat4 toLocal = found->WorldToLocal();
+    std::optional<Bounds> box;
+    std::vector<SceneObject*> pending{found};
+    while (!pending.empty()) {
+        SceneObject* o = pending.back();
+        pending.pop_back();
+        for (std::size_t i = 0; i < o->ComponentCount(); ++i)
+            if (auto* renderer = dynamic_cast<Renderer*>(o->ComponentAt(i))) {
+                Bounds b = renderer->LocalBounds().Transformed(toLocal * o->LocalToWorld());
+                if (!box) {
+                    box = b;
+                } else {
+                    box->min = glm::min(box->min, b.min);
+                    box->max = glm::max(box->max, b.max);
+                }
+            }
+        for (std::size_t i = 0; i < o->ChildCount(); ++i) pending.push_back(o->Child(i));
+    }
+    if (!box || glm::any(glm::lessThanEqual(box->Size(), Vec3(0.0f)))) return json::object();
+    // To a tenth of a millimetre: no float noise in the file.
+    auto tidy = [](Vec3 v) { return Vec3Json(glm::round(v * 10000.0f) / 10000.0f + Vec3(0.0f)); };
+    return json{{"center", tidy(box->Center())}, {"size", tidy(box->Size())}};
+}
+
 bool HasCollider(const OutlineObject& object)
 {
     const TypeInfo* collider = TypeRegistry::Find("Collider");
@@ -1153,6 +1207,15 @@ bool HasCollider(const OutlineObject& object)
 }
 
 } // namespace
+
+json EditSession::FittedBox(const OutlineObject& object)
+{
+    json values = DrawnBox(m_library, *m_document, m_file.string(), Outline(), object);
+    // What the class has already is not written.
+    if (values.value("center", json()) == json::array({0, 0, 0})) values.erase("center");
+    if (values.value("size", json()) == json::array({1, 1, 1})) values.erase("size");
+    return values;
+}
 
 Result<void> EditSession::SetFindable(const ObjectKey& key, const Findable& findable)
 {
@@ -1257,14 +1320,18 @@ Result<void> EditSession::DoFindableOwn(Edit& edit, OutlineObject& startObject, 
             lastCounter = &o;
         }
     });
+    // Keys, not objects: the parts below build the outline anew.
+    const ObjectKey templateKey = lastCounter ? lastCounter->Key() : ObjectKey{};
+    const ObjectKey beforeKey = counterBefore ? counterBefore->Key() : ObjectKey{};
     if (current) {
         auto r = DoSet(edit, *object, ContentTypeName(*current->type), 0, "objectType", kind);
         if (r) r = DoSet(edit, *object, ContentTypeName(*current->type), 0, "uiElementName", counter);
         if (!r) return r;
     } else {
         if (!HasCollider(*object)) {
+            // A box around what it draws takes the taps.
             const TypeInfo* box = TypeRegistry::Find("BoxCollider");
-            auto r = DoAddComponent(edit, *object, *box, json::object());
+            auto r = DoAddComponent(edit, *object, *box, FittedBox(*object));
             if (!r) return r;
             object = refresh();
         }
@@ -1273,8 +1340,8 @@ Result<void> EditSession::DoFindableOwn(Edit& edit, OutlineObject& startObject, 
     }
     if (counterExists || !lastCounter) return {};
     // A new kind: its counter, a copy of the last one moved on by the step between the last two.
-    const ObjectKey templateKey = lastCounter->Key();
-    const ObjectKey beforeKey = counterBefore ? counterBefore->Key() : ObjectKey{};
+    const bool hasBefore = counterBefore != nullptr;
+    lastCounter = counterBefore = nullptr;
     refresh();
     OutlineObject* from = Outline().Find(templateKey);
     if (!from) return {};
@@ -1284,7 +1351,7 @@ Result<void> EditSession::DoFindableOwn(Edit& edit, OutlineObject& startObject, 
     refresh();
     OutlineObject* copy = Outline().Find(copied.Value());
     from = Outline().Find(templateKey);
-    OutlineObject* previous = counterBefore ? Outline().Find(beforeKey) : nullptr;
+    OutlineObject* previous = hasBefore ? Outline().Find(beforeKey) : nullptr;
     const TypeInfo* rectType = TypeRegistry::Find("UIRect");
     const TypeInfo* labelType = TypeRegistry::Find("TextLabel");
     if (!copy || !from || !rectType || !labelType) return {};
@@ -1337,11 +1404,28 @@ Result<void> EditSession::DoFindableOwn(Edit& edit, OutlineObject& startObject, 
         if (Outline().FindComponent(*o, *labelType, 0) && !o->InsideCopy()) labels.push_back(o->Key());
         for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) pending.push_back(it->get());
     }
+    const TypeInfo* tracker = TypeRegistry::Find("MultiLanguageTextTracker");
     for (const ObjectKey& labelKey : labels) {
         OutlineObject* label = Outline().Find(labelKey);
         if (!label) continue;
         auto r = DoSet(edit, *label, "TextLabel", 0, "text", first ? "0/0" : kind);
         if (!r) return r;
+        // A label that takes its text from a table of languages would show the copied kind's
+        // name in the game: every language shows the new kind's name until it is translated.
+        label = Outline().Find(labelKey);
+        OutlineComponent* languages = label && tracker ? Outline().FindComponent(*label, *tracker, 0) : nullptr;
+        const FieldInfo* values = languages ? tracker->FindField("LanguageValue") : nullptr;
+        if (!first && values) {
+            json table = Outline().ValueOf(*languages, *values);
+            bool changed = false;
+            for (json& entry : table)
+                if (entry.is_object() && entry.value("Value", json()) != json(kind)) {
+                    entry["Value"] = kind;
+                    changed = true;
+                }
+            if (changed) r = DoSet(edit, *label, ContentTypeName(*tracker), 0, "LanguageValue", table);
+            if (!r) return r;
+        }
         first = false;
     }
     return {};
@@ -1432,6 +1516,7 @@ Result<void> EditSession::DoFindableFramework(Edit& edit, OutlineObject& startOb
                                 values["size"] = flat ? json::array({FloatJson(size.x), FloatJson(size.y)})
                                                       : json::array({FloatJson(size.x), FloatJson(size.y), 0.1});
                             }
+            if (!flat) values = FittedBox(*object);
             const TypeInfo* box = TypeRegistry::Find(flat ? "BoxCollider2D" : "BoxCollider");
             auto r = DoAddComponent(edit, *object, *box, values);
             if (!r) return r;
@@ -1532,11 +1617,21 @@ std::vector<Change> EditSession::Changes()
             }
         }
     SceneOutline& outline = Outline();
+    // An object new in the session, or inside one: its whole entry is part of that "added".
+    auto isNew = [&](const OutlineObject* o) {
+        for (; o; o = o->parent)
+            if (auto it = added.find(o->Key()); it != added.end() && !entries[it->second].dropped) return true;
+        return false;
+    };
+    std::vector<std::string> newPaths;
+    for (const auto& [key, at] : added)
+        if (const OutlineObject* o = entries[at].dropped ? nullptr : outline.Find(key))
+            newPaths.push_back(outline.PathOf(*o) + "/");
     std::vector<Change> out;
     for (Entry& entry : entries) {
         if (entry.dropped) continue;
         OutlineObject* object = outline.Find(entry.key);
-        const bool objectIsNew = added.count(entry.key) && !entries[added[entry.key]].dropped;
+        const bool objectIsNew = object && isNew(object);
         switch (entry.change.kind) {
         case Change::Kind::Field: {
             // A change of an object that is gone, or new (its whole entry is new), is no change of its own.
@@ -1559,11 +1654,15 @@ std::vector<Change> EditSession::Changes()
         }
         case Change::Kind::Added:
             if (!object) continue;
-            if (!entry.change.component.empty() && objectIsNew) continue;
+            if (!entry.change.component.empty() ? objectIsNew : isNew(object->parent)) continue;
             entry.change.object = outline.PathOf(*object);
             break;
         case Change::Kind::Removed:
-            if (!entry.change.component.empty() && !object) continue;
+            if (!entry.change.component.empty() && (!object || objectIsNew)) continue;
+            if (entry.change.component.empty() &&
+                std::any_of(newPaths.begin(), newPaths.end(),
+                            [&](const std::string& p) { return entry.change.object.starts_with(p); }))
+                continue;
             if (!entry.change.component.empty()) entry.change.object = outline.PathOf(*object);
             break;
         }

@@ -150,6 +150,8 @@ private:
     Result<void> DoRemoveComponent(Edit& edit, OutlineObject& object, const TypeInfo& type, std::size_t index);
     Result<void> DoFindableOwn(Edit& edit, OutlineObject& object, const Findable& findable);
     Result<void> DoFindableFramework(Edit& edit, OutlineObject& object, const Findable& findable);
+    /// A BoxCollider's values that fit it around what `object` draws (none it has by default).
+    nlohmann::json FittedBox(const OutlineObject& object);
     /// Lets the references at `sites` go: list items and listeners are removed, the rest become null.
     void LetGo(Edit& edit, std::vector<ReferenceSite> sites);
     void RewriteReferences(Edit& edit, const std::string& from, const std::string& to, const OutlineObject& moved);

@@ -68,7 +68,8 @@ public:
     /// Edit mode, for the level editor: scenes stand as their content describes them. Of the
     /// component hooks only those of platform types that enter a component with a service
     /// (drawing, ray casts, layout: TypeInfo::RunsInEditMode) run; no other hook, start, frame
-    /// routine or delayed call does. Set it before the first scene loads.
+    /// routine or delayed call does. Change it only while no scene is loaded (before the first
+    /// load, or after UnloadAll).
     void SetEditMode(bool editMode) { m_editMode = editMode; }
     bool EditMode() const { return m_editMode; }
     /// True while Step() runs.

@@ -302,8 +302,9 @@ void Editor::Update(float seconds)
                                          [&](const ObjectKey& k) { return !m_session->Outline().Find(k); }),
                           m_selection.end());
     }
-    m_window.SetTitle(fmt::format("Spyglass editor: {}{}{}", m_view->SceneName(), m_session->IsModified() ? " *" : "",
-                                  Playing() ? " (play-test: F5 returns)" : ""));
+    std::string title = fmt::format("Spyglass editor: {}{}{}", m_view->SceneName(), m_session->IsModified() ? " *" : "",
+                                    Playing() ? " (play-test: F5 returns)" : "");
+    if (title != m_title) m_window.SetTitle(m_title = std::move(title));
     m_world.Step(seconds);
     if (Playing()) {
         m_widgets.clear();
@@ -855,6 +856,13 @@ void Editor::OnMouseDown(Vec2 at, int button, bool ctrl, bool alt, bool shift)
     }
     for (auto it = m_widgets.rbegin(); it != m_widgets.rend(); ++it) {
         if (it->id.empty() || it->line || !it->Contains(at)) continue;
+        // A click elsewhere sets the value being typed, as Enter would.
+        if (m_entry.active && it->id != "prompt") {
+            const std::string id = it->id;
+            CommitEntry();
+            if (id.starts_with("value:")) Click(id, ctrl);
+            return;
+        }
         if (it->id.starts_with("row:")) {
             m_drag.kind = Drag::Kind::TreeRow;
             if (OutlineObject* o = m_session->Outline().Find(it->id.substr(4))) m_drag.row = o->Key();
@@ -1015,7 +1023,11 @@ void Editor::Click(const std::string& id, bool ctrl)
             const std::string& line = m_findings[i];
             const std::string marker = "object \"";
             std::size_t at = line.find(marker);
-            if (line.starts_with(m_session->File().string() + ":") && at != std::string::npos) {
+            // The checker names files from the folder it was given: the same file, however written.
+            std::error_code ec;
+            const bool thisFile = at != std::string::npos && at >= 2 && line.compare(at - 2, 2, ": ") == 0 &&
+                                  std::filesystem::equivalent(line.substr(0, at - 2), m_session->File(), ec);
+            if (thisFile) {
                 std::size_t end = line.find('"', at + marker.size());
                 std::string path = line.substr(at + marker.size(), end - at - marker.size());
                 if (OutlineObject* o = m_session->Outline().Resolve(path)) Select(o->Key(), false);
@@ -1270,7 +1282,10 @@ void Editor::DragHandle(Vec2 at)
             // The world move as a move in the parent's space.
             Vec3 localDelta = o->Parent() ? Vec3(o->Parent()->WorldToLocal() * Vec4(delta, 0.0f)) : delta;
             Vec3 p = local + localDelta;
-            if (m_snap) p = Vec3(Snap(p.x, kSnapMove), Snap(p.y, kSnapMove), Snap(p.z, kSnapMove));
+            // Snapping moves what the drag moves: an axis it leaves alone keeps its value.
+            if (m_snap)
+                for (int i = 0; i < 3; ++i)
+                    if (std::fabs(localDelta[i]) > 1e-6f) p[i] = Snap(p[i], kSnapMove);
             o->SetLocalPosition(p);
         }
     } else if (m_tool == Tool::Rotate) {
@@ -1393,12 +1408,17 @@ void Editor::AddFromPalette(const std::string& path)
     Vec3 at = m_camera.pivot;
     if (m_camera.flat) at.z = 0.0f;
     std::optional<ObjectKey> parent;
-    if (!m_selection.empty())
-        if (OutlineObject* o = m_session->Outline().Find(m_selection.back());
-            o && o->parent && !o->parent->InsideCopy())
-            parent = o->parent->Key();
     std::vector<std::string> taken;
     for (const auto& r : m_session->Outline().Roots()) taken.push_back(r->name);
+    if (!m_selection.empty())
+        if (OutlineObject* o = m_session->Outline().Find(m_selection.back());
+            o && o->parent && !o->parent->InsideCopy()) {
+            parent = o->parent->Key();
+            // Beside the selection: the point in its parent's space, a name new among its siblings.
+            if (SceneObject* built = m_view->ObjectOf(*parent)) at = built->InverseTransformPoint(at);
+            taken.clear();
+            for (const auto& sibling : o->parent->children) taken.push_back(sibling->name);
+        }
     std::string name = std::filesystem::path(path).stem().string();
     if (std::find(taken.begin(), taken.end(), name) != taken.end()) name = UniqueName(name, taken);
     auto made = m_session->Add(parent ? &*parent : nullptr, path, name, at);

@@ -205,6 +205,7 @@ private:
     bool m_closeAfterSave = false;
     std::size_t m_treeRows = 0;
     ObjectKey m_scrolledTo;
+    std::string m_title;
 };
 
 } // namespace spy::edit

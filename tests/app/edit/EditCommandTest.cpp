@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/edit/EditSession.h"
+#include "app/sim/ScenarioRunner.h"
 #include "tests/support/Command.h"
 #include "tests/support/ScratchDir.h"
 
@@ -204,4 +205,95 @@ TEST_F(EditCommandTest, AFailingStepStopsTheRunWithOneLineAndABadScriptOrSceneRu
     EXPECT_NE(r.err.find("unknown component type \"Nope\""), std::string::npos) << r.err;
     EXPECT_EQ(Read(content / "scenes/Level2.json"),
               R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+}
+
+namespace {
+
+/// The component entry of `type` of the object at a root-to-leaf path of names, or null.
+json ComponentIn(const json& doc, const std::string& path, const std::string& type)
+{
+    const json* list = &doc["objects"];
+    const json* found = nullptr;
+    std::stringstream names(path);
+    for (std::string name; std::getline(names, name, '/');) {
+        found = nullptr;
+        for (const json& o : *list)
+            if (o["name"] == name) found = &o;
+        if (!found) return nullptr;
+        static const json none = json::array();
+        list = found->contains("children") ? &(*found)["children"] : &none;
+    }
+    for (const json& c : found->value("components", json::array()))
+        if (c["type"] == type) return c;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(EditCommandTest, FindablesMadeAndUnmadeOnBothLevelSystemsArePlayedAsTheEditorLeftThem)
+{
+    // The game's own level: a findable given up, one of a new kind, and a model copy made one.
+    spytest::CommandResult r = Edit("Level1", json::parse(R"([
+        {"select": "Book 3"}, {"findable": false},
+        {"select": "Ball 1"}, {"findable": {"kind": "Vase"}},
+        {"add": {"model": "models/car_red.glb", "name": "Toy Car", "position": [2.5, 0.3, -0.5]}},
+        {"findable": {"kind": "Car"}}, {"save": true}])"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    json level = json::parse(Read(content / "scenes/Level1.json"), nullptr, true, true);
+    EXPECT_EQ(ComponentIn(level, "Book 3", "HiddenObject"), nullptr);
+    EXPECT_EQ(ComponentIn(level, "Ball 1", "HiddenObject")["uiElementName"], "VaseCounter");
+    const json box = ComponentIn(level, "Toy Car", "BoxCollider");
+    ASSERT_FALSE(box.is_null()) << "a collider for the taps";
+    EXPECT_GT(box["size"][0].get<double>() * box["size"][1].get<double>() * box["size"][2].get<double>(), 0.01)
+        << "around what the model draws: " << box.dump();
+    EXPECT_EQ(ComponentIn(level, "Toy Car", "HiddenObject")["objectType"], "Car");
+    // Each new kind's counter: a copy of the last one, on the next place of the grid, named for it.
+    EXPECT_EQ(ComponentIn(level, "Canvas/VaseCounter", "UIRect")["anchoredPosition"], json::parse("[20, -164]"));
+    EXPECT_EQ(ComponentIn(level, "Canvas/CarCounter", "UIRect")["anchoredPosition"], json::parse("[180, -164]"));
+    EXPECT_EQ(ComponentIn(level, "Canvas/CarCounter/Title", "MultiLanguageTextTracker")["LanguageValue"][1]["Value"],
+              "Car");
+
+    const std::filesystem::path scenario = dir.Path() / "level1.json";
+    std::ofstream(scenario) << json{
+        {"content", content.string()},
+        {"scene", "Level1"},
+        {"prefs", {{"TutorialCompleted", 1}}},
+        {"screen", {1280, 720}},
+        {"steps", json::parse(R"([{"frames": 5}, {"tap": {"object": "Ball 1"}}, {"seconds": 0.5},
+            {"tap": {"object": "Toy Car"}}, {"seconds": 0.5}, {"tap": {"object": "Book 3"}}, {"seconds": 0.5}])")},
+        {"report",
+         {"Canvas/VaseCounter/Value", "Canvas/VaseCounter/Title", "Canvas/CarCounter/Value", "Canvas/BookCounter/Value",
+          "Toy Car", "Book 3"}}};
+    spy::sim::Outcome played = spy::sim::RunScenarioFile(scenario);
+    ASSERT_EQ(played.exitCode, 0) << played.error;
+    const json& objects = played.report["objects"];
+    EXPECT_EQ(objects["Canvas/VaseCounter/Value"]["text"], "1/1") << objects.dump();
+    EXPECT_EQ(objects["Canvas/VaseCounter/Title"]["text"], "Vase") << "not the copied counter's kind";
+    EXPECT_EQ(objects["Canvas/CarCounter/Value"]["text"], "1/1");
+    EXPECT_EQ(objects["Canvas/BookCounter/Value"]["text"], "0/2") << "the book given up is not counted";
+    EXPECT_TRUE(objects["Book 3"]["activeInHierarchy"].get<bool>()) << "and a tap on it finds nothing";
+    for (const json& line : played.report["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+
+    // A framework level: a target given up, and a model copy made the first target.
+    r = Edit("Workshop", json::parse(R"([{"select": "Apple"}, {"findable": false},
+        {"add": {"model": "models/car_red.glb", "name": "Toy Car", "position": [2.5, 0.3, -0.5]}},
+        {"findable": {"target": 0}}, {"save": true}])"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    json workshop = json::parse(Read(content / "scenes/Workshop.json"), nullptr, true, true);
+    EXPECT_EQ(ComponentIn(workshop, "Manager", "LevelManager")["TargetObjs"],
+              json::parse(R"(["Toy Car", "Cup", "Book", "Ball", "Candle"])"));
+    EXPECT_EQ(ComponentIn(workshop, "Apple", "HiddenObj"), nullptr);
+    std::ofstream(scenario) << json{
+        {"content", content.string()},
+        {"scene", "Workshop"},
+        {"screen", {1280, 720}},
+        {"steps", json::parse(R"([{"frames": 5}, {"tap": {"object": "Toy Car"}}, {"seconds": 0.5},
+            {"tap": {"object": "Cup"}}, {"seconds": 0.5}, {"tap": {"object": "Book"}}, {"seconds": 0.5},
+            {"tap": {"object": "Ball"}}, {"seconds": 0.5}, {"tap": {"object": "Candle"}}, {"seconds": 1}])")},
+        {"report", {"Canvas/GameEndPanel", "Apple"}}};
+    played = spy::sim::RunScenarioFile(scenario);
+    ASSERT_EQ(played.exitCode, 0) << played.error;
+    EXPECT_TRUE(played.report["objects"]["Canvas/GameEndPanel"]["activeInHierarchy"].get<bool>())
+        << "the level ends with the new target found and without the one given up";
+    EXPECT_TRUE(played.report["objects"]["Apple"]["activeInHierarchy"].get<bool>());
 }

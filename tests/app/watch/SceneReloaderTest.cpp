@@ -22,6 +22,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRaycaster.h"
 #include "engine/ui/UIRect.h"
+#include "tests/support/Command.h"
 #include "tests/support/ScratchDir.h"
 
 using namespace spy;
@@ -126,6 +127,19 @@ TEST_F(ReloadFixture, AChangedSceneFileReloadsInPlaceKeepingTheCameraPoseAndTheS
     EXPECT_FLOAT_EQ(table->Position().y, 1.5f) << "the scene is the new file's";
     EXPECT_EQ(Prefs().GetInt("AvailableClicks", 10), 4);
     for (const LogLine& line : log.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+TEST_F(ReloadFixture, ASaveOfTheEditorBesideItReloadsTheScene)
+{
+    watch::SceneReloader reloader(*hw.world, *hw.content);
+    const std::filesystem::path script = dir.Path() / "edits.json";
+    std::ofstream(script) << R"([{"select": "Table"}, {"move": [0, 0.5, 0]}, {"save": true}])";
+    spytest::CommandResult r = spytest::RunCommand(
+        {SPYGLASS_BINARY, "edit", "Level1", "--content", content.string(), "--script", script.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(reloader.Poll(), "") << "the saved file, mark and all, loads";
+    EXPECT_EQ(reloader.Reloads(), 1) << "the save, renamed over the file, is seen";
+    EXPECT_FLOAT_EQ(hw.world->FindObject("Table")->Position().y, 1.5f);
 }
 
 TEST_F(ReloadFixture, AFileThatNoLongerLoadsLeavesTheRunningSceneAsItWas)

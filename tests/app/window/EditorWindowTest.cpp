@@ -23,6 +23,7 @@
 #include "engine/core/World.h"
 #include "engine/spatial/Camera.h"
 #include "engine/ui/TextLabel.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScratchDir.h"
 
 using namespace spy;
@@ -232,7 +233,11 @@ TEST(EditorWindow, APickADragOfTheHandleAnUndoASaveAndAPlayTestAndBack)
         handleSeen = true;
     };
     LogCapture log;
+    // A player's data folder, which neither the editor nor its play-test may touch.
+    const std::filesystem::path data = dir.Path() / "player-data";
+    spytest::ScopedEnv dataDir("SPYGLASS_DATA_DIR", data.c_str());
     EXPECT_EQ(RunEditor(options), 0);
+    EXPECT_FALSE(std::filesystem::exists(data)) << "the play-test kept its store to itself";
     EXPECT_TRUE(handleSeen);
     EXPECT_EQ(step, 9) << "every step ran before the window closed";
     // The fixture's level has no finish panel: the game says so when it starts in the play-test,
@@ -322,4 +327,185 @@ TEST(EditorWindow, ARegionDraggedOutOnTheFlatPictureAndNamedBecomesATargetOfTheL
     };
     EXPECT_EQ(RunEditor(options), 0);
     EXPECT_EQ(step, 4);
+}
+
+TEST(EditorWindow, TheTreeTheInspectorAndThePaletteEditInPlaceAndUndoToTheFile)
+{
+    spytest::ScratchDir dir("spyglass-editor-tree");
+    const std::filesystem::path content = dir.Path() / "content";
+    std::filesystem::copy(kBuilt, content, std::filesystem::copy_options::recursive);
+    const std::filesystem::path file = content / "scenes/Level1.json";
+    const std::string original = Read(file);
+    EditorOptions options;
+    options.content = content;
+    options.scene = file;
+    options.height = 1000;
+    options.checkCommand = {SPYGLASS_BINARY, "check", content.string(), "--no-reachability"};
+    options.frameLimit = 400;
+    int step = 0;
+    long waitUntil = 5;
+    Vec3 before(0.0f);
+    float turnedFrom = 0.0f;
+    auto click = [](SdlWindow& window, Vec2 at) {
+        Push(Mouse(SDL_MOUSEBUTTONDOWN, window, at));
+        Push(Mouse(SDL_MOUSEBUTTONUP, window, at));
+    };
+    auto selected = [](Editor& editor) {
+        std::vector<std::string> paths;
+        for (const ObjectKey& k : editor.Selection())
+            if (OutlineObject* o = editor.Session().Outline().Find(k))
+                paths.push_back(editor.Session().Outline().PathOf(*o));
+        return paths;
+    };
+    auto retype = [](std::size_t erase, const char* text) {
+        for (std::size_t i = 0; i < erase; ++i) Push(Key(SDLK_BACKSPACE));
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strcpy(e.text.text, text);
+        Push(e);
+        Push(Key(SDLK_RETURN));
+    };
+    options.onFrame = [&](Editor& editor, SdlWindow& window) {
+        const long frame = static_cast<long>(editor.GetWorld().Time().FrameCount());
+        if (frame < waitUntil) return;
+        waitUntil = frame + 3;
+        SceneOutline& outline = editor.Session().Outline();
+        auto at = [&](const std::string& id) {
+            auto p = editor.WindowPointOf(id);
+            EXPECT_TRUE(p) << id << " is not on the screen";
+            return p.value_or(Vec2(-100.0f));
+        };
+        switch (step++) {
+        case 0:
+            // The canvas's rows folded away, the room's objects are all in sight.
+            click(window, at("fold:Canvas"));
+            break;
+        case 1: click(window, at("row:Cup 1")); break;
+        case 2:
+            // Ctrl+click adds a row to the selection.
+            EXPECT_EQ(selected(editor), std::vector<std::string>{"Cup 1"});
+            SDL_SetModState(KMOD_LCTRL);
+            click(window, at("row:Cup 2"));
+            break;
+        case 3:
+            SDL_SetModState(KMOD_NONE);
+            EXPECT_EQ(selected(editor), (std::vector<std::string>{"Cup 1", "Cup 2"}));
+            // The last selected is the inspector's: its name typed anew.
+            click(window, at("value:field:object:0:name:"));
+            retype(5, "Mug");
+            break;
+        case 4:
+            EXPECT_NE(outline.Find("Mug"), nullptr) << editor.Message();
+            click(window, at("value:field:HiddenObject:0:animationDuration:"));
+            retype(3, "0.5");
+            break;
+        case 5: {
+            OutlineObject* mug = outline.Find("Mug");
+            ASSERT_NE(mug, nullptr);
+            const TypeInfo* hidden = TypeRegistry::Find("HiddenObject");
+            EXPECT_EQ(
+                outline.ValueOf(*outline.FindComponent(*mug, *hidden, 0), *hidden->FindField("animationDuration")), 0.5)
+                << editor.Message();
+            // Dragged in the tree onto the table: under it.
+            const Vec2 from = at("row:Mug"), to = at("row:Table");
+            Push(Mouse(SDL_MOUSEBUTTONDOWN, window, from));
+            for (int i = 1; i <= 4; ++i) Push(Mouse(SDL_MOUSEMOTION, window, from + (to - from) * (i / 4.0f)));
+            Push(Mouse(SDL_MOUSEBUTTONUP, window, to));
+            break;
+        }
+        case 6: {
+            OutlineObject* mug = outline.Find("Table/Mug");
+            ASSERT_NE(mug, nullptr) << editor.Message();
+            before = outline.LocalPosition(*mug);
+            // With snapping on, its square dragged over the ground.
+            Push(Key(SDLK_g));
+            const Vec2 from = at("handle:plane");
+            Push(Mouse(SDL_MOUSEBUTTONDOWN, window, from));
+            for (int i = 1; i <= 4; ++i) Push(Mouse(SDL_MOUSEMOTION, window, from + Vec2(12.0f, 8.0f) * float(i)));
+            Push(Mouse(SDL_MOUSEBUTTONUP, window, from + Vec2(48.0f, 32.0f)));
+            break;
+        }
+        case 7: {
+            const Vec3 moved = outline.LocalPosition(*outline.Find("Table/Mug"));
+            EXPECT_GT(glm::length(moved - before), 0.2f) << "moved";
+            EXPECT_FLOAT_EQ(moved.y, before.y) << "on the ground plane";
+            for (float v : {moved.x, moved.z}) EXPECT_FLOAT_EQ(std::round(v * 4.0f), v * 4.0f) << "in steps of 0.25";
+            // Snapping off, the view centred on it (F), the rotate tool's ring turned a quarter about up.
+            Push(Key(SDLK_g));
+            Push(Key(SDLK_f));
+            Push(Key(SDLK_e));
+            break;
+        }
+        case 8: {
+            auto centre =
+                editor.WindowPointOfWorld(editor.View().ObjectOf(outline.Find("Table/Mug")->Key())->Position());
+            ASSERT_TRUE(centre);
+            turnedFrom = outline.LocalEuler(*outline.Find("Table/Mug")).y;
+            Push(Mouse(SDL_MOUSEBUTTONDOWN, window, *centre + Vec2(70.0f, 0.0f)));
+            for (int i = 1; i <= 6; ++i) {
+                const float a = glm::radians(15.0f * float(i));
+                Push(Mouse(SDL_MOUSEMOTION, window, *centre + Vec2(std::cos(a), -std::sin(a)) * 70.0f));
+            }
+            Push(Mouse(SDL_MOUSEBUTTONUP, window, *centre + Vec2(0.0f, -70.0f)));
+            break;
+        }
+        case 9: {
+            const float turned = outline.LocalEuler(*outline.Find("Table/Mug")).y;
+            EXPECT_NEAR(std::fabs(turned - turnedFrom), 90.0f, 0.5f) << turnedFrom << " -> " << turned;
+            Push(Key(SDLK_w));
+            click(window, at("palette"));
+            break;
+        }
+        case 10: click(window, at("palette:models/car_red.glb")); break;
+        case 11: {
+            // Beside the selection (under its parent), at the middle of the view: where F centred it.
+            EXPECT_EQ(selected(editor), std::vector<std::string>{"Table/car_red"}) << editor.Message();
+            OutlineObject* car = outline.Find("Table/car_red");
+            ASSERT_TRUE(car && car->blueprint == "models/car_red.glb");
+            ASSERT_NE(editor.View().ObjectOf(car->Key()), nullptr) << "in the view";
+            const Vec3 mug = editor.View().ObjectOf(outline.Find("Table/Mug")->Key())->Position();
+            EXPECT_LT(glm::length(editor.View().ObjectOf(car->Key())->Position() - mug), 1e-3f);
+            click(window, at("palette"));
+            Push(Key(SDLK_DELETE));
+            break;
+        }
+        case 12:
+            EXPECT_EQ(outline.Find("Table/car_red"), nullptr);
+            for (int i = 0; i < 7; ++i) Push(Key(SDLK_z, KMOD_LCTRL));
+            break;
+        case 13:
+            EXPECT_EQ(editor.Session().Text(), original) << "every change undone";
+            click(window, at("row:Cup 1"));
+            break;
+        case 14:
+            // A counter that is not there, saved: the check after the save finds it.
+            click(window, at("value:field:HiddenObject:0:uiElementName:"));
+            retype(std::strlen("CupCounter"), "Nowhere");
+            Push(Key(SDLK_s, KMOD_LCTRL));
+            break;
+        case 15: editor.WaitForCheck(); break;
+        case 16: {
+            std::size_t finding = editor.Findings().size();
+            for (std::size_t i = 0; i < editor.Findings().size(); ++i)
+                if (editor.Findings()[i].find("\"Nowhere\"") != std::string::npos) finding = i;
+            ASSERT_LT(finding, editor.Findings().size()) << editor.CheckState();
+            EXPECT_NE(editor.Findings()[finding].find("object \"Cup 1\""), std::string::npos);
+            // A click on it selects its object.
+            Push(Key(SDLK_ESCAPE));
+            click(window, at(fmt::format("finding:{}", finding)));
+            break;
+        }
+        case 17: {
+            EXPECT_EQ(selected(editor), std::vector<std::string>{"Cup 1"});
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            Push(quit);
+            break;
+        }
+        default: break;
+        }
+    };
+    EXPECT_EQ(RunEditor(options), 0);
+    EXPECT_EQ(step, 18) << "every step ran, and the window closed without asking";
+    EXPECT_NE(Read(file).find("\"uiElementName\": \"Nowhere\""), std::string::npos);
 }
