@@ -5,6 +5,10 @@
 #include "app/check/CheckCommand.h"
 #include "app/commands/Commands.h"
 
+#ifdef SPYGLASS_WITH_FRONTEND
+#include "app/window/DifficultyCapture.h"
+#endif
+
 namespace {
 
 using spy::commands::Arguments;
@@ -16,7 +20,14 @@ struct Command {
     int (*run)(const Arguments& args);
 };
 
-int Check(const Arguments& args) { return spy::check::CheckCommand(args); }
+int Check(const Arguments& args)
+{
+    spy::check::DifficultyRendererFactory difficulty;
+#ifdef SPYGLASS_WITH_FRONTEND
+    difficulty = &spy::MakeDifficultyCapture;
+#endif
+    return spy::check::CheckCommand(args, difficulty);
+}
 
 /// Every command, in the order the usage lists them.
 const Command kCommands[] = {

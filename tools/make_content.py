@@ -12,9 +12,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import (ads, assets, cover, daily_reward, demo, first_run, flat_template, framework_tour,  # noqa: E402
-                     garden, kitchen, level_selector, meadow, menu, models, pause_tour, pond_tour, recorded_session,
-                     seaside, street, study, workshop)
+from content import (ads, art, assets, cover, daily_reward, demo, first_run, flat_template,  # noqa: E402
+                     framework_tour, garden, kitchen, level_selector, meadow, menu, models, pause_tour, pond_tour,
+                     recorded_session, seaside, street, study, workshop)
 from content import texts  # noqa: E402
 from content.common import ROOT, edited, write  # noqa: E402
 
@@ -53,6 +53,7 @@ def editor_levels():
 
 def main():
     assets.materials()
+    art.materials()
     assets.framework()
     seaside.clips()
     models.models()

@@ -139,7 +139,11 @@ private:
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
             if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
             std::string rel = std::filesystem::relative(it->path(), library.Root(), ec).generic_string();
-            if (rel == "scenes.json" || rel.starts_with("scenes/") || rel.starts_with("scenarios/")) continue;
+            // The art pipeline's records (its catalogue of props, the flat levels' rectangles) are
+            // read by the scene generators, not by the game.
+            if (rel == "scenes.json" || rel.starts_with("scenes/") || rel.starts_with("scenarios/") ||
+                rel.starts_with("art/"))
+                continue;
             paths.push_back(rel.substr(0, rel.size() - 5));
         }
         std::sort(paths.begin(), paths.end());

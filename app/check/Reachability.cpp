@@ -215,6 +215,24 @@ bool OutsideThePicture(const Findable& f)
 
 } // namespace
 
+std::vector<CameraPose> CameraPosesFor(Camera& camera, SceneObject& object)
+{
+    std::vector<CameraPose> out;
+    Findable f;
+    f.object = &object;
+    std::size_t tried = 0;
+    const float size = camera.orthographicSize;
+    ForEachPose(
+        camera, f,
+        [&](const Pose& p) {
+            out.push_back({p.position, p.rotation, p.size});
+            return false;
+        },
+        tried);
+    camera.orthographicSize = size;
+    return out;
+}
+
 std::vector<Unreachable> FindUnreachable(World& world)
 {
     std::vector<Unreachable> out;

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
+
 namespace spy {
+class Camera;
 class SceneObject;
 class World;
 } // namespace spy
@@ -28,5 +31,17 @@ struct Unreachable {
 /// block (they are found and hidden first), nor do props with a click reaction (tapped aside). The camera and the
 /// colliders are put back as they were.
 std::vector<Unreachable> FindUnreachable(World& world);
+
+/// A pose of a level's camera: where it stands, how it is turned, and for an orthographic
+/// camera its size (0 leaves the size as it is).
+struct CameraPose {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float size = 0.0f;
+};
+
+/// The poses FindUnreachable tries for the findable `object` with `camera`, in the order it
+/// tries them. The camera is left as it was.
+std::vector<CameraPose> CameraPosesFor(Camera& camera, SceneObject& object);
 
 } // namespace spy::check

@@ -47,6 +47,19 @@ struct EditSession::Edit {
         std::size_t targetIndex = 0;
         JsonNode::SlotChange targetWithout, targetWith;
         bool moved = false;
+        /// The moved slot's own text where it came from and where it went.
+        struct SlotText {
+            std::string before, between, after;
+            bool fresh = false;
+            void Take(const JsonNode::Slot& s) { *this = {s.before, s.between, s.after, s.fresh}; }
+            void Give(JsonNode::Slot& s) const
+            {
+                s.before = before;
+                s.between = between;
+                s.after = after;
+                s.fresh = fresh;
+            }
+        } fromText, toText;
     };
     struct Record {
         enum class Kind { Field, Added, Removed, ComponentAdded, ComponentRemoved };
@@ -113,7 +126,9 @@ struct EditSession::Edit {
         }
         op.target = &to;
         op.targetIndex = std::min(toIndex, to.Size());
+        op.fromText.Take(op.slot);
         op.targetWithout = to.Insert(op.targetIndex, std::move(op.slot));
+        op.toText.Take(to.SlotAt(op.targetIndex));
         if (op.targetWithout.index >= 0) {
             long k = op.targetWithout.index >= static_cast<long>(op.targetIndex) ? op.targetWithout.index + 1
                                                                                  : op.targetWithout.index;
@@ -129,11 +144,13 @@ struct EditSession::Edit {
             if (op.moved) {
                 JsonNode::Slot slot = op.target->RemoveExact(op.targetIndex);
                 op.target->Restore(op.targetWithout);
+                op.fromText.Give(slot);
                 op.container->InsertExact(op.index, std::move(slot));
                 op.container->Restore(op.with);
             } else {
                 JsonNode::Slot slot = op.container->RemoveExact(op.index);
                 op.container->Restore(op.without);
+                op.toText.Give(slot);
                 op.target->InsertExact(op.targetIndex, std::move(slot));
                 op.target->Restore(op.targetWith);
             }
@@ -762,16 +779,47 @@ void EditSession::RewriteReferences(Edit& edit, const std::string& from, const s
     }
 }
 
+EditSession::ReferenceTargets EditSession::TargetsOfReferences()
+{
+    ReferenceTargets targets;
+    SceneOutline& outline = Outline();
+    for (const ReferenceSite& site : outline.References())
+        if (const OutlineObject* target = outline.Resolve(site.path))
+            targets[{site.container, site.index}] = target->Key();
+    return targets;
+}
+
+Result<void> EditSession::KeepsReferences(const ReferenceTargets& before, const std::string& what)
+{
+    Touched();
+    const ReferenceTargets after = TargetsOfReferences();
+    for (const auto& [site, target] : before) {
+        auto it = after.find(site);
+        if (it != after.end() && it->second == target) continue;
+        const OutlineObject* was = Outline().Find(target);
+        return MakeError(fmt::format("{}: a reference to \"{}\" would name another object (a path names the first "
+                                     "object of its name under a parent); choose another name or place",
+                                     what, was ? Outline().PathOf(*was) : std::string("?")));
+    }
+    return {};
+}
+
 Result<void> EditSession::Set(const ObjectKey& key, const std::string& component, std::size_t index,
                               const std::string& field, const json& value)
 {
     std::string problem;
     OutlineObject* object = Object(key, &problem);
     if (!object) return MakeError(problem);
+    // A rename must leave every reference naming what it named.
+    std::optional<ReferenceTargets> targets;
+    const std::string path = Outline().PathOf(*object);
+    if (component == "object" && field == "name") targets = TargetsOfReferences();
     auto edit = std::make_unique<Edit>();
     auto r = DoSet(*edit, *object, component, index, field, value);
+    if (r && targets) r = KeepsReferences(*targets, fmt::format("object \"{}\" named {}", path, value.dump()));
     if (!r) {
         edit->Undo();
+        Touched();
         return r;
     }
     return Commit(std::move(edit));
@@ -1001,6 +1049,8 @@ Result<void> EditSession::Reparent(const ObjectKey& key, const ObjectKey* parent
         if (IsDescendant(parent, *object)) return MakeError(fmt::format("object \"{}\" cannot go under itself", path));
     }
     const json beforeParent = object->parent ? json(outline.PathOf(*object->parent)) : json(nullptr);
+    const std::string newParent = parent ? outline.PathOf(*parent) : std::string("the scene's root");
+    const ReferenceTargets targets = TargetsOfReferences();
     auto edit = std::make_unique<Edit>();
     const std::string from = ContentPath(*object);
     const std::string to = (parent ? ContentPath(*parent) + "/" : std::string()) + object->name;
@@ -1018,8 +1068,11 @@ Result<void> EditSession::Reparent(const ObjectKey& key, const ObjectKey* parent
         if (long k = oldParent.Find("children"); k >= 0 && oldParent.At(static_cast<std::size_t>(k)) == oldList)
             edit->Remove(oldParent, static_cast<std::size_t>(k));
     }
-    Touched();
-    Outline();
+    if (auto kept = KeepsReferences(targets, fmt::format("object \"{}\" moved under {}", path, newParent)); !kept) {
+        edit->Undo();
+        Touched();
+        return kept;
+    }
     OutlineObject* moved = Object(key, &problem);
     const json afterParent = moved && moved->parent ? json(Outline().PathOf(*moved->parent)) : json(nullptr);
     edit->records.push_back({Edit::Record::Kind::Field, key, "object", 0, "parent", beforeParent, afterParent});

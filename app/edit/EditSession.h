@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -150,6 +151,12 @@ private:
     Result<void> DoRemoveComponent(Edit& edit, OutlineObject& object, const TypeInfo& type, std::size_t index);
     Result<void> DoFindableOwn(Edit& edit, OutlineObject& object, const Findable& findable);
     Result<void> DoFindableFramework(Edit& edit, OutlineObject& object, const Findable& findable);
+    /// What each reference of the file names now, by its place in the document.
+    using ReferenceTargets = std::map<std::pair<const JsonNode*, std::size_t>, ObjectKey>;
+    ReferenceTargets TargetsOfReferences();
+    /// Fails, saying `what` was done, when a reference that named an object in `before` names
+    /// another one (or none) now.
+    Result<void> KeepsReferences(const ReferenceTargets& before, const std::string& what);
     /// A BoxCollider's values that fit it around what `object` draws (none it has by default).
     nlohmann::json FittedBox(const OutlineObject& object);
     /// Lets the references at `sites` go: list items and listeners are removed, the rest become null.

@@ -82,10 +82,11 @@ struct PickOptions {
     const Scene* skipScene = nullptr;
 };
 
-/// The object under a screen point seen through `camera`: of the UI elements under it (by their
-/// rectangles), the one drawn last on the highest canvas; else the nearest of the colliders the
-/// ray hits (2D boxes on an orthographic view), the renderers' bounds it passes through and the
-/// UI of canvases placed in the world. nullptr when the point shows nothing.
+/// The object under a screen point seen through `camera`: of the UI elements of overlay canvases
+/// under it (by their rectangles), the one drawn last on the highest canvas; else the nearest of
+/// the colliders the ray hits (2D boxes on an orthographic view) and the renderers' bounds it
+/// passes through. Canvases that stand in front of a camera are not picked. nullptr when the
+/// point shows nothing.
 SceneObject* PickObject(World& world, const Camera& camera, Vec2 screenPoint, const PickOptions& options = {});
 
 /// Where a ray meets an axis-aligned box, in units along it; nothing when it misses.

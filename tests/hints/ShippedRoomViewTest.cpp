@@ -316,6 +316,46 @@ TEST(ShippedRoomView, APanOf150PixelsKeepsTheRoomInView)
     }
 }
 
+TEST(ShippedRoomView, AfterAGlideFromAnyOrbitAngleEveryObjectIsTheFirstThingOnTheWayToIt)
+{
+    // A glide and a scenario's tap aim at an object's middle: from every angle the orbit allows
+    // with the pivot on the object (a grid over its limits, both zoom distances), the first
+    // collider on the line from the camera to it is the object's own, so furniture and clutter
+    // may hide part of a findable but never the point a tap aims at.
+    for (const char* scene : {"Level1"}) {
+        SCOPED_TRACE(scene);
+        ShippedRoom level(scene);
+        ASSERT_TRUE(level.Ready());
+        CameraView3D& view = level.View();
+        std::vector<float> distances{view.zoomFar};
+        if (view.isZoom) distances.push_back(view.zoomNear);
+        int blocked = 0;
+        for (HiddenObject* h : level.Unfound()) {
+            const Vec3 at = h->Owner().Position();
+            std::string hidden;
+            for (float d : distances)
+                for (int i = 0; i <= 12; ++i)
+                    for (int j = 0; j <= 10; ++j) {
+                        const float yaw = view.xMinLimit + (view.xMaxLimit - view.xMinLimit) * i / 12.0f;
+                        const float pitch = view.yMinLimit + (view.yMaxLimit - view.yMinLimit) * j / 10.0f;
+                        const spy::Quat turn = spy::EulerToQuat(Vec3(pitch, yaw, 0.0f));
+                        const Vec3 eye = at + turn * Vec3(0.0f, 0.0f, -d);
+                        spy::RaycastHit hit;
+                        if (spy::PhysicsWorld::Current().Raycast({eye, glm::normalize(at - eye)}, hit) &&
+                            &hit.collider->Owner() == &h->Owner())
+                            continue;
+                        ++blocked;
+                        if (hidden.size() < 400)
+                            hidden += " (" + std::to_string(static_cast<int>(yaw)) + "°, " +
+                                      std::to_string(static_cast<int>(pitch)) + "°, " + std::to_string(d) + ") by " +
+                                      (hit.collider ? hit.collider->Owner().Name() : std::string("nothing"));
+                    }
+            EXPECT_TRUE(hidden.empty()) << h->Owner().Name() << " is hidden from" << hidden;
+        }
+        EXPECT_EQ(blocked, 0);
+    }
+}
+
 namespace {
 
 /// What a level's camera may never leave: the inside of its room (or the street's block), and

@@ -242,7 +242,8 @@ def surface(name, pos, size, rot, material):
         {"type": "MeshCollider", "mesh": "builtin/Quad", "twoSided": False}]}
 
 
-def room(width, depth, height, wall="materials/Wall", ceiling="materials/Ceiling"):
+def room(width, depth, height, wall="materials/Wall", ceiling="materials/Ceiling", floor="materials/Floor",
+         side_wall=None):
     """A floor with a back wall, two side walls and a ceiling that face into the room. The camera
     orbits and glides outside them, so they are one-sided: seen from behind they neither draw nor
     take taps, and the room stays in view. The front stays open."""
@@ -250,10 +251,10 @@ def room(width, depth, height, wall="materials/Wall", ceiling="materials/Ceiling
     # The inner faces stand where 0.2-thick walls on the floor's edges would have theirs.
     inner_w, inner_d = hw - 0.1, hd - 0.1
     return [
-        box("Floor", [0, -0.1, 0], [width, 0.2, depth], "materials/Floor"),
+        box("Floor", [0, -0.1, 0], [width, 0.2, depth], floor),
         surface("Wall Back", [0, height / 2, inner_d], [2 * inner_w, height], [0, 0, 0], wall),
-        surface("Wall Left", [-inner_w, height / 2, 0], [depth, height], [0, -90, 0], wall),
-        surface("Wall Right", [inner_w, height / 2, 0], [depth, height], [0, 90, 0], wall),
+        surface("Wall Left", [-inner_w, height / 2, 0], [depth, height], [0, -90, 0], side_wall or wall),
+        surface("Wall Right", [inner_w, height / 2, 0], [depth, height], [0, 90, 0], side_wall or wall),
         surface("Ceiling", [0, height, 0], [2 * inner_w, depth], [-90, 0, 0], ceiling),
     ]
 

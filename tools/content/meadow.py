@@ -1,22 +1,25 @@
 """Meadow: a framework level on a flat picture. Four of its seven hidden things, chosen at
 random, are the targets; they are listed in a vertical column, and each icon is the picture of
-its target's sprite. The next level is the level select."""
+its target's sprite. The next level is the level select.
+
+The picture and the things' cut-outs are rendered by the art pipeline (tools/art/flat.py): a
+meadow under the sky with a path to the hills, a pond, an oak; each thing lies where its
+tooltips say, among things like it."""
 from .common import *  # noqa: F401,F403
+from .art import flat_findables
 from .framework import level_manager, level_ui, target
 
-# (name, picture, position, rotation, English texts, Russian texts)
+PICTURE, CUTOUTS = flat_findables("meadow")
+
+# (name, English texts, Russian texts)
 THINGS = [
-    ("Key", "textures/key.png", [-7.2, -2.3], 20, ["A golden key in the grass"], ["Золотой ключ в траве"]),
-    ("Shell", "textures/shell.png", [-3.6, 2.4], -10, ["A shell far from the sea", "Up by the sky"],
-     ["Ракушка вдали от моря", "Наверху, у неба"]),
-    ("Flower", "textures/flower.png", [-1.2, -3.4], 0, ["A pink flower", "Near the bottom"],
-     ["Розовый цветок", "Внизу картины"]),
-    ("Mushroom", "textures/mushroom.png", [2.8, -1.6], 5, ["A red mushroom, do not eat it"],
-     ["Красный гриб, не ешьте его"]),
-    ("Coin", "textures/coin.png", [4.6, 1.0], 0, ["A lost coin", "By the pond"], ["Потерянная монета", "У пруда"]),
-    ("Feather", "textures/feather.png", [0.8, 3.2], 30, ["A blue feather", "It fell from a bird"],
-     ["Синее перо", "Его уронила птица"]),
-    ("Acorn", "textures/acorn.png", [-5.2, 0.6], -15, ["An acorn", "Left of the path"], ["Жёлудь", "Слева от тропинки"]),
+    ("Key", ["A golden key in the grass"], ["Золотой ключ в траве"]),
+    ("Shell", ["A shell far from the sea", "Up by the sky"], ["Ракушка вдали от моря", "Наверху, у неба"]),
+    ("Flower", ["A pink flower", "Near the bottom"], ["Розовый цветок", "Внизу картины"]),
+    ("Mushroom", ["A red mushroom, do not eat it"], ["Красный гриб, не ешьте его"]),
+    ("Coin", ["A lost coin", "By the pond"], ["Потерянная монета", "У пруда"]),
+    ("Feather", ["A blue feather", "It fell from a bird"], ["Синее перо", "Его уронила птица"]),
+    ("Acorn", ["An acorn", "Left of the path"], ["Жёлудь", "Слева от тропинки"]),
 ]
 
 
@@ -27,13 +30,15 @@ def meadow():
         {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},
         {"name": "ButtonSound", "components": [{"type": "AudioSource", "clip": "sounds/click.wav"},
                                                {"type": "SoundVolumeTracker"}]},
-        {"name": "Picture", "position": [0, 0, 1], "components": [{"type": "SpriteRenderer", "sprite": "textures/garden.png"}]},
+        {"name": "Picture", "position": [0, 0, 1], "components": [{"type": "SpriteRenderer", "sprite": PICTURE}]},
         level_manager([t[0] for t in THINGS], "LevelSelector", vertical_first=True, random_keep=4),
         level_ui(True, ("Find the four things in the list", "Найдите четыре предмета из списка")),
     ]
-    for name, picture, (x, y), angle, english, russian in THINGS:
-        objects.append({"name": name, "position": [x, y, 0], "rotation": [0, 0, angle], "scale": 1.3, "components": [
-            {"type": "SpriteRenderer", "sprite": picture, "sortingOrder": 1},
-            {"type": "BoxCollider", "size": [0.64, 0.64, 0.1]},
+    # Each thing is its cut-out, drawn over the picture exactly where the picture leaves it out.
+    for name, english, russian in THINGS:
+        c = CUTOUTS[name]
+        objects.append({"name": name, "position": c["position"] + [0], "components": [
+            {"type": "SpriteRenderer", "sprite": c["picture"], "sortingOrder": 1},
+            {"type": "BoxCollider", "size": c["size"] + [0.1]},
             target(name, english, russian, "Incremental")]})
     return {"objects": objects}

@@ -8,6 +8,8 @@ the shop signs pick layers of one strip texture."""
 import math
 
 from .common import *  # noqa: F401,F403
+from . import art
+from .art import on, prop
 
 CAR_LAYER = 8
 LIGHT_LAYER = 9
@@ -17,6 +19,18 @@ RIDE = 0.5
 LIGHT_CYCLE = (6, 6)  # red, green seconds
 
 KINDS = ["Ball", "Book", "Apple"]
+
+# Seen from across the street, small things are drawn three times their size and the park's
+# furniture half as large again, so that the start view shows them at a size a finger can take.
+S = 3.0
+F = 1.5
+FRUIT_STALL = ("stall_red", [-8.5, 0, -1.2])
+TOY_STALL = ("stall_green", [-0.6, 0, 1.0])
+BOOK_STALL = ("stall_blue", [5.2, 0, -1.4])
+# The fruit stall's crates stand at its ends.
+CRATES = [[-11.2, 0, -1.2], [-6.0, 0, -1.4]]
+CAFE = [("cafe_table", [-13.0, 0, -2.9]), ("cafe_table", [11.8, 0, -0.6])]
+BENCHES = [("park_bench", [-4.6, 0, -3.7], 0), ("park_bench", [1.8, 0, -3.7], 0), ("park_bench", [10.2, 0, 3.8], 180)]
 
 
 def loop(x0, z0, x1, z1, step, clockwise):
@@ -136,21 +150,118 @@ def street():
                                    {"type": "BoxCollider", "center": [0, 0.1, 0.3], "size": [1.7, 0.6, 3.4]}]})
     objects += [shop(i, x) for i, x in enumerate([-21, -7, 7, 21])]
     objects += [tree(f"Tree {i + 1}", x, z) for i, (x, z) in enumerate([(-12, 2.5), (-4, -2.5), (4, 3), (13, -2.5)])]
-    objects += [box("Bench 1", [-8, 0.3, -3.2], [2, 0.15, 0.8], "materials/Wood"),
-                box("Bench 2", [6, 0.3, -3.2], [2, 0.15, 0.8], "materials/Wood")]
-    finds = [
-        findable("Ball 1", "Ball", [-10, 0.34, 0.5]), findable("Ball 2", "Ball", [11.5, 0.34, -3]),
-        findable("Ball 3", "Ball", [-25, 0.34, -14]),
-        findable("Book 1", "Book", [-8, 0.48, -3.2], [0, 20, 0]), findable("Book 2", "Book", [6.3, 0.48, -3.2]),
-        findable("Book 3", "Book", [15, 0.12, -14], [0, -30, 0]),
-        findable("Apple 1", "Apple", [-4.6, 0.28, -1.6]), findable("Apple 2", "Apple", [1.5, 0.28, 0.2]),
-        findable("Apple 3", "Apple", [23, 0.28, -11]),
-    ]
-    # Seen from across the street, the room-sized findables are drawn twice as large.
-    for o in finds:
-        o["scale"] = [round(s * 2, 3) for s in o["scale"]]
-    objects += finds
+    objects += market()
+    objects += finds()
     return {"objects": objects}
+
+
+def at(place, u=0.5, v=0.5, scale=F, index=0):
+    """A point on a surface of a piece of the park's furniture placed at `scale`."""
+    model, pos = place[0], place[1]
+    yaw = place[2] if len(place) > 2 else 0
+    return on(model, pos, yaw, scale, index, u, v)
+
+
+def up(point, dy):
+    return [point[0], round(point[1] + dy, 4), point[2]]
+
+
+def market():
+    """The park: three market stalls (fruit, toys, books) with crates in front, café tables,
+    benches, lamps, bins, planters and bollards."""
+    f = lambda u, v=0.5: at(FRUIT_STALL, u, v)  # noqa: E731
+    t = lambda u, v=0.5: at(TOY_STALL, u, v)  # noqa: E731
+    b = lambda u, v=0.5: at(BOOK_STALL, u, v)  # noqa: E731
+    crate = lambda pos, u=0.5, v=0.5: on("crate_open", pos, 0, F, 0, u, v)  # noqa: E731
+    c1, c2 = CRATES
+    cafe = lambda i, u=0.5, v=0.5: at(CAFE[i], u, v)  # noqa: E731
+    out = [
+        prop("Fruit Stall", FRUIT_STALL[0], FRUIT_STALL[1], scale=F),
+        prop("Toy Stall", TOY_STALL[0], TOY_STALL[1], scale=F),
+        prop("Book Stall", BOOK_STALL[0], BOOK_STALL[1], scale=F),
+        # The fruit stall: apples among tomatoes, oranges and onions.
+        prop("Fruit Tomatoes 1", "tomato", f(0.12, 0.4), scale=S),
+        prop("Fruit Tomatoes 2", "tomato", f(0.2, 0.55), scale=S, yaw=70),
+        prop("Fruit Tomatoes 3", "tomato", f(0.14, 0.7), scale=S, yaw=140),
+        prop("Fruit Orange 1", "orange", f(0.42, 0.45), scale=S),
+        prop("Fruit Orange 2", "orange", f(0.5, 0.62), scale=S),
+        prop("Fruit Apple Green 1", "apple_green", f(0.58, 0.4), scale=S),
+        prop("Fruit Apple Green 2", "apple_green", f(0.9, 0.45), scale=S, yaw=80),
+        prop("Fruit Apple Green 3", "apple_green", f(0.74, 0.7), scale=S, yaw=30),
+        prop("Fruit Pear", "pear", f(0.96, 0.75), scale=S),
+        prop("Fruit Crate 1", "crate_open", c1, scale=F, yaw=4),
+        prop("Fruit Crate 2", "crate_open_dark", c2, scale=F, yaw=-6),
+        prop("Crate Tomato 1", "tomato", up(crate(c1, 0.3, 0.4), 0.0), scale=S),
+        prop("Crate Tomato 2", "tomato", up(crate(c1, 0.7, 0.6), 0.0), scale=S, yaw=50),
+        prop("Crate Onion 1", "onion", crate(c2, 0.3, 0.5), scale=S),
+        prop("Crate Onion 2", "onion", crate(c2, 0.7, 0.45), scale=S, yaw=90),
+        prop("Fruit Barrel", "barrel", [-10.0, 0, 2.4], scale=F),
+        # The toy stall: balls, blocks and a globe.
+        prop("Toy Ball 1", "ball_green", t(0.12, 0.45), scale=S),
+        prop("Toy Ball 2", "ball_blue_yellow", t(0.3, 0.55), scale=S),
+        prop("Toy Blocks", "blocks", t(0.55, 0.45), scale=S, yaw=-10),
+        prop("Toy Globe", "globe", t(0.75, 0.5), scale=2.0),
+        prop("Toy Yarn", "yarn_red", t(0.92, 0.5), scale=S, yaw=30),
+        prop("Toy Basket", "basket", [1.8, 0, -0.6], scale=F),
+        prop("Toy Basket Ball", "ball_big_red", up(on("basket", [1.8, 0, -0.6], 0, F, 0, 0.5, 0.5), 0.3), scale=2.0),
+        # The book stall: rows and stacks of books, papers.
+        prop("Stall Books 1", "book_row_warm", b(0.22, 0.75), scale=2.0),
+        prop("Stall Books 2", "book_row_cool", b(0.75, 0.75), scale=2.0),
+        prop("Stall Stack 1", "book_stack_5", b(0.12, 0.3), scale=2.0, yaw=10),
+        prop("Stall Stack 2", "book_stack_3", b(0.4, 0.3), scale=2.0, yaw=-8),
+        prop("Stall Papers", "newspaper", b(0.88, 0.3), scale=2.0, yaw=20),
+        prop("Stall Box", "box_card", [6.9, 0, -2.6], scale=2.4, yaw=15),
+        # Café tables by the lawn's ends.
+        prop("Cafe Table 1", CAFE[0][0], CAFE[0][1], scale=F),
+        prop("Cafe Chair 1", "cafe_chair", [-13.9, 0, -3.1], scale=F, yaw=70),
+        prop("Cafe Chair 2", "cafe_chair", [-12.7, 0, -3.8], scale=F, yaw=-20),
+        prop("Cafe Cup 1", "cup_cream", cafe(0, 0.35, 0.4), scale=S),
+        prop("Cafe Pot", "teapot_blue", cafe(0, 0.65, 0.6), scale=2.2, yaw=30),
+        prop("Cafe Table 2", CAFE[1][0], CAFE[1][1], scale=F),
+        prop("Cafe Chair 3", "cafe_chair", [11.0, 0, -1.2], scale=F, yaw=50),
+        prop("Cafe Chair 4", "cafe_chair", [12.7, 0, -1.0], scale=F, yaw=-40),
+        prop("Cafe Plate", "plate_white", cafe(1, 0.35, 0.35), scale=S),
+        prop("Cafe Jug", "jug_cream", cafe(1, 0.3, 0.7), scale=2.2),
+    ]
+    for i, (model, pos, yaw_) in enumerate(BENCHES):
+        out.append(prop(f"Bench {i + 1}", model, pos, yaw=yaw_, scale=F))
+    out += [prop(f"Lamp {i + 1}", "lamp_post", [x, 0, z], scale=1.2)
+            for i, (x, z) in enumerate([(-13.6, -4.2), (-6.5, -4.2), (9.5, -4.2), (13.6, -4.2), (-6.5, 4.2), (6.5, 4.2)])]
+    out += [prop(f"Bin {i + 1}", "litter_bin", [x, 0, z], scale=F)
+            for i, (x, z) in enumerate([(-3.0, -3.9), (3.5, -3.9), (8.6, 3.9)])]
+    out += [prop(f"Planter {i + 1}", "planter" if i % 2 else "planter_yellow", [x, 0, 4.0], scale=F)
+            for i, x in enumerate([-11.0, -3.2, 2.6, 13.0])]
+    out += [prop(f"Bollard {i + 1}", "bollard", [x, 0, z], scale=F)
+            for i, (x, z) in enumerate([(-1.6, -4.3), (1.6, -4.3), (-1.6, 4.3), (1.6, 4.3)])]
+    out += [prop("Post Box", "post_box", [-14.0, 0, 3.8], scale=F),
+            prop("Pot 1", "pot_big", [-5.8, 0, 3.9], scale=F), prop("Pot 2", "pot_big", [8.0, 0, -3.9], scale=F)]
+    bench = lambda i, u, v=0.5: at(BENCHES[i], u, v)  # noqa: E731
+    out += [prop("Bench Paper", "newspaper", bench(0, 0.7), scale=2.0, yaw=-10),
+            prop("Bench Bag", "box_card_small", bench(2, 0.2), scale=2.4, yaw=170)]
+    return out
+
+
+def finds():
+    f = lambda u, v=0.5: at(FRUIT_STALL, u, v)  # noqa: E731
+    t = lambda u, v=0.5: at(TOY_STALL, u, v)  # noqa: E731
+    b = lambda u, v=0.5: at(BOOK_STALL, u, v)  # noqa: E731
+    bench = lambda i, u, v=0.5: at(BENCHES[i], u, v)  # noqa: E731
+    cafe = lambda i, u=0.5, v=0.5: at(CAFE[i], u, v)  # noqa: E731
+    return [
+        # Balls: on the lawn by a planter, at the foot of a tree.
+        # The one in plain sight: a beach ball as tall as the bins, left on the lawn.
+        art.findable("Ball 1", "ball_blue_yellow", [-2.3, 0.04, -1.0], "Ball", scale=8.0),
+        art.findable("Ball 2", "ball_green", [12.4, 0.04, 3.3], "Ball", scale=S),
+        art.findable("Ball 3", "ball_brown", [12.6, 0.04, -3.0], "Ball", scale=S),
+        # Books: on the stall's stack, beside it, on a bench.
+        art.findable("Book 1", "book_3", up(b(0.4, 0.3), art.top("book_stack_3", 2.0)), "Book", yaw=6, scale=2.0),
+        art.findable("Book 2", "book_5", bench(1, 0.3), "Book", yaw=12, scale=S * 0.8),
+        art.findable("Book 3", "book_1", b(0.64, 0.3), "Book", yaw=-4, scale=2.0),
+        # Apples: among the tomatoes and among the green apples of the stall, on the café table.
+        art.findable("Apple 1", "apple_red", f(0.22, 0.38), "Apple", scale=S),
+        art.findable("Apple 2", "apple_red", f(0.74, 0.4), "Apple", yaw=30, scale=S),
+        art.findable("Apple 3", "apple_yellow", cafe(1, 0.72, 0.4), "Apple", scale=S),
+    ]
 
 
 FINDS = ["Ball 1", "Apple 1", "Book 1", "Ball 2", "Apple 2", "Book 2", "Ball 3", "Book 3", "Apple 3"]

@@ -69,6 +69,7 @@ OffscreenCapture::~OffscreenCapture()
 {
     if (m_context && MakeCurrent()) {
         m_renderer.reset();
+        m_idPass.reset();
         m_target.Release();
     }
     if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
@@ -126,6 +127,29 @@ Result<FrameImage> OffscreenCapture::RenderFrame(World& world)
         return MakeError(fmt::format("OffscreenCapture: reading the frame back failed with GL error 0x{:x}",
                                      static_cast<unsigned>(e)));
     return image;
+}
+
+Result<void> OffscreenCapture::RenderObjectIds(World& world, const ObjectIdPass::IdOf& idOf,
+                                               std::vector<std::uint32_t>& ids)
+{
+    if (!MakeCurrent())
+        return MakeError(fmt::format("OffscreenCapture: cannot make the OpenGL context current: {}", SDL_GetError()));
+    if (!m_idPass) {
+        auto pass = ObjectIdPass::Create();
+        if (!pass) return pass.GetError();
+        m_idPass = std::move(pass).Value();
+    }
+    const Screen* screen = world.Find<Screen>();
+    const int width = screen ? screen->Width() : 1280;
+    const int height = screen ? screen->Height() : 720;
+    m_target.Bind(width, height);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return MakeError(fmt::format("OffscreenCapture: no complete {}x{} framebuffer", width, height));
+    m_idPass->Render(world, m_target.Width(), m_target.Height(), idOf, ids);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+        return MakeError(fmt::format("OffscreenCapture: the object-id picture failed with GL error 0x{:x}",
+                                     static_cast<unsigned>(e)));
+    return {};
 }
 
 Result<void> OffscreenCapture::Capture(World& world, const std::filesystem::path& png)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/backends/sdl_gl/GlApi.h"
+#include "engine/backends/sdl_gl/ObjectIdPass.h"
 #include "engine/backends/sdl_gl/detail/FrameTarget.h"
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
@@ -51,6 +52,10 @@ public:
     /// RenderFrame, written as a PNG (top row first, opaque); the error names the file.
     Result<void> Capture(World& world, const std::filesystem::path& png);
 
+    /// The object-id picture of the world's main camera view at its Screen size (see
+    /// ObjectIdPass): `ids` gets one number per pixel, rows from the bottom up.
+    Result<void> RenderObjectIds(World& world, const ObjectIdPass::IdOf& idOf, std::vector<std::uint32_t>& ids);
+
     /// The renderer, e.g. for its light or its last frame's counts.
     GlRenderer& Renderer() { return *m_renderer; }
 
@@ -62,6 +67,7 @@ private:
     void* m_context = nullptr;
     bool m_videoStarted = false;
     std::unique_ptr<GlRenderer> m_renderer;
+    std::unique_ptr<ObjectIdPass> m_idPass;
     FrameTarget m_target;
 };
 

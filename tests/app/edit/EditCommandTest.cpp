@@ -197,6 +197,16 @@ TEST_F(EditCommandTest, AFailingStepStopsTheRunWithOneLineAndABadScriptOrSceneRu
         EXPECT_EQ(Read(file), before);
     }
 
+    // A script that is not JSON runs nothing.
+    const std::filesystem::path broken = dir.Path() / "broken.json";
+    std::ofstream(broken) << R"([{"select": "Cup 1"}, {"save": true})";
+    spytest::CommandResult notJson = spytest::RunCommand(
+        {SPYGLASS_BINARY, "edit", "Level1", "--content", content.string(), "--script", broken.string()});
+    EXPECT_EQ(notJson.status, 2);
+    EXPECT_NE(notJson.err.find("malformed JSON"), std::string::npos) << notJson.err;
+    EXPECT_EQ(std::count(notJson.err.begin(), notJson.err.end(), '\n'), 1) << notJson.err;
+    EXPECT_EQ(notJson.out, "");
+
     // A scene that does not load opens nothing and writes nothing.
     std::ofstream(content / "scenes/Level2.json", std::ios::binary)
         << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";

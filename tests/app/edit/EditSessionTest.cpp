@@ -141,6 +141,8 @@ TEST_F(EditSessionTest, EveryEditIsUndoneToTheVeryBytesAndRedoneToWhatItMade)
              ObjectKey p = t.Key("Pointer");
              return s.Reparent(t.Key("Shelf/Cup"), &p, 0);
          }},
+        {"a re-parent to the root, a level up",
+         [](EditSession& s, EditSessionTest& t) { return s.Reparent(t.Key("Shelf/Book"), nullptr, 99); }},
         {"an override inside a copy",
          [](EditSession& s, EditSessionTest& t) { return s.Set(t.Key("Lamp 1/Shade"), "Probe", 0, "text", "lit"); }},
         {"a component added",
@@ -288,4 +290,41 @@ TEST_F(EditSessionTest, ChangesAreTheNetDifferenceFromWhatWasLoaded)
     EXPECT_EQ(json(changes), json::parse(R"([
         {"object": "Shelf/Cup", "component": "transform", "field": "position", "before": [1, 0, 0], "after": [3.0, 0, 0]},
         {"object": "Lamp 2", "added": true}])"));
+}
+
+TEST_F(EditSessionTest, ARenameOrMoveThatWouldTurnAReferenceToAnotherObjectIsRefused)
+{
+    // References name the first object of each name: "Shelf/Cup" is the cup, never a second one.
+    struct Case {
+        const char* what;
+        std::function<Result<void>()> edit;
+        const char* problem;
+    } cases[] = {
+        {"the book renamed after the cup before it",
+         [&] { return session->Set(Key("Shelf/Book"), "object", 0, "name", "Cup"); }, "another object"},
+        {"the book, renamed, moved to the root after the pointer of that name",
+         [&] {
+             auto r = session->Set(Key("Shelf/Book"), "object", 0, "name", "Pointer");
+             if (!r) return r;
+             return session->Reparent(Key("Shelf/Pointer"), nullptr, 99);
+         },
+         "another object"},
+        {"the cup renamed after the book after it, whose references it would take",
+         [&] { return session->Set(Key("Shelf/Cup"), "object", 0, "name", "Book"); }, "another object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        auto r = c.edit();
+        ASSERT_FALSE(r);
+        EXPECT_NE(r.Message().find(c.problem), std::string::npos) << r.Message();
+        session->Undo(5);
+        EXPECT_EQ(session->Text(), original) << "nothing of it stays";
+    }
+    // A name nothing else has still renames, and the references follow.
+    Open();
+    ASSERT_TRUE(session->Set(Key("Shelf/Book"), "object", 0, "name", "Tome"));
+    auto roots = Built();
+    EXPECT_EQ(Find(roots, "Pointer")->GetComponent<spytest::Probe>()->trace.Get(),
+              Find(roots, "Shelf/Tome")->GetComponent<spytest::TraceComponent>());
 }

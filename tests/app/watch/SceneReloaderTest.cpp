@@ -132,6 +132,8 @@ TEST_F(ReloadFixture, AChangedSceneFileReloadsInPlaceKeepingTheCameraPoseAndTheS
 TEST_F(ReloadFixture, ASaveOfTheEditorBesideItReloadsTheScene)
 {
     watch::SceneReloader reloader(*hw.world, *hw.content);
+    ASSERT_TRUE(hw.world->FindObject("Table"));
+    const float was = hw.world->FindObject("Table")->Position().y;
     const std::filesystem::path script = dir.Path() / "edits.json";
     std::ofstream(script) << R"([{"select": "Table"}, {"move": [0, 0.5, 0]}, {"save": true}])";
     spytest::CommandResult r = spytest::RunCommand(
@@ -139,7 +141,7 @@ TEST_F(ReloadFixture, ASaveOfTheEditorBesideItReloadsTheScene)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(reloader.Poll(), "") << "the saved file, mark and all, loads";
     EXPECT_EQ(reloader.Reloads(), 1) << "the save, renamed over the file, is seen";
-    EXPECT_FLOAT_EQ(hw.world->FindObject("Table")->Position().y, 1.5f);
+    EXPECT_FLOAT_EQ(hw.world->FindObject("Table")->Position().y, was + 0.5f);
 }
 
 TEST_F(ReloadFixture, AFileThatNoLongerLoadsLeavesTheRunningSceneAsItWas)

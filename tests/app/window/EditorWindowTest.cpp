@@ -495,8 +495,20 @@ TEST(EditorWindow, TheTreeTheInspectorAndThePaletteEditInPlaceAndUndoToTheFile)
             click(window, at(fmt::format("finding:{}", finding)));
             break;
         }
-        case 17: {
+        case 17:
             EXPECT_EQ(selected(editor), std::vector<std::string>{"Cup 1"});
+            // The file changed by another hand meanwhile: a save asks before it overwrites it.
+            std::ofstream(file, std::ios::binary) << original;
+            Push(Key(SDLK_d, KMOD_LCTRL));
+            Push(Key(SDLK_s, KMOD_LCTRL));
+            break;
+        case 18:
+            EXPECT_NE(editor.Question().find("changed on disk"), std::string::npos) << editor.Question();
+            EXPECT_EQ(Read(file), original) << "not overwritten before the answer";
+            click(window, at("answer:overwrite"));
+            break;
+        case 19: {
+            EXPECT_FALSE(editor.Session().IsModified()) << editor.Message();
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             Push(quit);
@@ -506,6 +518,8 @@ TEST(EditorWindow, TheTreeTheInspectorAndThePaletteEditInPlaceAndUndoToTheFile)
         }
     };
     EXPECT_EQ(RunEditor(options), 0);
-    EXPECT_EQ(step, 18) << "every step ran, and the window closed without asking";
-    EXPECT_NE(Read(file).find("\"uiElementName\": \"Nowhere\""), std::string::npos);
+    EXPECT_EQ(step, 20) << "every step ran, and the window closed without asking";
+    const std::string saved = Read(file);
+    EXPECT_NE(saved.find("\"uiElementName\": \"Nowhere\""), std::string::npos);
+    EXPECT_NE(saved.find("\"name\": \"Cup 4\""), std::string::npos) << "the duplicate, saved over the other change";
 }

@@ -97,7 +97,9 @@ struct Study {
     }
 };
 
-bool Magenta(Vec3 c) { return c.x > 0.85f && c.y < 0.3f && c.z > 0.6f; }
+/// The blink's magenta as the light leaves it on a modelled prop: full on the lit side, darker on
+/// the side turned away and inside a cup, always red and blue well above green.
+bool Magenta(Vec3 c) { return c.x > 0.35f && c.z > 0.25f && c.y < 0.45f * c.x && c.y < 0.6f * c.z; }
 
 } // namespace
 
@@ -159,7 +161,9 @@ TEST(MagnifierHintScreenshot, FromInsideTheRoomTheBlinksColourCoversTheObjectItS
         const float box = (high.x - low.x) * (high.y - low.y);
         SCOPED_TRACE(object->Name() + " over " + std::to_string(box) + " pixels of box");
         EXPECT_GT(changed, 100) << "the object stands in the view at a size a player sees";
-        EXPECT_GT(magenta, changed * 9 / 10) << "the blink's colour is on its pixels";
+        // A modelled prop's outline blends its colour with a textured room behind it, so of a small
+        // cup's pixels a sixth or so are part magenta.
+        EXPECT_GT(magenta, changed * 3 / 4) << "the blink's colour is on its pixels";
         EXPECT_GT(changed, box * 0.3f) << "most of it shows: nothing stands in front of it";
         break;
     }

@@ -29,11 +29,11 @@ namespace {
 /// One state of a scene to look at: how to get there from the scene's start.
 struct State {
     const char* name;
-    json steps;
+    std::vector<json> steps;
     /// Prefs the run starts with, besides the finished tutorial.
     json prefs = json::object();
     /// Steps before the first scene loads (how the cloud behaves).
-    json before = json::array();
+    std::vector<json> before;
 };
 
 struct SceneStates {

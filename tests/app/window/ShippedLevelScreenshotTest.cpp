@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,15 +47,19 @@ TEST(ShippedLevelScreenshot, TheFirstLevelShowsItsRoomCountersAndButtonsWhereThe
     spy::Vec3 middle = shot.At(640, 300);
     spy::Vec3 background(0.12f, 0.13f, 0.18f);
     EXPECT_GT(glm::distance(middle, background), 0.1f);
-    // The floor's tiles alternate light and dark along the bottom of the view.
-    int light = 0, dark = 0;
+    // The floor along the bottom of the view is the boards' brown wood (red over green over blue),
+    // lighter and darker from board to board.
+    int wood = 0, samples = 0;
+    float lightest = 0.0f, darkest = 1.0f;
     for (int x = 300; x < 980; x += 4) {
-        float l = shot.At(x, 60).x;
-        light += l > 0.6f;
-        dark += l < 0.4f;
+        spy::Vec3 c = shot.At(x, 60);
+        ++samples;
+        wood += c.x > c.y + 0.05f && c.y > c.z + 0.03f;
+        lightest = std::max(lightest, c.x);
+        darkest = std::min(darkest, c.x);
     }
-    EXPECT_GT(light, 20);
-    EXPECT_GT(dark, 20);
+    EXPECT_GT(wood, samples * 8 / 10);
+    EXPECT_GT(lightest - darkest, 0.08f);
     // The finish panel is not shown yet: no star gold where its stars would be.
     for (int i = 0; i < 3; ++i)
         EXPECT_GT(glm::distance(shot.At(640 - 110 + i * 110, 380), spy::Vec3(1.0f, 0.8f, 0.15f)), 0.3f) << i;
