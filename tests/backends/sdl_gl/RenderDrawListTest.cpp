@@ -286,9 +286,12 @@ TEST_F(RenderDrawList, EqualDrawsStandTogetherAndBatchAsInstancesOfOneDraw)
 
 TEST_F(RenderDrawList, ShadowCastersAreTheOpaqueMeshesWhereverTheyStandWithTheBoxAroundThem)
 {
-    Material glass;
-    glass.color = Vec4(1, 1, 1, 0.5f);
+    Material glass, blink;
+    glass.color = Vec4(1, 1, 1, 0.3f);
+    blink.color = Vec4(1, 0, 1, 1);
+    blink.transparent = true;
     Cube("in view", {0, 0, 0});
+    Cube("blinking", {0, 0, 0.5f}, &blink);
     Cube("behind the camera", {0, 0, -30});
     Cube("glass", {0, 0, 5}, &glass);
     Texture atlas(4, 4, {});
@@ -301,7 +304,8 @@ TEST_F(RenderDrawList, ShadowCastersAreTheOpaqueMeshesWhereverTheyStandWithTheBo
     std::vector<std::string> names;
     for (const DrawItem& item : list.Items()) names.push_back(item.renderer->Name());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (Names{"behind the camera", "in view"})) << "blended draws and sprites cast none";
+    EXPECT_EQ(names, (Names{"behind the camera", "blinking", "in view"}))
+        << "a mostly opaque blended draw casts; see-through ones and sprites cast none";
     EXPECT_EQ(list.CasterBounds().min, Vec3(-0.5f, -0.5f, -30.5f));
-    EXPECT_EQ(list.CasterBounds().max, Vec3(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(list.CasterBounds().max, Vec3(0.5f, 0.5f, 1.0f));
 }

@@ -23,6 +23,9 @@ namespace {
 
 constexpr float kNoLayer = std::numeric_limits<float>::quiet_NaN();
 
+/// Blended meshes of at least this alpha cast shadows; fainter ones (glass) cast none.
+constexpr float kOpaqueEnoughToCast = 0.5f;
+
 /// Bits of a non-negative float, which order like the values.
 std::uint32_t DepthBits(float depth)
 {
@@ -278,7 +281,8 @@ void DrawList::BuildCasters(std::span<Renderer* const> renderers)
     for (Renderer* r : renderers) {
         if (!r || r->IsDestroying()) continue;
         DrawItem& item = m_unsorted.emplace_back();
-        if (!Resolve(*r, item) || !item.mesh || item.transparent) {
+        // A blended mesh that is mostly opaque (a blink's colour over a prop) keeps its shadow.
+        if (!Resolve(*r, item) || !item.mesh || (item.transparent && item.color.w < kOpaqueEnoughToCast)) {
             m_unsorted.pop_back();
             continue;
         }

@@ -90,13 +90,13 @@ struct DrawItem {
 /// transparent ones back to front. Ties keep the renderers' listed order. Reuses its storage: once it has grown to the
 /// scene, building allocates nothing.
 ///
-/// It also collects the frame's shadow casters: every opaque mesh draw, wherever it is, with
-/// the box around them all (BuildCasters).
+/// It also collects the frame's shadow casters: every opaque mesh draw (and blended one of alpha
+/// 0.5 or more), wherever it is, with the box around them all (BuildCasters).
 class DrawList {
 public:
     /// Rebuilds the list from `renderers` (RenderWorld::Renderers()) for `view`.
     void Build(std::span<Renderer* const> renderers, const DrawView& view);
-    /// Rebuilds the list as the opaque mesh draws of `renderers` (culled by nothing), grouped by
+    /// Rebuilds the list as the shadow-casting mesh draws of `renderers` (culled by nothing), grouped by
     /// mesh and alpha test, with CasterBounds() around them.
     void BuildCasters(std::span<Renderer* const> renderers);
 
