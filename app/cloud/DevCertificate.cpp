@@ -5,7 +5,6 @@
 #include <optional>
 #include <sstream>
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -13,8 +12,8 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "engine/services/OutputFile.h"
 
 namespace spy::cloud {
 
@@ -64,6 +63,19 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file)
     return text.str();
 }
 
+/// Whether the two texts are a whole certificate and a whole key; a file cut off by a full disk
+/// in an earlier version is neither, and is made again.
+bool ReadsAsPem(const std::string& cert, const std::string& key)
+{
+    BioPtr certBio(BIO_new_mem_buf(cert.data(), static_cast<int>(cert.size())));
+    BioPtr keyBio(BIO_new_mem_buf(key.data(), static_cast<int>(key.size())));
+    if (!certBio || !keyBio || cert.size() > 1'000'000 || key.size() > 1'000'000) return false;
+    CertPtr x509(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
+    KeyPtr pkey(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
+    ERR_clear_error();
+    return x509 && pkey;
+}
+
 } // namespace
 
 Result<DevCertificate> MakeDevCertificate()
@@ -107,28 +119,18 @@ Result<DevCertificate> LoadOrMakeDevCertificate(const std::filesystem::path& fol
     const auto keyFile = folder / "key.pem";
     auto cert = ReadFile(certFile);
     auto key = ReadFile(keyFile);
-    if (cert && key && !cert->empty() && !key->empty()) return DevCertificate{*cert, *key};
+    if (cert && key && ReadsAsPem(*cert, *key)) return DevCertificate{*cert, *key};
     auto made = MakeDevCertificate();
     if (!made) return made;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    {
-        // The key file is owner-only from its creation on, before anything is written to it.
-        int fd = open(keyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd >= 0) fchmod(fd, S_IRUSR | S_IWUSR);
-        std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-        if (!out) {
-            if (fd >= 0) close(fd);
-            return MakeError(fmt::format("{}: cannot write the development key", keyFile.string()));
-        }
-        bool ok = std::fwrite(made.Value().privateKeyPem.data(), 1, made.Value().privateKeyPem.size(), out) ==
-                  made.Value().privateKeyPem.size();
-        ok = std::fclose(out) == 0 && ok;
-        if (!ok) return MakeError(fmt::format("{}: cannot write the development key", keyFile.string()));
-    }
-    std::ofstream out(certFile, std::ios::binary | std::ios::trunc);
-    out << made.Value().certificatePem;
-    if (!out) return MakeError(fmt::format("{}: cannot write the development certificate", certFile.string()));
+    // Each written whole or not at all: a full disk once left a cut-off certificate that every
+    // later start read back and failed on. The key goes first, so a certificate on disk always
+    // has its key beside it.
+    if (auto written = WriteOutputFile(keyFile, made.Value().privateKeyPem, FileAccess::OwnerOnly); !written)
+        return MakeError(fmt::format("cannot write the development key: {}", written.Message()));
+    if (auto written = WriteOutputFile(certFile, made.Value().certificatePem); !written)
+        return MakeError(fmt::format("cannot write the development certificate: {}", written.Message()));
     return made;
 }
 

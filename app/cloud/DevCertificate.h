@@ -18,7 +18,8 @@ struct DevCertificate {
 Result<DevCertificate> MakeDevCertificate();
 
 /// The certificate in `folder` ("cert.pem", "key.pem"), made and written there (the key
-/// readable by its owner only) when either file is missing or unreadable.
+/// readable by its owner only) when either file is missing or is not a whole one. Each file is
+/// written whole or not at all (a full disk fails, naming the file).
 Result<DevCertificate> LoadOrMakeDevCertificate(const std::filesystem::path& folder);
 
 } // namespace spy::cloud

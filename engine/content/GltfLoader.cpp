@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/JsonFile.h"
 #include "engine/core/Log.h"
 
 // Images are decoded with the engine's own stb_image (Texture::DecodeMemory), and files that a
@@ -86,15 +86,11 @@ bool FileExists(const std::string& path, void* user)
 
 bool ReadFileBytes(const std::filesystem::path& file, std::vector<unsigned char>& out)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<std::size_t>(size));
-    if (size > 0) in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
-    return static_cast<bool>(in) || in.eof();
+    // Never waits on a FIFO or a device that a name may stand for by the time it is read.
+    auto text = ReadRegularFile(file, file.string());
+    if (!text) return false;
+    out.assign(text.Value().begin(), text.Value().end());
+    return true;
 }
 
 bool ReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user)

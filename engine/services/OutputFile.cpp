@@ -78,7 +78,7 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
-Result<void> WriteOutputFile(const std::filesystem::path& file, std::string_view bytes)
+Result<void> WriteOutputFile(const std::filesystem::path& file, std::string_view bytes, FileAccess access)
 {
     struct stat info {};
     const bool exists = ::stat(file.c_str(), &info) == 0;
@@ -101,13 +101,16 @@ Result<void> WriteOutputFile(const std::filesystem::path& file, std::string_view
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder / fmt::format(".{}.{}-{}.part", target.filename().string(), ::getpid(), g_tempCounter++);
-        fd = SimulatedDiskSpace::RefusesNewFiles()
-                 ? (errno = ENOSPC, -1)
-                 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = SimulatedDiskSpace::RefusesNewFiles() ? (errno = ENOSPC, -1)
+                                                   : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                                            access == FileAccess::OwnerOnly ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) return WriteError(file, errno);
     }
     if (fd < 0) return WriteError(file, EEXIST);
-    if (exists) ::fchmod(fd, info.st_mode & 07777);
+    if (access == FileAccess::OwnerOnly)
+        ::fchmod(fd, 0600);
+    else if (exists)
+        ::fchmod(fd, info.st_mode & 07777);
     int error = WriteAll(fd, bytes);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;

@@ -15,7 +15,10 @@ namespace spy {
 /// folder and renamed over the name only when every byte is written, so a full disk never leaves
 /// a partial file under the name. A name that is something else (a device such as /dev/full or
 /// /dev/stdout, a FIFO) is written in place and never replaced. A symbolic link is followed.
-Result<void> WriteOutputFile(const std::filesystem::path& file, std::string_view bytes);
+/// `access` OwnerOnly makes the file readable by its owner alone from its first byte on (a key).
+enum class FileAccess { Shared, OwnerOnly };
+Result<void> WriteOutputFile(const std::filesystem::path& file, std::string_view bytes,
+                             FileAccess access = FileAccess::Shared);
 
 /// Writes all of `bytes` to `fd` at its position, going on after interruptions and short
 /// writes. Returns 0, or the errno of the write that failed (ENOSPC for a full disk); bytes

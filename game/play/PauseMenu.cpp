@@ -5,16 +5,19 @@
 #include "engine/core/World.h"
 #include "engine/input/InputState.h"
 #include "game/Scripts/Core/Main/System/CameraView2D.h"
+#include "game/services/BackKeyHandler.h"
 
 SPY_DEFINE_TYPE(PauseMenu)
 {
     t.Field<&PauseMenu::pausePanel>("pausePanel");
     t.Field<&PauseMenu::menuScene>("menuScene");
+    t.Field<&PauseMenu::panelsOver>("panelsOver");
     t.State<&PauseMenu::isPaused>("isPaused");
     t.Operation<&PauseMenu::Pause>("Pause");
     t.Operation<&PauseMenu::Resume>("Resume");
     t.Operation<&PauseMenu::TogglePause>("TogglePause");
     t.Operation<&PauseMenu::BackToMenu>("BackToMenu");
+    t.Operation<&PauseMenu::Back>("Back");
 }
 
 void PauseMenu::OnStart()
@@ -28,7 +31,17 @@ void PauseMenu::OnStart()
 void PauseMenu::EveryFrame()
 {
     // Frames go on while game time stands still, so the back key also resumes.
-    if (spy::InputState::Current().BackPressed()) TogglePause();
+    if (spy::InputState::Current().BackPressed()) Back();
+}
+
+void PauseMenu::Back()
+{
+    if (isPaused) {
+        Resume();
+        return;
+    }
+    if (BackToOpenPanel(panelsOver)) return;
+    Pause();
 }
 
 void PauseMenu::OnDisable()

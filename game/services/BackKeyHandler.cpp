@@ -29,7 +29,7 @@ void BackKeyHandler::EveryFrame()
     if (spy::InputState::Current().BackPressed()) Back();
 }
 
-void BackKeyHandler::Back()
+bool BackToOpenPanel(const std::vector<BackKeyPanel>& panels)
 {
     for (const BackKeyPanel& entry : panels) {
         spy::SceneObject* panel = entry.panel.Get();
@@ -37,9 +37,14 @@ void BackKeyHandler::Back()
         // A panel still opening or closing is left to finish: its close button may toggle, and
         // would open it again.
         if (UIPanelAnimation* animation = panel->GetComponent<UIPanelAnimation>(); animation && !animation->IsOpen())
-            return;
+            return true;
         Press(entry.closeButton.Get());
-        return;
+        return true;
     }
-    Press(openButton.Get());
+    return false;
+}
+
+void BackKeyHandler::Back()
+{
+    if (!BackToOpenPanel(panels)) Press(openButton.Get());
 }

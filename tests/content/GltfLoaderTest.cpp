@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -262,6 +264,38 @@ TEST(GltfLoader, FilesOutsideTheContentFolderAreRefusedNamingTheFile)
     ASSERT_FALSE(image);
     EXPECT_NE(image.Message().find("\"../secret.png\", leaves the content folder"), std::string::npos)
         << image.Message();
+}
+
+TEST(GltfLoader, AModelOrAFileItNamesThatIsAFifoIsRefusedWithoutWaitingOnIt)
+{
+    // Opening a FIFO to read waits for a writer: nothing here may open one.
+    spytest::TempContent content;
+    GltfBuilder b;
+    b.Node({{"name", "Quad"}, {"mesh", b.Mesh("Quad", json::array({b.Quad()}))}}, true);
+    WriteBytes(content.Root() / "models/quad.bin", b.bin);
+    ASSERT_EQ(mkfifo((content.Root() / "models/pipe.bin").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((content.Root() / "models/pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((content.Root() / "models/pipe.gltf").c_str(), 0600), 0);
+
+    content.Write("models/quad.gltf", b.Text("pipe.bin"));
+    auto buffer = LoadGltfBlueprint(content.Root() / "models/quad.gltf", "models/quad.gltf");
+    ASSERT_FALSE(buffer);
+    EXPECT_NE(buffer.Message().find("\"models/pipe.bin\""), std::string::npos) << buffer.Message();
+
+    b.doc["images"] = json::array({{{"uri", "pipe.png"}}});
+    b.doc["textures"] = json::array({{{"source", 0}}});
+    b.doc["materials"] = json::array({{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}});
+    b.doc["meshes"][0]["primitives"][0]["material"] = 0;
+    content.Write("models/quad.gltf", b.Text("quad.bin"));
+    auto image = LoadGltfBlueprint(content.Root() / "models/quad.gltf", "models/quad.gltf");
+    ASSERT_FALSE(image);
+    EXPECT_NE(image.Message().find("\"models/pipe.png\""), std::string::npos) << image.Message();
+
+    auto model = LoadGltfBlueprint(content.Root() / "models/pipe.gltf", "models/pipe.gltf");
+    ASSERT_FALSE(model);
+    EXPECT_NE(model.Message().find("pipe.gltf: cannot read the glTF file"), std::string::npos) << model.Message();
+    for (const auto* r : {&buffer.Message(), &image.Message(), &model.Message()})
+        EXPECT_EQ(r->find('\n'), std::string::npos) << "one line: " << *r;
 }
 
 TEST(GltfLoader, AccessorsThatReachPastTheirBufferFailWithoutOverflow)

@@ -181,7 +181,12 @@ def play_objects(kinds, level, orbit=True):
              "stars": ["Canvas/FinishPanel/Star1", "Canvas/FinishPanel/Star2", "Canvas/FinishPanel/Star3"],
              "timeThresholds": [60, 120, 180], "starSprites": ["textures/star_empty.png", "textures/star_filled.png"],
              "victorySound": "Canvas/FinishPanel"},
-            {"type": "PauseMenu", "pausePanel": "Canvas/PausePanel", "menuScene": "Menu"},
+            # Over another panel the back key closes that one, or does nothing over the finish
+            # panel (the level has ended); it pauses only a level in play.
+            {"type": "PauseMenu", "pausePanel": "Canvas/PausePanel", "menuScene": "Menu", "panelsOver": [
+                {"panel": "Canvas/FinishPanel"}]
+                + ([{"panel": "Canvas/RefillPanel", "closeButton": "Canvas/RefillPanel/OkButton"}] if orbit else [])
+                + [{"panel": "Canvas/OutOfClicksPanel", "closeButton": "Canvas/OutOfClicksPanel/OkButton"}]},
             {"type": "AudioSource"},
             {"type": "SceneLoader"},
             {"type": "ClickUIManager", "clickData": "Data/ClickData",

@@ -1,6 +1,7 @@
 """Meadow: a framework level on a flat picture. Four of its seven hidden things, chosen at
 random, are the targets; they are listed in a vertical column, and each icon is the picture of
-its target's sprite. The next level is the level select.
+its target's sprite. The flat camera pans over the picture and zooms in, so a screen held
+upright, which shows a slice of it, reaches every thing. The next level is the level select.
 
 The picture and the things' cut-outs are rendered by the art pipeline (tools/art/flat.py): a
 meadow under the sky with a path to the hills, a pond, an oak; each thing lies where its
@@ -10,6 +11,8 @@ from .art import flat_findables
 from .framework import level_manager, level_ui, target
 
 PICTURE, CUTOUTS = flat_findables("meadow")
+# Half the picture's height in world units (1024 texels at 100 per unit).
+HALF_HEIGHT = 5.12
 
 # (name, English texts, Russian texts)
 THINGS = [
@@ -26,7 +29,12 @@ THINGS = [
 def meadow():
     objects = [
         {"name": "Main Camera", "position": [0, 0, -10],
-         "components": [{"type": "Camera", "orthographic": True, "orthographicSize": 5.12, "backgroundColor": [0, 0, 0, 1]}]},
+         "components": [{"type": "Camera", "orthographic": True, "orthographicSize": HALF_HEIGHT,
+                         "backgroundColor": [0, 0, 0, 1]},
+                        # The margin keeps the view bounded by the picture at full zoom-out too,
+                        # so it pans from the start (the picture's centre is not the camera's pin).
+                        {"type": "CameraView2D", "backgroundSprite": "Picture", "zoomMin": 2.5,
+                         "zoomMax": HALF_HEIGHT, "zoomPan": 1}]},
         {"name": "EventSystem", "components": [{"type": "UIEventSystem"}]},
         {"name": "ButtonSound", "components": [{"type": "AudioSource", "clip": "sounds/click.wav"},
                                                {"type": "SoundVolumeTracker"}]},

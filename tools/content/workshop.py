@@ -183,7 +183,7 @@ def targets():
         "Book": ("book_2", [books[0], books[1] + 0.125, books[2]], 0, S),
         "Ball": ("ball_red_white", up(seat(0.42, 0.2), 0.0), 0, 2.9),
         "Candle": ("candle_cream", b(0.54, 0.72), 0, S),
-        "Apple": ("apple_red", c(0.52, 0.5), 0, S),
+        "Apple": ("apple_red", c(0.52, 0.5), 0, 1.1),
     }
     out = []
     for name, kind, icon, rule, english, russian in TARGETS:

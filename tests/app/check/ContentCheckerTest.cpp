@@ -198,7 +198,13 @@ TEST(ContentChecker, EachKindOfFaultIsOneLineNamingFileObjectComponentAndField)
         {"a target off the screen of a still camera",
          {"Meadow"},
          "Meadow",
-         [](json& o) { (*Find(o, "Key"))["position"][0] = 60.0; },
+         [](json& o) {
+             // The meadow with its flat camera taken away: the camera stands still.
+             json& parts = (*Find(o, "Main Camera"))["components"];
+             for (auto it = parts.begin(); it != parts.end();)
+                 it = (*it)["type"] == "CameraView2D" ? parts.erase(it) : it + 1;
+             (*Find(o, "Key"))["position"][0] = 60.0;
+         },
          R"(: object "Key", component "Scripts.Core.Main.System.HiddenObj": no tap can reach it: outside the picture, on the screen from none of the 1 camera poses sampled)"},
         {"a target outside the picture the flat camera is kept on",
          {"Seaside"},

@@ -20,9 +20,24 @@ namespace {
 
 const std::filesystem::path kFixture = std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/fixtures/search";
 
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 /// The top-level window called `name` on `display`, or 0.
 ::Window FindWindowNamed(Display* display, const std::string& name)
 {
+    // A window may go between the listing and the look at its name (the game's start makes and
+    // drops a window of its own): Xlib's default handler would end the test on that BadWindow.
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler(&IgnoreXError);
+    struct Restore {
+        Display* display;
+        XErrorHandler previous;
+        ~Restore()
+        {
+            XSync(display, False);
+            XSetErrorHandler(previous);
+        }
+    } restore{display, previous};
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     ::Window found = 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -297,4 +298,20 @@ TEST(PlayCommand, SessionsOnAClockThePlayerCanSetKeepAStoreOfTheirOwn)
             EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
         }
     }
+}
+
+TEST(PlayCommand, TheWindowOptionSizesTheWindowTheGameLaysOutFor)
+{
+    // The recorded session says what screen the game saw: the window, held upright.
+    spytest::TempContent data;
+    const std::filesystem::path file = data.Root() / "session.json";
+    spytest::CommandResult r = spytest::RunCommand(
+        Play({"--content", kFixture.string(), "--scene", "Search", "--data-dir", data.Root().string(), "--window",
+              "360x640", "--frames", "3", "--record", file.string()}),
+        kOffscreen);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(file);
+    const nlohmann::json session = nlohmann::json::parse(in);
+    EXPECT_EQ(session["screen"], nlohmann::json::array({360, 640}));
+    EXPECT_EQ(session["nativeScreen"], nlohmann::json::array({360, 640}));
 }

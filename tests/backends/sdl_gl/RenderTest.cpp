@@ -35,6 +35,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIRect.h"
 #include "tests/support/GltfBuilder.h"
+#include "tests/support/ScratchDir.h"
 
 using namespace spy;
 
@@ -917,8 +918,9 @@ TEST(RenderCapture, AScenarioScreenshotIsAPngOfTheScreenTopRowFirst)
     RegisterGltfLoader();
     const std::filesystem::path fixture =
         std::filesystem::path(SPYGLASS_SOURCE_DIR) / "tests/backends/sdl_gl/fixtures/render";
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "spyglass-render-capture";
-    std::filesystem::remove_all(out);
+    // A folder of this run's own: other checkouts run this test on the same machine.
+    spytest::ScratchDir scratch("spyglass-render-capture");
+    const std::filesystem::path out = scratch.Path() / "shots";
     sim::Options options;
     options.screenshots = out;
     options.makeCapture = &MakeOffscreenCapture;
@@ -959,7 +961,6 @@ TEST(RenderCapture, AScenarioScreenshotIsAPngOfTheScreenTopRowFirst)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < w; ++x) yellow += pixel(x, y).x > 0.5f && pixel(x, y).y > 0.5f && pixel(x, y).z < 0.6f;
     EXPECT_GT(yellow, 30) << "the title's text at the bottom";
-    std::filesystem::remove_all(out);
 }
 
 TEST(RenderCapture, WithoutAnOpenGLDriverTheCaptureSaysSo)

@@ -50,10 +50,8 @@ void GlobalSetting::ResetToInitialValues()
 
 namespace {
 
-void Save(spy::PreferencesStore& prefs)
-{
-    if (auto saved = prefs.Save(); !saved) spy::Log::Error(saved.Message());
-}
+/// A slider moved on a full disk saves on every step: said once, kept pending for the next save.
+void Save(spy::PreferencesStore& prefs) { prefs.SaveProgress(); }
 
 /// A stored volume replaces the asset's default; one that is not a number does not.
 void ReadStoredVolume(const char* key, float& volume)

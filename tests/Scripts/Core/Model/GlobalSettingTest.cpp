@@ -9,6 +9,7 @@
 #include "engine/services/Preferences.h"
 #include "game/Scripts/Core/Model/GlobalSetting.h"
 #include "tests/Scripts/FrameworkKit.h"
+#include "tests/support/FullDisk.h"
 
 using nlohmann::json;
 using Scripts::Core::Model::GlobalSetting;
@@ -274,4 +275,31 @@ TEST(GlobalSetting, ChangesAreStoredAtOnceAndTheStoredChoicesWinOverTheAssetsDef
                                 "\" is not in the language list of QuarrowSetting/DefaultQuarrowSetting"),
                   c.warnings);
     }
+}
+
+TEST(GlobalSetting, ASliderMovedOnAFullDiskSaysOnceThatItCannotSaveAndSavesWhenThereIsRoom)
+{
+    // A slider saves on every step: on a full disk each step logged its own error line.
+    spytest::FullDisk disk(spytest::FullDisk::Kind::Injected);
+    const std::filesystem::path file = disk.Path() / "preferences.db";
+    {
+        spytest::SceneWorld scene;
+        scene.File("QuarrowSetting/DefaultQuarrowSetting.json", Asset({"English", "Русский"}));
+        auto opened = spy::PreferencesStore::Open(file);
+        ASSERT_TRUE(opened) << opened.Message();
+        scene.Start({{"objects", json::array()}}, 0, std::move(opened).Value());
+        disk.Fill();
+        spy::LogCapture log;
+        for (float volume : {0.9f, 0.8f, 0.7f, 0.6f}) GlobalSetting::ChangeMusicVolume(volume);
+        EXPECT_EQ(log.CountContaining(spy::LogLevel::Error, "Progress cannot be saved: "), 1u);
+        EXPECT_TRUE(spy::Prefs().SavesFailing());
+        disk.Free();
+        GlobalSetting::ChangeSoundVolume(0.3f);
+        EXPECT_FALSE(spy::Prefs().SavesFailing());
+        EXPECT_EQ(log.CountContaining(spy::LogLevel::Info, "progress is saved again"), 1u);
+    }
+    auto reopened = spy::PreferencesStore::Open(file);
+    ASSERT_TRUE(reopened) << reopened.Message();
+    EXPECT_FLOAT_EQ(reopened.Value()->GetFloat("MusicVolume", -1.0f), 0.6f) << "the last step is kept";
+    EXPECT_FLOAT_EQ(reopened.Value()->GetFloat("SoundVolume", -1.0f), 0.3f);
 }
