@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev clang-format-14 pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libsqlite3-dev libspdlog-dev libfmt-dev libhowardhinnant-date-dev
+  nlohmann-json3-dev libsqlite3-dev libfmt-dev libhowardhinnant-date-dev
   libglm-dev libbullet-dev libstb-dev libtinygltf-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libx11-dev
   libcurl4-openssl-dev libssl-dev ca-certificates libcpp-httplib-dev fonts-dejavu-core

@@ -19,9 +19,24 @@ class SSLServer;
 namespace spy::cloud {
 
 /// A local development server for the cloud protocol (docs/cloud-protocol.md): HTTPS on
+/// What the program holds of a running emulator, which it starts from the emulator's module
+/// (app/cloud/EmulatorModule.h): only calls through the object cross into the module.
+class RunningEmulator {
+public:
+    /// Stops serving.
+    virtual ~RunningEmulator() = default;
+    /// "https://127.0.0.1:PORT".
+    virtual std::string Url() const = 0;
+    /// The server clock, milliseconds since 1970 UTC.
+    virtual std::int64_t ServerUtcMilliseconds() const = 0;
+    /// Moves the server clock (a day is 86 400 000).
+    virtual void MoveClock(std::int64_t milliseconds) = 0;
+};
+
+/// A local development server for the cloud protocol (docs/cloud-protocol.md): HTTPS on
 /// 127.0.0.1 with a development certificate, a server clock of its own and a JSON data tree.
 /// Never logs a header's value: the API key a client sends stays unseen.
-class CloudEmulator {
+class CloudEmulator final : public RunningEmulator {
 public:
     struct Options {
         /// 0 picks a free port.
@@ -42,16 +57,16 @@ public:
     /// Binds 127.0.0.1 and serves on a thread of its own; fails naming the port.
     static Result<std::unique_ptr<CloudEmulator>> Start(Options options);
     /// Stops serving and waits for the server thread.
-    ~CloudEmulator();
+    ~CloudEmulator() override;
 
     int Port() const { return m_port; }
     /// "https://127.0.0.1:PORT".
-    std::string Url() const;
+    std::string Url() const override;
 
     /// The server clock: its start plus the time since, plus every move.
-    std::int64_t ServerUtcMilliseconds() const;
+    std::int64_t ServerUtcMilliseconds() const override;
     /// Moves the server clock (a day is 86 400 000).
-    void MoveClock(std::int64_t milliseconds) { m_movedMs.fetch_add(milliseconds); }
+    void MoveClock(std::int64_t milliseconds) override { m_movedMs.fetch_add(milliseconds); }
     /// Requests answered so far.
     std::uint64_t RequestCount() const { return m_requests.load(); }
 

@@ -15,8 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/cloud/CloudEmulator.h"
-#include "app/cloud/DevCertificate.h"
+#include "app/cloud/EmulatorModule.h"
 #include "engine/services/DataDirectory.h"
 #include "engine/services/DateTime.h"
 
@@ -101,13 +100,18 @@ int CloudEmulator(const Arguments& args)
             daysAhead = days;
         }
     }
+    const auto& module = spy::cloud::LoadEmulatorModule();
+    if (!module) {
+        std::fprintf(stderr, "spyglass cloud-emulator: %s\n", module.Message().c_str());
+        return 1;
+    }
     if (std::string problem = ListenProblem(options.port); !problem.empty()) {
         std::fprintf(stderr, "spyglass cloud-emulator: port %d on 127.0.0.1 %s (--port N takes another)\n",
                      options.port, problem.c_str());
         return 2;
     }
     if (folder.empty()) folder = spy::DefaultDataDirectory() / "cloud-emulator";
-    auto cert = spy::cloud::LoadOrMakeDevCertificate(folder);
+    auto cert = module.Value()->loadOrMakeDevCertificate(folder);
     if (!cert) {
         std::fprintf(stderr, "spyglass cloud-emulator: %s\n", cert.Message().c_str());
         return 1;
@@ -117,7 +121,7 @@ int CloudEmulator(const Arguments& args)
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     };
-    auto started = spy::cloud::CloudEmulator::Start(std::move(options));
+    auto started = module.Value()->start(std::move(options));
     if (!started) {
         std::fprintf(stderr, "spyglass cloud-emulator: %s\n", started.Message().c_str());
         return 1;

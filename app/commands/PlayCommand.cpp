@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cloud/CloudEmulator.h"
-#include "app/cloud/DevCertificate.h"
+#include "app/cloud/EmulatorModule.h"
 #include "app/record/SessionRecorder.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/services/CloudBackend.h"
@@ -208,17 +207,22 @@ int Play(const Arguments& args)
         std::fprintf(stderr, "spyglass play: %s, so this session keeps its progress in %s, not in the player's store\n",
                      untrustedBy, options.preferencesFile.string().c_str());
     }
-    std::unique_ptr<spy::cloud::CloudEmulator> emulator;
+    std::unique_ptr<spy::cloud::RunningEmulator> emulator;
     if (startEmulator) {
+        const auto& module = spy::cloud::LoadEmulatorModule();
+        if (!module) {
+            std::fprintf(stderr, "spyglass play: %s\n", module.Message().c_str());
+            return 1;
+        }
         std::filesystem::path folder = dataFolder / "cloud-emulator";
-        auto cert = spy::cloud::LoadOrMakeDevCertificate(folder);
+        auto cert = module.Value()->loadOrMakeDevCertificate(folder);
         if (!cert) {
             std::fprintf(stderr, "spyglass play: %s\n", cert.Message().c_str());
             return 1;
         }
         spy::cloud::CloudEmulator::Options emulatorOptions;
         emulatorOptions.certificate = cert.Value();
-        auto started = spy::cloud::CloudEmulator::Start(std::move(emulatorOptions));
+        auto started = module.Value()->start(std::move(emulatorOptions));
         if (!started) {
             std::fprintf(stderr, "spyglass play: %s\n", started.Message().c_str());
             return 1;

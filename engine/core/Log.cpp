@@ -1,54 +1,23 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
-#include <memory>
+#include <cstdio>
 #include <mutex>
-
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
-#include <spdlog/spdlog.h>
 
 namespace spy {
 
-struct LogCapture::Sink final : spdlog::sinks::base_sink<std::mutex> {
+struct LogCapture::Sink {
     std::vector<LogLine> lines;
-
-    std::vector<LogLine> Snapshot()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines;
-    }
-    void Reset()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines.clear();
-    }
-
-protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override
-    {
-        LogLevel level = msg.level == spdlog::level::err    ? LogLevel::Error
-                         : msg.level == spdlog::level::warn ? LogLevel::Warning
-                                                            : LogLevel::Info;
-        lines.push_back({level, std::string(msg.payload.data(), msg.payload.size())});
-    }
-    void flush_() override {}
 };
 
 namespace {
 
+// One lock for the echo, the captures and their lines: lines from every thread arrive whole and
+// in one order.
 struct LogState {
-    std::shared_ptr<spdlog::logger> logger;
-    std::shared_ptr<spdlog::sinks::stderr_sink_mt> echo;
-
-    LogState()
-    {
-        echo = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-        echo->set_pattern("[%l] %v");
-        logger = std::make_shared<spdlog::logger>("spyglass", echo);
-        logger->set_level(spdlog::level::info);
-        logger->flush_on(spdlog::level::warn);
-    }
+    std::mutex mutex;
+    bool echo = true;
+    std::vector<LogCapture::Sink*> captures;
 };
 
 LogState& State()
@@ -73,39 +42,58 @@ namespace Log {
 
 void Write(LogLevel level, std::string_view text)
 {
-    spdlog::level::level_enum spd = level == LogLevel::Error     ? spdlog::level::err
-                                    : level == LogLevel::Warning ? spdlog::level::warn
-                                                                 : spdlog::level::info;
-    // The payload goes through as a plain string so that braces in game texts are never
-    // read as format fields.
-    State().logger->log(spd, spdlog::string_view_t(text.data(), text.size()));
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.echo) {
+        // "[level] text", one write: the text goes out exactly as given, braces and all.
+        std::string line;
+        line.reserve(text.size() + 12);
+        line += '[';
+        line += LogLevelName(level);
+        line += "] ";
+        line += text;
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
+    for (LogCapture::Sink* capture : state.captures) capture->lines.push_back({level, std::string(text)});
 }
 
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void SetEcho(bool echo) { State().echo->set_level(echo ? spdlog::level::trace : spdlog::level::off); }
+void SetEcho(bool echo)
+{
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.echo = echo;
+}
 
 } // namespace Log
 
-LogCapture::LogCapture() : m_sink(nullptr)
+LogCapture::LogCapture() : m_sink(new Sink)
 {
-    auto sink = std::make_shared<Sink>();
-    m_sink = sink.get();
-    // spdlog's logger guards its sink list only for logging, not for changes, so capture
-    // installation is expected on the main thread while no worker logs.
-    State().logger->sinks().push_back(std::move(sink));
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.captures.push_back(m_sink);
 }
 
 LogCapture::~LogCapture()
 {
-    auto& sinks = State().logger->sinks();
-    sinks.erase(std::remove_if(sinks.begin(), sinks.end(), [this](const auto& s) { return s.get() == m_sink; }),
-                sinks.end());
+    {
+        LogState& state = State();
+        std::lock_guard lock(state.mutex);
+        std::erase(state.captures, m_sink);
+    }
+    delete m_sink;
 }
 
-std::vector<LogLine> LogCapture::Lines() const { return m_sink->Snapshot(); }
+std::vector<LogLine> LogCapture::Lines() const
+{
+    std::lock_guard lock(State().mutex);
+    return m_sink->lines;
+}
 
 std::size_t LogCapture::Count(LogLevel level, std::string_view text) const
 {
@@ -122,6 +110,10 @@ std::size_t LogCapture::CountContaining(LogLevel level, std::string_view fragmen
     }));
 }
 
-void LogCapture::Clear() { m_sink->Reset(); }
+void LogCapture::Clear()
+{
+    std::lock_guard lock(State().mutex);
+    m_sink->lines.clear();
+}
 
 } // namespace spy

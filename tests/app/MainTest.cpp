@@ -397,6 +397,46 @@ TEST(SpyglassCommand, VersionPrintsTheVersionAfterAnyCommandToo)
     }
 }
 
+TEST(SpyglassCommand, TheProgramStartsWithoutTheLibrariesOfSoundTextTheNetworkAndTheEmulator)
+{
+    // What the dynamic loader maps before main (ldd's list); those libraries come when used.
+    spytest::CommandResult r = spytest::RunCommand({SPYGLASS_BINARY}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int libraries = 0;
+    std::size_t from = 0;
+    while (from < r.out.size()) {
+        std::size_t end = r.out.find('\n', from);
+        if (end == std::string::npos) end = r.out.size();
+        const std::string line = r.out.substr(from, end - from);
+        from = end + 1;
+        if (line.find("linux-vdso") != std::string::npos || line.empty()) continue;
+        ++libraries;
+        for (const char* lazy : {"libcurl", "libSDL2_mixer", "libSDL2_ttf", "libssl", "libcrypto", "libcpp-httplib"})
+            EXPECT_EQ(line.find(lazy), std::string::npos) << line;
+    }
+    EXPECT_GT(libraries, 0) << r.out;
+    EXPECT_LE(libraries, 60) << r.out;
+}
+
+TEST(SpyglassCommand, TheEmulatorsCommandsSayInOneLineWhenItsModuleIsNotBesideTheProgram)
+{
+    // The same program under another name, in a folder without the module.
+    const std::filesystem::path folder = std::filesystem::path(SPYGLASS_BINARY).parent_path() / "without-module";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::error_code linked;
+    std::filesystem::create_hard_link(SPYGLASS_BINARY, folder / "spyglass", linked);
+    ASSERT_FALSE(linked) << linked.message();
+    spytest::CommandResult r =
+        spytest::RunCommand({(folder / "spyglass").string(), "cloud-emulator", "--dir", (folder / "cert").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "spyglass cloud-emulator: cannot load " + (folder / "libspyglass_emulator.so").string() + ": " +
+                         (folder / "libspyglass_emulator.so").string() +
+                         ": cannot open shared object file: No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "cert")) << "nothing is made before";
+    std::filesystem::remove_all(folder);
+}
+
 TEST(SpyglassCommand, EachKindOfCommandLineMistakeHasOneWordingThenTheUsage)
 {
     struct Case {

@@ -16,8 +16,60 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
 
 namespace spy {
+
+namespace {
+
+#define SPY_MIX_FUNCTIONS(X)                                                                                           \
+    X(Init)                                                                                                            \
+    X(Quit)                                                                                                            \
+    X(OpenAudio)                                                                                                       \
+    X(CloseAudio)                                                                                                      \
+    X(AllocateChannels)                                                                                                \
+    X(LoadWAV)                                                                                                         \
+    X(FreeChunk)                                                                                                       \
+    X(PlayChannel)                                                                                                     \
+    X(HaltChannel)                                                                                                     \
+    X(Playing)                                                                                                         \
+    X(Volume)
+
+/// The SDL_mixer functions the backend calls.
+struct MixerApi {
+#define SPY_MIX_MEMBER(name) decltype(&Mix_##name) name = nullptr;
+    SPY_MIX_FUNCTIONS(SPY_MIX_MEMBER)
+#undef SPY_MIX_MEMBER
+};
+
+/// SDL_mixer, loaded when the sound device is first opened: it and its codec libraries are
+/// many, and only a window plays sound. Linked in directly where there are no shared libraries
+/// (the web build).
+const Result<const MixerApi*>& LoadMixer()
+{
+    static const Result<const MixerApi*> loaded = []() -> Result<const MixerApi*> {
+        static MixerApi api;
+#ifdef __EMSCRIPTEN__
+#define SPY_MIX_BIND(name) api.name = &Mix_##name;
+        SPY_MIX_FUNCTIONS(SPY_MIX_BIND)
+#else
+        auto library = SharedLibrary::Open("libSDL2_mixer-2.0.so.0");
+        if (!library) return library.GetError();
+#define SPY_MIX_BIND(name)                                                                                             \
+    if (!library.Value().Bind(api.name, "Mix_" #name))                                                                 \
+        return Error{fmt::format("cannot use {}: it has no Mix_{}", library.Value().File(), #name)};
+        SPY_MIX_FUNCTIONS(SPY_MIX_BIND)
+#endif
+#undef SPY_MIX_BIND
+        return &api;
+    }();
+    return loaded;
+}
+
+/// The functions; only for callers that have seen LoadMixer() succeed.
+const MixerApi& Mixer() { return *LoadMixer().Value(); }
+
+} // namespace
 
 namespace {
 
@@ -74,29 +126,31 @@ private:
 
 Result<std::unique_ptr<SdlMixerBackend>> SdlMixerBackend::Open(std::filesystem::path contentRoot)
 {
+    if (const Result<const MixerApi*>& mixer = LoadMixer(); !mixer)
+        return MakeError(fmt::format("No sound device: {}", mixer.Message()));
     QuietAlsa();
     StderrSilenced quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MakeError(fmt::format("No sound device: {}", SDL_GetError()));
     // WAV needs no decoder library; without the OGG one, OGG clips fail to load one by one.
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    Mixer().Init(MIX_INIT_OGG);
+    if (Mixer().OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         std::string reason = Mix_GetError();
-        Mix_Quit();
+        Mixer().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return MakeError(fmt::format("No sound device: {}", reason));
     }
     std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend(std::move(contentRoot)));
-    backend->m_channels.resize(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)));
+    backend->m_channels.resize(static_cast<std::size_t>(Mixer().AllocateChannels(kInitialChannels)));
     return backend;
 }
 
 SdlMixerBackend::~SdlMixerBackend()
 {
-    Mix_HaltChannel(-1);
+    Mixer().HaltChannel(-1);
     for (auto& [path, chunk] : m_chunks)
-        if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
+        if (chunk) Mixer().FreeChunk(chunk);
+    Mixer().CloseAudio();
+    Mixer().Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -111,7 +165,7 @@ Mix_Chunk* SdlMixerBackend::Chunk(const AudioClip& clip)
         // build makes from the built content.
         ContentLibrary* library = ContentLibrary::Current();
         std::filesystem::path file = library ? library->FileFor(clip.Path()) : m_root / clip.Path();
-        chunk = Mix_LoadWAV(file.string().c_str());
+        chunk = Mixer().LoadWAV(file.string().c_str());
         if (!chunk) Log::Error(fmt::format("Cannot play {}: {}", file.string(), Mix_GetError()));
     }
     // A clip that failed stays cached as missing: one error, not one per play.
@@ -133,7 +187,7 @@ int SdlMixerBackend::FreeChannel()
     int best = -1, bestRank = 3;
     for (std::size_t i = 0; i < m_channels.size() && bestRank > 0; ++i) {
         int ch = static_cast<int>(i);
-        if (Mix_Playing(ch)) continue;
+        if (Mixer().Playing(ch)) continue;
         const Channel& c = m_channels[i];
         int rank = !c.owner ? 0 : !c.mainVoice ? 1 : 2;
         if (rank < bestRank) {
@@ -144,15 +198,15 @@ int SdlMixerBackend::FreeChannel()
     if (best >= 0) return best;
     int have = static_cast<int>(m_channels.size());
     if (have >= kMaxChannels) return -1;
-    int now = Mix_AllocateChannels(std::min(kMaxChannels, std::max(1, have * 2)));
+    int now = Mixer().AllocateChannels(std::min(kMaxChannels, std::max(1, have * 2)));
     m_channels.resize(static_cast<std::size_t>(now));
     return now > have ? have : -1;
 }
 
 void SdlMixerBackend::Start(int channel, Mix_Chunk* chunk, float volume, bool loop)
 {
-    Mix_Volume(channel, MixVolume(volume));
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0)
+    Mixer().Volume(channel, MixVolume(volume));
+    if (Mixer().PlayChannel(channel, chunk, loop ? -1 : 0) < 0)
         Log::Warning(fmt::format("Cannot start a sound: {}", Mix_GetError()));
 }
 
@@ -161,7 +215,7 @@ void SdlMixerBackend::Play(const AudioSource& source, const AudioClip& clip, flo
     Mix_Chunk* chunk = Chunk(clip);
     int channel = MainChannel(source);
     if (!chunk) {
-        if (channel >= 0) Mix_HaltChannel(channel);
+        if (channel >= 0) Mixer().HaltChannel(channel);
         return;
     }
     if (channel < 0) channel = FreeChannel();
@@ -184,27 +238,27 @@ void SdlMixerBackend::Stop(const AudioSource& source)
 {
     for (std::size_t i = 0; i < m_channels.size(); ++i) {
         if (m_channels[i].owner != &source) continue;
-        Mix_HaltChannel(static_cast<int>(i));
+        Mixer().HaltChannel(static_cast<int>(i));
         m_channels[i] = Channel{};
     }
 }
 
 void SdlMixerBackend::SetVolume(const AudioSource& source, float volume)
 {
-    if (int channel = MainChannel(source); channel >= 0) Mix_Volume(channel, MixVolume(volume));
+    if (int channel = MainChannel(source); channel >= 0) Mixer().Volume(channel, MixVolume(volume));
 }
 
 bool SdlMixerBackend::IsPlaying(const AudioSource& source) const
 {
     int channel = MainChannel(source);
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    return channel >= 0 && Mixer().Playing(channel) != 0;
 }
 
 float SdlMixerBackend::Volume(const AudioSource& source) const
 {
     int channel = MainChannel(source);
     if (channel < 0) return 0.0f;
-    return static_cast<float>(Mix_Volume(channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
+    return static_cast<float>(Mixer().Volume(channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
 }
 
 } // namespace spy
