@@ -151,8 +151,7 @@ int CloudEmulator(const Arguments& args)
         auto hash = module.Value()->publicKeyHash(cert.Value());
         std::printf("Web build: %s/ (from %s)\nChromium trusts the certificate with "
                     "--ignore-certificate-errors-spki-list=%s\n",
-                    emulator.Url().c_str(), webFolder.string().c_str(),
-                    hash ? hash.Value().c_str() : "(unknown)");
+                    emulator.Url().c_str(), webFolder.string().c_str(), hash ? hash.Value().c_str() : "(unknown)");
     }
     std::fflush(stdout);
     std::signal(SIGINT, StopEmulator);
