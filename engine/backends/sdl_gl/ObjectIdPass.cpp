@@ -158,20 +158,19 @@ struct ObjectIdPass::State {
         return g;
     }
 
-    GLuint TextureFor(const Texture& texture)
+    GLuint TextureFor(const Texture& source)
     {
-        const int w = texture.Width(), h = texture.Height();
-        if (w <= 0 || h <= 0 ||
-            texture.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
+        const int w = source.Width(), h = source.Height();
+        if (w <= 0 || h <= 0 || source.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
             return 0;
-        IdTexture& t = textures[KeyOf(texture)];
-        if (t.texture && t.version == texture.Version()) return t.texture;
+        IdTexture& t = textures[KeyOf(source)];
+        if (t.texture && t.version == source.Version()) return t.texture;
         if (!t.texture) glGenTextures(1, &t.texture);
         glBindTexture(GL_TEXTURE_2D, t.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture.Pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, source.Pixels().data());
         glGenerateMipmap(GL_TEXTURE_2D);
-        t.version = texture.Version();
+        t.version = source.Version();
         return t.texture;
     }
 };
