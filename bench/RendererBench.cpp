@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -204,7 +206,8 @@ BENCHMARK(BM_FullFrame720p)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTim
 namespace {
 
 /// One world step and its offscreen draw at 1280 × 720, of scene `scene` from `content`.
-void LevelFrame720p(benchmark::State& state, const std::filesystem::path& content, const char* scene)
+void LevelFrame720p(benchmark::State& state, const std::filesystem::path& content, const char* scene,
+                    RenderQuality quality = RenderQuality::High)
 {
     spy::HeadlessConfig config;
     config.content = content;
@@ -223,6 +226,7 @@ void LevelFrame720p(benchmark::State& state, const std::filesystem::path& conten
         state.SkipWithError(capture.Message().c_str());
         return;
     }
+    capture.Value()->Renderer().SetQuality(quality);
     for (int i = 0; i < 5; ++i) {
         world.Step();
         (void)capture.Value()->DrawFrame(world);
@@ -252,3 +256,73 @@ static void BM_BaselineLevelFrame720p(benchmark::State& state)
     LevelFrame720p(state, SPYGLASS_BENCH_FIXTURES "/level1-today", "Level1");
 }
 BENCHMARK(BM_BaselineLevelFrame720p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+/// Seconds per frame (world step and draw, waited for) of `frames` frames of a scene, after a
+/// few unmeasured ones; 0 when the scene cannot be drawn.
+double SecondsPerFrame(const std::filesystem::path& content, const char* scene, RenderQuality quality, int frames)
+{
+    spy::HeadlessConfig config;
+    config.content = content;
+    auto made = spy::CreateHeadlessWorld(std::move(config));
+    if (!made) return 0.0;
+    spy::World& world = *made.Value().world;
+    if (!world.LoadSceneNow(scene)) return 0.0;
+    auto capture = OffscreenCapture::Create(1280, 720);
+    if (!capture) return 0.0;
+    capture.Value()->Renderer().SetQuality(quality);
+    for (int i = 0; i < 3; ++i) {
+        world.Step();
+        (void)capture.Value()->DrawFrame(world);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        world.Step();
+        (void)capture.Value()->DrawFrame(world);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+} // namespace
+
+// The first level as shipped (shadows on) against the fixture of the level before it was
+// furnished, drawn without shadows as the renderer drew it then, and with them: frame times in
+// rounds that take turns, so that a machine whose load changes meanwhile weighs on all alike
+// (medians of the rounds). The figure is `ratio`: shipped over the old level as it was drawn.
+static void BM_Level1AgainstItsBaseline(benchmark::State& state)
+{
+    const std::filesystem::path shipped = spy::sim::DefaultContentFolder();
+    const std::filesystem::path fixture = SPYGLASS_BENCH_FIXTURES "/level1-today";
+    std::vector<double> now, before, beforeShadowed;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            now.push_back(SecondsPerFrame(shipped, "Level1", RenderQuality::High, 12));
+            before.push_back(SecondsPerFrame(fixture, "Level1", RenderQuality::Low, 12));
+            beforeShadowed.push_back(SecondsPerFrame(fixture, "Level1", RenderQuality::High, 12));
+        }
+        state.SetIterationTime(Median(now));
+    }
+    if (Median(before) <= 0.0 || Median(now) <= 0.0) {
+        state.SkipWithError("a level could not be drawn");
+        return;
+    }
+    state.counters["shipped_ms"] = Median(now) * 1e3;
+    state.counters["baseline_ms"] = Median(before) * 1e3;
+    state.counters["baseline_shadowed_ms"] = Median(beforeShadowed) * 1e3;
+    state.counters["ratio"] = Median(now) / Median(before);
+}
+BENCHMARK(BM_Level1AgainstItsBaseline)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The baseline as the renderer drew it before shadows: quality low.
+static void BM_BaselineLevelFrame720pNoShadows(benchmark::State& state)
+{
+    LevelFrame720p(state, SPYGLASS_BENCH_FIXTURES "/level1-today", "Level1", RenderQuality::Low);
+}
+BENCHMARK(BM_BaselineLevelFrame720pNoShadows)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -45,6 +45,7 @@ bool ReadWindowSize(const std::string& text, int& width, int& height)
 const char* const kPlayUsage =
     R"(  spyglass play [--content DIR] [--scene NAME] [--window WxH] [--data-dir DIR] [--frames N]
                 [--cloud URL [--cloud-ca FILE] | --cloud-emulator | --record FILE] [--watch]
+                [--quality low|high]
       Opens the game in a window (mouse, wheel and touch input, sound when a device exists).
       Needs a display (DISPLAY or WAYLAND_DISPLAY); without one, `spyglass demo --headless`
       plays the demo.
@@ -72,6 +73,7 @@ const char* const kPlayUsage =
                        keeping the camera's pose and the store; a file that does not load is
                        shown as one line (over the game, title bar, terminal) and the
                        scene stays
+      --quality Q      low leaves the 3D levels' shadows out, high (the default) draws them
       Escape opens and closes a level's pause panel. The window also closes cleanly on SIGTERM or
       SIGINT (Ctrl+C), or when the display goes away, with status 0.
 )";
@@ -94,7 +96,7 @@ int Play(const Arguments& args)
             continue;
         }
         if (arg != "--content" && arg != "--scene" && arg != "--data-dir" && arg != "--frames" && arg != "--cloud" &&
-            arg != "--cloud-ca" && arg != "--record" && arg != "--window")
+            arg != "--cloud-ca" && arg != "--record" && arg != "--window" && arg != "--quality")
             return Refuse("play", kPlayUsage, arg.starts_with('-') ? Mistake::UnknownOption : Mistake::ExtraArgument,
                           arg);
         if (i + 1 >= args.size()) return Refuse("play", kPlayUsage, Mistake::MissingValue, arg);
@@ -111,7 +113,13 @@ int Play(const Arguments& args)
             options.cloudCaBundle = value;
         else if (arg == "--record")
             options.recordFile = value;
-        else if (arg == "--window") {
+        else if (arg == "--quality") {
+            if (value != "low" && value != "high") {
+                std::fprintf(stderr, "spyglass play: --quality takes low or high, got \"%s\"\n", value.c_str());
+                return 2;
+            }
+            options.shadows = value == "high";
+        } else if (arg == "--window") {
             if (!ReadWindowSize(value, options.width, options.height)) {
                 std::fprintf(stderr,
                              "spyglass play: --window takes WIDTHxHEIGHT, each a whole number from %ld to %ld, got "

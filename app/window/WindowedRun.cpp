@@ -126,6 +126,7 @@ int RunWindowed(const WindowedOptions& options)
     // Uses the window's context, which stays current for the whole run, its destruction included.
     auto renderer = GlRenderer::Create();
     if (!renderer) return Fail(1, renderer.Message());
+    renderer.Value()->SetQuality(options.shadows ? RenderQuality::High : RenderQuality::Low);
     ScaledOutput output;
 
     std::filesystem::path prefsFile = !options.preferencesFile.empty() ? options.preferencesFile

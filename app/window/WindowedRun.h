@@ -42,6 +42,8 @@ struct WindowedOptions {
     /// reload that fails shows its error over the game, in the title bar and on stderr, and the
     /// scene stays.
     bool watch = false;
+    /// Draws the scene light's shadows (true, `--quality high`) or leaves them out (`--quality low`).
+    bool shadows = true;
     /// Called at the start of every frame, before that frame's events are read: tests push
     /// SDL events and look at the world here.
     std::function<void(World&, SdlWindow&)> onFrame;

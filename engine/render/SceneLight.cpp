@@ -13,6 +13,7 @@ SPY_DEFINE_TYPE(SceneLight)
     t.Field<&SceneLight::direction>("direction");
     t.Field<&SceneLight::color>("color");
     t.Field<&SceneLight::ambient>("ambient");
+    t.Field<&SceneLight::shadows>("shadows");
 }
 
 namespace {

@@ -24,6 +24,9 @@ class SceneLight : public Component {
     Vec3 color{0.9f, 0.9f, 0.9f};
     /// The light every lit surface gets, facing the light or not, linear.
     Vec3 ambient{0.1f, 0.1f, 0.1f};
+    /// Opaque meshes cast soft-edged shadows from this light onto lit surfaces (unless the
+    /// renderer's quality is low); a shadowed surface keeps the ambient only.
+    bool shadows = true;
 
     /// The light of the frame: the first enabled SceneLight on an active object, in the order
     /// they were enabled; nullptr if there is none.

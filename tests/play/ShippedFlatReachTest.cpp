@@ -71,8 +71,17 @@ void PlayFrameworkLevel(const char* scene, Size size, std::uint64_t seed, std::s
             // All the way out, then a little in: a view at its furthest zoom may be pinned.
             for (int pinch = 0; pinch < 4; ++pinch) level.Pinch(-250.0f);
             level.Pinch(10.0f);
-            Vec2 middle;
-            level.BringOnScreen((from + to) * 0.5f, middle, true);
+            // Zoomed in step by step until the two show clear of the lists, the view kept on
+            // the middle between them.
+            for (int step = 0; step < 8; ++step) {
+                Vec2 middle;
+                level.BringOnScreen((from + to) * 0.5f, middle, true);
+                const Vec2 up(0.0f, level.Centre().y - level.Screen((from + to) * 0.5f).y);
+                const Vec2 start = level.DragStart(up);
+                level.Drag(start, start + up);
+                if (level.Clear(level.Screen(from)) && level.Clear(level.Screen(to))) break;
+                level.Pinch(15.0f);
+            }
             const Vec2 a = level.Screen(from), b = level.Screen(to);
             ASSERT_TRUE(level.Clear(a) && level.Clear(b)) << "it shows at (" << a.x << ", " << a.y << ") and "
                                                           << place->Name() << " at (" << b.x << ", " << b.y << ")";
@@ -101,9 +110,7 @@ void PlayFrameworkLevel(const char* scene, Size size, std::uint64_t seed, std::s
 
 TEST(ShippedFlatReach, EveryFindableOfTheFrameworksFlatLevelsIsFoundAtEveryScreenSize)
 {
-    // Not the seaside yet: held upright, its bottle lies further from the boat it is dropped on
-    // than a screen's width at the furthest zoom, where the view is pinned on the picture's centre.
-    for (const char* scene : {"Meadow", "Pond"}) {
+    for (const char* scene : {"Meadow", "Seaside", "Pond"}) {
         for (Size size : kSizes) {
             SCOPED_TRACE(std::string(scene) + ", " + SizeName(size));
             // The meadow draws four of its seven things each run: seeded runs until each was one.

@@ -126,6 +126,16 @@ public:
     void Pinch(float spread, int frames = 10)
     {
         const float start = std::max(300.0f, -spread + 40.0f);
+        // Both fingers go down on the bare picture: one on a thing would drag the thing.
+        spy::Vec2 centre = Centre();
+        for (float dy : {0.0f, 0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f}) {
+            const spy::Vec2 c = Centre() + spy::Vec2(0.0f, dy * m_size.height);
+            const spy::Vec2 half(start * 0.5f, 0.0f);
+            if (Clear(c - half) && Clear(c + half) && Bare(c - half) && Bare(c + half)) {
+                centre = c;
+                break;
+            }
+        }
         for (int i = 0; i <= frames; ++i) {
             spy::InputFrame f;
             const float gap = start + spread * static_cast<float>(i) / frames;
@@ -134,7 +144,7 @@ public:
                 t.id = finger;
                 t.phase = i == 0 ? spy::TouchPhase::Began : spy::TouchPhase::Moved;
                 const float side = finger == 0 ? -0.5f : 0.5f;
-                t.position = Centre() + spy::Vec2(side * gap, 0.0f);
+                t.position = centre + spy::Vec2(side * gap, 0.0f);
                 t.deltaPosition = i == 0 ? spy::Vec2(0.0f) : spy::Vec2(side * spread / frames, 0.0f);
                 f.AddTouch(t);
             }

@@ -274,11 +274,14 @@ def display_tuning(render_scale=1.0):
                                               {"type": "Framerate"}]}
 
 
-def scene_light(direction, color, ambient):
+def scene_light(direction, color, ambient, shadows=True):
     """The light of a 3D level's lit materials: the way it travels, its colour and the ambient term.
 
     The colour and the ambient are linear light (the renderer lights in linear terms and shows the
     sum as sRGB): an ambient of 0.1 leaves a surface turned away from the light at about a third of
-    its colour's brightness, and ambient + colour of 1 shows a surface facing the light in its own colour."""
-    return {"name": "Light", "components": [{"type": "SceneLight", "direction": list(direction), "color": list(color),
-                                             "ambient": list(ambient)}]}
+    its colour's brightness, and ambient + colour of 1 shows a surface facing the light in its own colour.
+    With `shadows` the light casts soft shadows of the opaque meshes (the renderer's default)."""
+    light = {"type": "SceneLight", "direction": list(direction), "color": list(color), "ambient": list(ambient)}
+    if not shadows:
+        light["shadows"] = False
+    return {"name": "Light", "components": [light]}

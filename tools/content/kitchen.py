@@ -223,6 +223,9 @@ def kitchen():
                    floor=art.surface("kitchen_floor"), ceiling=art.surface("plaster"))
     scenery += furniture() + counter_things() + cupboard_things() + shelf_things() + table_things() + room_things()
     # The camera looks into the room along +Z: the light falls from above and behind it.
-    lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.9, 0.9, 0.9], [0.1, 0.1, 0.1])]
+    lighting = [display_tuning(), scene_light([0.3, -1.0, 0.6], [0.9, 0.9, 0.9], [0.1, 0.1, 0.1],
+                                                     # Its findables are placed and measured as they
+                                                     # show without shadows, until they are placed again.
+                                                     shadows=False)]
     return {"objects": level_common(kinds, 2, [0, 1.0, 1.0], 30, 0, 10,
                                     bounds=lambda start: room_bounds(11, 9, 6.2, start)) + lighting + scenery + findables()}

@@ -60,10 +60,11 @@ def drag_target(name, picture, pos, scale, region, english, russian):
         {"type": "DragObj", "DropRegionName": region, "IsReturnToOriginalPosition": True}])
 
 
-# Where things lie, in world units.
+# Where things lie, in world units. A thing dropped on a place lies within 4 units of it: a
+# phone held upright shows 5 to 6 units across at the furthest zoom, and both must show at once.
 STARFISH = (-6.8, -3.0)
-SHELL = (-3.0, -3.2)
-BOTTLE = (7.6, -1.8)
+SHELL = (-2.4, -3.3)
+BOTTLE = (-2.4, -0.6)
 ANCHOR = (5.2, -3.0)
 BUCKET = (1.2, -2.9)
 BOAT = (-4.5, -0.3)

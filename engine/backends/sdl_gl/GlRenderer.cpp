@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -9,16 +10,19 @@
 
 #include <fmt/format.h>
 #include <glm/ext/matrix_clip_space.hpp>
-#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/backends/sdl_gl/TextMeasure.h"
+#include "engine/backends/sdl_gl/detail/DrawBatches.h"
 #include "engine/backends/sdl_gl/detail/DrawList.h"
 #include "engine/backends/sdl_gl/detail/Gl.h"
+#include "engine/backends/sdl_gl/detail/GlShaders.h"
 #include "engine/backends/sdl_gl/detail/TextRaster.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SceneLight.h"
@@ -38,89 +42,11 @@ namespace spy {
 
 namespace {
 
-// The shader language header (desktop or ES) goes before each of these.
-//
-// Two kinds of draw share the program. Scene draws (meshes, uScene = 1) work in linear light:
-// the base colour is decoded from sRGB when its material writes it so (uColorSrgb), textures are
-// sRGB textures the sampler decodes, vertex colours are uploaded linear, and the result is
-// encoded to sRGB as the last step, so the frame holds sRGB values on every GL (no reliance on
-// an sRGB framebuffer, which WebGL 2 cannot be asked for). Picture draws (UI, text, sprites,
-// uScene = 0) show their texels and colours as they are.
-constexpr const char* kVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-uniform mat4 uModelViewProjection;
-uniform mat3 uNormalMatrix;
-uniform int uQuad;
-uniform vec4 uQuadRect;
-uniform vec4 uQuadUv;
-uniform vec4 uTextureTransform;
-uniform vec4 uColor;
-uniform int uColorSrgb;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-vec3 DecodeSrgb(vec3 c)
-{
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
-}
-void main()
-{
-    vec3 position = aPosition;
-    vec2 uv = aUv * uTextureTransform.xy + uTextureTransform.zw;
-    if (uQuad == 1) {
-        position = vec3(mix(uQuadRect.xy, uQuadRect.zw, aPosition.xy), 0.0);
-        uv = mix(uQuadUv.xy, uQuadUv.zw, aPosition.xy);
-    }
-    vec4 base = uColor;
-    if (uColorSrgb == 1) base.rgb = DecodeSrgb(base.rgb);
-    vNormal = uNormalMatrix * aNormal;
-    vUv = uv;
-    vColor = base * aColor;
-    gl_Position = uModelViewProjection * vec4(position, 1.0);
-}
-)";
-
-constexpr const char* kFragmentShader = R"(
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform float uAlphaCutoff;
-uniform int uTextureMode;
-uniform sampler2D uTexture;
-uniform sampler2DArray uTextureArray;
-uniform float uLayer;
-uniform int uLit;
-uniform int uScene;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec4 fragColor;
-vec3 EncodeSrgb(vec3 c)
-{
-    c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-}
-void main()
-{
-    vec4 color = vColor;
-    if (uTextureMode == 1) color *= texture(uTexture, vUv);
-    else if (uTextureMode == 2) color *= texture(uTextureArray, vec3(vUv, uLayer));
-    if (color.a < uAlphaCutoff) discard;
-    if (uLit == 1) {
-        // The back of a two-sided surface faces the other way.
-        vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-        color.rgb *= uAmbient + uLightColor * max(dot(n, uToLight), 0.0);
-    }
-    if (uScene == 1) color.rgb = EncodeSrgb(color.rgb);
-    fragColor = color;
-}
-)";
-
 /// Frames a GPU copy may go unused before it is freed.
 constexpr std::uint64_t kEvictAfterFrames = 120;
+
+/// Texels along each side of the shadow map.
+constexpr int kShadowMapSize = 1024;
 
 std::uint64_t KeyOf(const Object& object)
 {
@@ -132,24 +58,6 @@ bool Alive(std::uint64_t key)
 {
     return ObjectRegistry::Resolve(ObjectId{static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key)}) !=
            nullptr;
-}
-
-Result<GLuint> CompileShader(GLenum kind, const char* source)
-{
-    GLuint shader = glCreateShader(kind);
-    const char* parts[] = {GlShaderHeader(), source};
-    glShaderSource(shader, 2, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        glDeleteShader(shader);
-        return MakeError(fmt::format("GlRenderer: the {} shader does not compile: {}",
-                                     kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
-    }
-    return shader;
 }
 
 struct GpuMesh {
@@ -191,19 +99,76 @@ struct GpuText {
 struct TextureBinding {
     int mode = 0; // 0 none, 1 plain, 2 layered
     GLuint texture = 0;
-    float layer = 0.0f;
 };
+
+/// One batch of a pass as GL draws it: the mesh's buffers and the texture resolved.
+struct GlBatch {
+    DrawBatch batch;
+    GLuint vao = 0;
+    GLsizei indexCount = 0;
+    TextureBinding binding;
+    /// The first item's alpha test and facing, kept for comparing batches across frames.
+    float cutoff = 0.0f;
+    bool twoSided = false;
+    bool mirrored = false;
+};
+
+/// One thing drawn in a UI pass, or a change of the clip or of the view.
+struct UiOp {
+    enum class Kind { Quad, Clip, Unclip, View } kind = Kind::Quad;
+    /// Quad: the model matrix's rows; View: the view-projection matrix (as rows 0..2 and rows3).
+    Vec4 rows[3]{};
+    Vec4 rect{0.0f};
+    Vec4 uv{0.0f};
+    Vec4 color{1.0f};
+    TextureBinding binding;
+    /// Clip: the scissor box (x0, y0, x1, y1).
+    glm::ivec4 box{0};
+    Mat4 view{1.0f};
+};
+
+/// A camera's part of the frame: its batches, then the UI of its Camera-mode canvases.
+struct CameraPass {
+    Mat4 viewProjection{1.0f};
+    std::uint32_t firstBatch = 0, batchCount = 0;
+    std::uint32_t firstUi = 0, uiCount = 0;
+};
+
+void Rows(const Mat4& m, Vec4 (&rows)[3])
+{
+    for (int r = 0; r < 3; ++r) rows[r] = Vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
+}
+
+/// An orthographic view along `direction` that holds `box`, for the shadow map. Its corners are
+/// snapped to a coarse grid in the light's space, so small changes of the box (a car driving
+/// about) leave the map's texels where they were and shadow edges do not crawl.
+Mat4 LightViewProjection(Vec3 direction, const Bounds& box)
+{
+    const Vec3 d = glm::normalize(direction);
+    const Vec3 up = std::abs(d.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 view = glm::lookAtLH(Vec3(0.0f), d, up);
+    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                          (i & 4) ? box.max.z : box.min.z);
+        const Vec3 p = Vec3(view * Vec4(corner, 1.0f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const float grid = std::max(0.25f, std::max(hi.x - lo.x, hi.y - lo.y) / 64.0f);
+    lo = glm::floor(lo / grid) * grid - grid;
+    hi = glm::ceil(hi / grid) * grid + grid;
+    return glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z) * view;
+}
 
 } // namespace
 
 struct GlRenderer::State {
-    GLuint program = 0;
-    struct {
-        GLint modelViewProjection, normalMatrix, quad, quadRect, quadUv, textureTransform, color, textureMode, texture,
-            textureArray, layer, lit, toLight, lightColor, ambient, alphaCutoff, colorSrgb, scene;
-    } u{};
+    SceneProgram scene;
+    ShadowProgram depth;
     GLuint quadVao = 0;
     GLuint quadVbo = 0;
+    GLuint instanceVbo = 0;
     GLuint repeatSampler = 0;
     GLuint clampSampler = 0;
     GLuint sceneFbo = 0;
@@ -211,8 +176,11 @@ struct GlRenderer::State {
     GLuint sceneDepth = 0;
     int sceneWidth = 0;
     int sceneHeight = 0;
+    GLuint shadowFbo = 0;
+    GLuint shadowMap = 0;
 
     LightSettings light;
+    RenderQuality quality = RenderQuality::High;
     RenderStats stats;
     std::uint64_t frame = 0;
 
@@ -224,42 +192,91 @@ struct GlRenderer::State {
     std::vector<float> vertexScratch;
     std::vector<Vec3> normalScratch;
     std::vector<std::uint8_t> layerScratch;
+    bool warnedStrip = false;
 
-    DrawList drawList;
+    // The frame as built, kept until the next one so that it can be sent again.
+    std::vector<DrawList> cameraLists;
+    DrawList casters;
+    std::vector<DrawBatch> batchScratch;
+    std::vector<InstanceData> instances;
+    std::vector<GlBatch> batches;
+    std::vector<GlBatch> shadowBatches;
+    std::vector<CameraPass> passes;
+    std::vector<UiOp> ui;
+    std::uint32_t overlayFirstUi = 0;
+    bool shadowed = false;
+    Mat4 lightViewProjection{1.0f};
+    // What the shadow map holds: the casters' instances and batches and the light it was drawn
+    // with. A frame whose casters are all as they were (a still scene, however the camera
+    // moves) keeps the map instead of drawing it again.
+    std::uint32_t casterFirst = 0, casterCount = 0;
+    std::vector<InstanceData> mapInstances;
+    std::vector<GlBatch> mapBatches;
+    Mat4 mapLight{0.0f};
+    bool mapValid = false;
+    /// The last Submit drew the map (rather than keeping the one before).
+    bool mapDrawn = false;
+    LightSettings frameLight;
+    GLint output = 0;
+    int outputWidth = 1, outputHeight = 1;
+    int frameSceneWidth = 1, frameSceneHeight = 1;
+    Vec4 background{0.0f, 0.0f, 0.0f, 1.0f};
+
     std::vector<Component*> cameraScratch;
     std::vector<Camera*> cameras;
     std::vector<std::pair<Canvas*, std::size_t>> canvases;
-    bool warnedStrip = false;
 
-    // The pixel size of the target the UI is drawn into, and the scissor box of the clips
-    // (x0, y0, x1, y1) while one is in force.
+    // While recording UI: the pixel size of its target and the clip in force (x0, y0, x1, y1).
     int targetWidth = 1;
     int targetHeight = 1;
     bool clipping = false;
     glm::ivec4 clipBox{0};
 
-    // Per-draw state already set, so repeated values cost no GL call.
-    int boundMode = -1;
-    GLuint boundTexture = 0;
-    GLenum frontFace = GL_CW;
+    // GL state already set while submitting, so repeated values cost no call.
+    struct {
+        GLuint program = 0;
+        int mode = -1;
+        GLuint texture = 0;
+        GLuint sampler = 0;
+        int blend = -1, depthWrite = -1, cull = -1, mirrored = -1, lit = -1, scene = -1, quad = -1;
+        float cutoff = -1.0f;
+        Vec4 textureTransform{-1.0f};
+    } gl;
 
     ~State();
-    void Apply(const LightSettings& l);
+    void ApplyLight(const LightSettings& l);
     const GpuMesh* MeshFor(const Mesh& mesh);
     /// The texture as pictures show it (`srgb` false) or as meshes sample it, decoded to linear
-    /// light; a layerIndex of 0 or more asks for the layered copy (meshes only).
-    TextureBinding TextureFor(const Texture& texture, float layerIndex, bool srgb);
-    void Bind(const TextureBinding& binding, GLuint sampler);
-    void DrawScene(const DrawView& view);
-    void DrawCanvas(const Canvas& canvas, const Mat4& viewProjection, bool snapToPixels);
-    void DrawUITree(const SceneObject& object, const Mat4& viewProjection, float scaleFactor, bool snapToPixels);
+    /// light; `layered` asks for the copy as a layered array (meshes only).
+    TextureBinding TextureFor(const Texture& texture, bool layered, bool srgb);
+
+    void Build(World& world, int width, int height);
+    void BuildShadows(std::span<Renderer* const> renderers);
+    void ResolveBatches(std::span<const DrawBatch> from, std::vector<GlBatch>& into, BatchPass pass);
+    void RecordCanvas(const Canvas& canvas, const Mat4& viewProjection, bool snapToPixels);
+    void RecordUITree(const SceneObject& object, float scaleFactor, bool snapToPixels, const Mat4& viewProjection);
     /// A rectangle's bounds in pixels of the current target, clamped to it.
     glm::ivec4 ScreenBox(const UIRect& rect, const Mat4& viewProjection) const;
-    void DrawImage(const UIImage& image, const Mat4& viewProjection, float alpha);
-    void DrawLabel(const TextLabel& label, const Mat4& viewProjection, float scaleFactor, bool snapToPixels,
-                   float alpha);
-    void DrawQuad(const Mat4& modelViewProjection, Vec4 rect, Vec4 uv, Vec4 color, const TextureBinding& binding);
+    void RecordImage(const UIImage& image, float alpha);
+    void RecordLabel(const TextLabel& label, float scaleFactor, bool snapToPixels, float alpha);
+
+    void Submit();
+    void SubmitShadows();
+    void SubmitBatches(const CameraPass& pass);
+    void SubmitUi(std::uint32_t first, std::uint32_t count);
+    void SubmitQuad(const Vec4 (&rows)[3], Vec4 rect, Vec4 uv, Vec4 color, const TextureBinding& binding);
+    void PointInstances(GLuint vao, std::uint32_t firstInstance);
+
+    void UseProgram(GLuint program);
+    void Bind(const TextureBinding& binding, GLuint sampler);
+    void SetBlend(bool on);
+    void SetDepthWrite(bool on);
+    void SetCull(bool on, bool mirrored);
+    void SetInt(GLint location, int& cached, int value);
+    void ForgetGlState();
+
     void EnsureSceneTarget(int width, int height);
+    void EnsureShadowMap();
     void Evict();
 };
 
@@ -280,11 +297,15 @@ GlRenderer::State::~State()
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
     if (sceneColor) glDeleteTextures(1, &sceneColor);
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowMap) glDeleteTextures(1, &shadowMap);
     if (repeatSampler) glDeleteSamplers(1, &repeatSampler);
     if (clampSampler) glDeleteSamplers(1, &clampSampler);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (quadVbo) glDeleteBuffers(1, &quadVbo);
     if (quadVao) glDeleteVertexArrays(1, &quadVao);
-    if (program) glDeleteProgram(program);
+    if (scene.program) glDeleteProgram(scene.program);
+    if (depth.program) glDeleteProgram(depth.program);
 }
 
 GlRenderer::GlRenderer() : m_state(std::make_unique<State>()) {}
@@ -296,63 +317,23 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create()
     if (std::string found; !CurrentGlContextIsUsable(found))
         return MakeError(
             fmt::format("GlRenderer: needs a current OpenGL 3.3 or OpenGL ES 3.0 context, found {}", found));
-    auto vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    if (!vs) return vs.GetError();
-    auto fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!fs) {
-        glDeleteShader(vs.Value());
-        return fs.GetError();
-    }
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     State& s = *r->m_state;
-    s.program = glCreateProgram();
-    glAttachShader(s.program, vs.Value());
-    glAttachShader(s.program, fs.Value());
-    glLinkProgram(s.program);
-    glDeleteShader(vs.Value());
-    glDeleteShader(fs.Value());
-    GLint linked = 0;
-    glGetProgramiv(s.program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[2048] = {};
-        glGetProgramInfoLog(s.program, sizeof log, nullptr, log);
-        return MakeError(fmt::format("GlRenderer: the shader program does not link: {}", log));
-    }
-    auto at = [&](const char* name) { return glGetUniformLocation(s.program, name); };
-    s.u.modelViewProjection = at("uModelViewProjection");
-    s.u.normalMatrix = at("uNormalMatrix");
-    s.u.quad = at("uQuad");
-    s.u.quadRect = at("uQuadRect");
-    s.u.quadUv = at("uQuadUv");
-    s.u.textureTransform = at("uTextureTransform");
-    s.u.color = at("uColor");
-    s.u.textureMode = at("uTextureMode");
-    s.u.texture = at("uTexture");
-    s.u.textureArray = at("uTextureArray");
-    s.u.layer = at("uLayer");
-    s.u.lit = at("uLit");
-    s.u.toLight = at("uToLight");
-    s.u.lightColor = at("uLightColor");
-    s.u.ambient = at("uAmbient");
-    s.u.alphaCutoff = at("uAlphaCutoff");
-    s.u.colorSrgb = at("uColorSrgb");
-    s.u.scene = at("uScene");
-    glUseProgram(s.program);
-    glUniform1i(s.u.texture, 0);
-    glUniform1i(s.u.textureArray, 1);
+    if (auto built = BuildPrograms(s.scene, s.depth); !built) return built.GetError();
 
-    const float corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    glGenBuffers(1, &s.instanceVbo);
+    const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &s.quadVao);
-    glBindVertexArray(s.quadVao);
     glGenBuffers(1, &s.quadVbo);
+    glBindVertexArray(s.quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.quadVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    glVertexAttrib3f(1, 0.0f, 0.0f, -1.0f);
-    glVertexAttrib2f(2, 0.0f, 0.0f);
-    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+    glEnableVertexAttribArray(kAttrPosition);
+    glVertexAttribPointer(kAttrPosition, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
+    // Attributes without an array read these: a white vertex colour, a normal facing the camera.
+    glVertexAttrib4f(kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib3f(kAttrNormal, 0.0f, 0.0f, -1.0f);
 
     glGenSamplers(1, &s.repeatSampler);
     glSamplerParameteri(s.repeatSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -364,7 +345,8 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create()
     glSamplerParameteri(s.clampSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(s.clampSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glSamplerParameteri(s.clampSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    s.Apply(s.light);
+    s.ApplyLight(s.light);
+    glUseProgram(0);
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
         return MakeError(fmt::format("GlRenderer: setting up failed with GL error 0x{:x}", static_cast<unsigned>(e)));
     return r;
@@ -377,18 +359,21 @@ void GlRenderer::SetLight(const LightSettings& light)
     LightSettings l = light;
     if (glm::dot(l.direction, l.direction) <= 0.0f) l.direction = m_state->light.direction;
     m_state->light = l;
-    m_state->Apply(l);
 }
 
 const RenderStats& GlRenderer::LastStats() const { return m_state->stats; }
 
-void GlRenderer::State::Apply(const LightSettings& l)
+void GlRenderer::SetQuality(RenderQuality quality) { m_state->quality = quality; }
+
+RenderQuality GlRenderer::Quality() const { return m_state->quality; }
+
+void GlRenderer::State::ApplyLight(const LightSettings& l)
 {
-    glUseProgram(program);
+    UseProgram(scene.program);
     Vec3 toLight = -glm::normalize(l.direction);
-    glUniform3fv(u.toLight, 1, glm::value_ptr(toLight));
-    glUniform3fv(u.lightColor, 1, glm::value_ptr(l.color));
-    glUniform3fv(u.ambient, 1, glm::value_ptr(l.ambient));
+    glUniform3fv(scene.u.toLight, 1, glm::value_ptr(toLight));
+    glUniform3fv(scene.u.lightColor, 1, glm::value_ptr(l.color));
+    glUniform3fv(scene.u.ambient, 1, glm::value_ptr(l.ambient));
 }
 
 const GpuMesh* GlRenderer::State::MeshFor(const Mesh& mesh)
@@ -441,19 +426,27 @@ const GpuMesh* GlRenderer::State::MeshFor(const Mesh& mesh)
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(floats * sizeof(float));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(kAttrPosition);
+    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(kAttrNormal);
+    glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(kAttrUv);
+    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     if (hasColors) {
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+        glEnableVertexAttribArray(kAttrColor);
+        glVertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(8 * sizeof(float)));
     } else {
         // Without an array the attribute reads the constant white set at creation.
-        glDisableVertexAttribArray(3);
+        glDisableVertexAttribArray(kAttrColor);
     }
+    // The instance attributes step once per instance; where they point is set per batch.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint a = kAttrRow0; a <= kAttrExtra; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    PointInstances(g.vao, 0);
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices.size());
     g.version = mesh.Version();
@@ -461,7 +454,7 @@ const GpuMesh* GlRenderer::State::MeshFor(const Mesh& mesh)
     return &g;
 }
 
-TextureBinding GlRenderer::State::TextureFor(const Texture& texture, float layerIndex, bool srgb)
+TextureBinding GlRenderer::State::TextureFor(const Texture& texture, bool layered, bool srgb)
 {
     const int w = texture.Width(), h = texture.Height();
     if (w <= 0 || h <= 0 || texture.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
@@ -469,15 +462,15 @@ TextureBinding GlRenderer::State::TextureFor(const Texture& texture, float layer
     GpuTexture& g = textures[KeyOf(texture)];
     g.lastFrame = frame;
     const int layers = h / w;
-    const bool layered = layerIndex >= 0.0f && layers >= 2 && h % w == 0;
-    if (layerIndex >= 0.0f && !layered && h != w && !warnedStrip) {
+    const bool strip = layered && layers >= 2 && h % w == 0;
+    if (layered && !strip && h != w && !warnedStrip) {
         warnedStrip = true;
         Log::Warning(fmt::format("GlRenderer: texture \"{}\" ({}x{}) has a _LayerIndex but is not a strip of square "
                                  "layers; drawing it whole",
                                  texture.Path(), w, h));
     }
     const std::uint8_t* pixels = texture.Pixels().data();
-    if (layered) {
+    if (strip) {
         if (!g.layered || g.layeredVersion != texture.Version() || g.layers != layers) {
             if (!g.layered) glGenTextures(1, &g.layered);
             glBindTexture(GL_TEXTURE_2D_ARRAY, g.layered);
@@ -491,11 +484,10 @@ TextureBinding GlRenderer::State::TextureFor(const Texture& texture, float layer
             glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
             g.layeredVersion = texture.Version();
             g.layers = layers;
-            boundMode = -1;
+            gl.mode = -1;
             ++stats.textureUploads;
         }
-        float layer = std::clamp(std::round(layerIndex), 0.0f, static_cast<float>(layers - 1));
-        return {2, g.layered, layer};
+        return {2, g.layered};
     }
     GLuint& name = srgb ? g.srgb : g.plain;
     std::uint32_t& version = srgb ? g.srgbVersion : g.plainVersion;
@@ -506,118 +498,156 @@ TextureBinding GlRenderer::State::TextureFor(const Texture& texture, float layer
         glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         glGenerateMipmap(GL_TEXTURE_2D);
         version = texture.Version();
-        boundMode = -1;
+        gl.mode = -1;
         ++stats.textureUploads;
     }
-    return {1, name, 0.0f};
+    return {1, name};
 }
 
-void GlRenderer::State::Bind(const TextureBinding& binding, GLuint sampler)
+// --- Building the frame: everything but the draws themselves. ---
+
+void GlRenderer::State::Build(World& world, int width, int height)
 {
-    if (binding.mode != boundMode) glUniform1i(u.textureMode, binding.mode);
-    if (binding.mode == 1) {
-        if (boundMode != 1 || boundTexture != binding.texture) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, binding.texture);
-        }
-        glBindSampler(0, sampler);
-    } else if (binding.mode == 2) {
-        if (boundMode != 2 || boundTexture != binding.texture) {
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D_ARRAY, binding.texture);
-        }
-        glBindSampler(1, sampler);
-        glUniform1f(u.layer, binding.layer);
+    instances.clear();
+    batches.clear();
+    shadowBatches.clear();
+    passes.clear();
+    ui.clear();
+    shadowed = false;
+
+    const Screen* screen = world.Find<Screen>();
+    const RenderWorld* renderWorld = world.Find<RenderWorld>();
+    const float scale = renderWorld ? renderWorld->ResolutionScale() : 1.0f;
+    outputWidth = width;
+    outputHeight = height;
+    frameSceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    frameSceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+
+    // The scene's own light, if it has one, stands in for the renderer's for this frame.
+    frameLight = light;
+    const SceneLight* sceneLight = SceneLight::Current();
+    if (sceneLight) {
+        if (glm::dot(sceneLight->direction, sceneLight->direction) > 0.0f) frameLight.direction = sceneLight->direction;
+        frameLight.color = sceneLight->color;
+        frameLight.ambient = sceneLight->ambient;
     }
-    boundMode = binding.mode;
-    boundTexture = binding.texture;
+
+    Camera* main = Camera::Main();
+    background = main ? main->backgroundColor : Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+
+    cameraScratch.clear();
+    world.FindAll(Camera::StaticType(), cameraScratch);
+    cameras.clear();
+    for (Component* c : cameraScratch) cameras.push_back(static_cast<Camera*>(c));
+    if (cameras.empty() && main) cameras.push_back(main);
+    // Insertion sort: stable, so cameras of equal depth keep their scene order, and allocation-free.
+    for (std::size_t i = 1; i < cameras.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
+
+    canvases.clear();
+    if (UILayout* layout = UILayout::Find()) {
+        for (Canvas* c : layout->Canvases())
+            if (c->IsRootCanvas()) canvases.emplace_back(c, canvases.size());
+        // The list position breaks ties so that equal canvases keep one order from frame to frame.
+        std::sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
+            return a.first->sortingOrder != b.first->sortingOrder ? a.first->sortingOrder < b.first->sortingOrder
+                                                                  : a.second < b.second;
+        });
+    }
+
+    std::span<Renderer* const> renderers;
+    if (renderWorld) renderers = renderWorld->Renderers();
+    if (quality == RenderQuality::High && sceneLight && sceneLight->shadows && !cameras.empty())
+        BuildShadows(renderers);
+
+    if (cameraLists.size() < cameras.size()) cameraLists.resize(cameras.size());
+    targetWidth = frameSceneWidth;
+    targetHeight = frameSceneHeight;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        ++stats.cameras;
+        const DrawView view = DrawView::FromCamera(*cameras[i]);
+        DrawList& list = cameraLists[i];
+        list.Build(renderers, view);
+        stats.culled += static_cast<int>(list.CulledCount());
+        CameraPass pass;
+        pass.viewProjection = view.viewProjection;
+        pass.firstBatch = static_cast<std::uint32_t>(batches.size());
+        batchScratch.clear();
+        AppendBatches(list.Items(), BatchPass::Scene, batchScratch, instances);
+        ResolveBatches(batchScratch, batches, BatchPass::Scene);
+        pass.batchCount = static_cast<std::uint32_t>(batches.size()) - pass.firstBatch;
+        stats.drawn += static_cast<int>(list.Items().size());
+        pass.firstUi = static_cast<std::uint32_t>(ui.size());
+        for (const auto& [canvas, order] : canvases)
+            if (canvas->EventCamera() == cameras[i]) RecordCanvas(*canvas, view.viewProjection, false);
+        pass.uiCount = static_cast<std::uint32_t>(ui.size()) - pass.firstUi;
+        passes.push_back(pass);
+    }
+
+    // Overlay canvases work in screen pixels, whatever size the output has.
+    const float screenWidth = screen ? static_cast<float>(screen->Width()) : static_cast<float>(width);
+    const float screenHeight = screen ? static_cast<float>(screen->Height()) : static_cast<float>(height);
+    const Mat4 pixels = glm::orthoLH_NO(0.0f, screenWidth, 0.0f, screenHeight, -100000.0f, 100000.0f);
+    const bool snap = screenWidth == static_cast<float>(width) && screenHeight == static_cast<float>(height);
+    targetWidth = width;
+    targetHeight = height;
+    overlayFirstUi = static_cast<std::uint32_t>(ui.size());
+    for (const auto& [canvas, order] : canvases)
+        if (!canvas->EventCamera()) RecordCanvas(*canvas, pixels, snap);
 }
 
-void GlRenderer::State::DrawScene(const DrawView& view)
+void GlRenderer::State::BuildShadows(std::span<Renderer* const> renderers)
 {
-    bool blending = false;
-    bool depthWrites = true;
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    for (const DrawItem& item : drawList.Items()) {
-        if (item.color.w <= 0.0f && item.transparent) continue;
-        if (item.transparent != blending) {
-            blending = item.transparent;
-            if (blending)
-                glEnable(GL_BLEND);
-            else
-                glDisable(GL_BLEND);
-        }
-        if (depthWrites == item.transparent) {
-            depthWrites = !item.transparent;
-            glDepthMask(depthWrites ? GL_TRUE : GL_FALSE);
-        }
-        Mat4 mvp = view.viewProjection * item.localToWorld;
-        TextureBinding binding;
-        if (item.texture)
-            binding = TextureFor(*item.texture, item.mesh ? item.layerIndex : -1.0f, item.mesh != nullptr);
+    casters.BuildCasters(renderers);
+    if (casters.Items().empty()) return;
+    shadowed = true;
+    lightViewProjection = LightViewProjection(frameLight.direction, casters.CasterBounds());
+    batchScratch.clear();
+    casterFirst = static_cast<std::uint32_t>(instances.size());
+    AppendBatches(casters.Items(), BatchPass::Shadow, batchScratch, instances);
+    casterCount = static_cast<std::uint32_t>(instances.size()) - casterFirst;
+    ResolveBatches(batchScratch, shadowBatches, BatchPass::Shadow);
+    stats.shadowCasters = static_cast<int>(casters.Items().size());
+}
+
+void GlRenderer::State::ResolveBatches(std::span<const DrawBatch> from, std::vector<GlBatch>& into, BatchPass pass)
+{
+    for (const DrawBatch& b : from) {
+        const DrawItem& item = *b.first;
+        GlBatch g;
+        g.batch = b;
+        g.cutoff = item.alphaCutoff;
+        g.twoSided = item.twoSided;
+        g.mirrored = item.mirrored;
         if (item.mesh) {
-            const GpuMesh* g = MeshFor(*item.mesh);
-            glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.localToWorld));
-            // A mirroring transform turns the winding over.
-            GLenum front = glm::determinant(glm::mat3(item.localToWorld)) < 0.0f ? GL_CCW : GL_CW;
-            if (front != frontFace) {
-                frontFace = front;
-                glFrontFace(front);
-            }
-            if (item.twoSided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-            glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, glm::value_ptr(mvp));
-            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glUniform1i(u.quad, 0);
-            glUniform4fv(u.textureTransform, 1, glm::value_ptr(item.textureTransform));
-            glUniform4fv(u.color, 1, glm::value_ptr(item.color));
-            glUniform1i(u.lit, item.lit ? 1 : 0);
-            glUniform1i(u.scene, 1);
-            glUniform1i(u.colorSrgb, item.colorSrgb ? 1 : 0);
-            glUniform1f(u.alphaCutoff, item.alphaCutoff);
-            Bind(binding, repeatSampler);
-            glBindVertexArray(g->vao);
-            glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
-        } else {
-            glDisable(GL_CULL_FACE);
-            glUniform1i(u.lit, 0);
-            DrawQuad(mvp, item.quadRect, item.quadUv, item.color, binding);
+            const GpuMesh* mesh = MeshFor(*item.mesh);
+            g.vao = mesh->vao;
+            g.indexCount = mesh->indexCount;
+            if (pass == BatchPass::Scene) stats.triangles += static_cast<int>(b.count) * (mesh->indexCount / 3);
         }
-        ++stats.drawCalls;
+        // The shadow pass samples only for an alpha test.
+        const bool needsTexture = pass == BatchPass::Scene || item.alphaCutoff > 0.0f;
+        if (item.texture && needsTexture)
+            g.binding = TextureFor(*item.texture, item.mesh && item.layerIndex >= 0.0f, item.mesh != nullptr);
+        into.push_back(g);
     }
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::State::DrawQuad(const Mat4& modelViewProjection, Vec4 rect, Vec4 uv, Vec4 color,
-                                 const TextureBinding& binding)
+void GlRenderer::State::RecordCanvas(const Canvas& canvas, const Mat4& viewProjection, bool snapToPixels)
 {
-    glUniformMatrix4fv(u.modelViewProjection, 1, GL_FALSE, glm::value_ptr(modelViewProjection));
-    glUniform1i(u.quad, 1);
-    glUniform1i(u.scene, 0);
-    glUniform1i(u.colorSrgb, 0);
-    glUniform1f(u.alphaCutoff, 0.0f);
-    glUniform4fv(u.quadRect, 1, glm::value_ptr(rect));
-    glUniform4fv(u.quadUv, 1, glm::value_ptr(uv));
-    glUniform4fv(u.color, 1, glm::value_ptr(color));
-    Bind(binding, clampSampler);
-    glBindVertexArray(quadVao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    UiOp& op = ui.emplace_back();
+    op.kind = UiOp::Kind::View;
+    op.view = viewProjection;
+    RecordUITree(canvas.Owner(), canvas.ScaleFactor(), snapToPixels, viewProjection);
+    if (clipping) {
+        clipping = false;
+        ui.emplace_back().kind = UiOp::Kind::Unclip;
+    }
 }
 
-void GlRenderer::State::DrawCanvas(const Canvas& canvas, const Mat4& viewProjection, bool snapToPixels)
-{
-    glUniform1i(u.lit, 0);
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    DrawUITree(canvas.Owner(), viewProjection, canvas.ScaleFactor(), snapToPixels);
-}
-
-void GlRenderer::State::DrawUITree(const SceneObject& object, const Mat4& viewProjection, float scaleFactor,
-                                   bool snapToPixels)
+void GlRenderer::State::RecordUITree(const SceneObject& object, float scaleFactor, bool snapToPixels,
+                                     const Mat4& viewProjection)
 {
     float alpha = -1.0f;
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
@@ -629,9 +659,9 @@ void GlRenderer::State::DrawUITree(const SceneObject& object, const Mat4& viewPr
         if (alpha < 0.0f) alpha = EffectiveAlpha(object);
         if (alpha <= 0.0f) break;
         if (image)
-            DrawImage(*static_cast<const UIImage*>(c), viewProjection, alpha);
+            RecordImage(*static_cast<const UIImage*>(c), alpha);
         else
-            DrawLabel(*static_cast<const TextLabel*>(c), viewProjection, scaleFactor, snapToPixels, alpha);
+            RecordLabel(*static_cast<const TextLabel*>(c), scaleFactor, snapToPixels, alpha);
     }
     const bool wasClipping = clipping;
     const glm::ivec4 outerBox = clipBox;
@@ -644,21 +674,21 @@ void GlRenderer::State::DrawUITree(const SceneObject& object, const Mat4& viewPr
         box.w = std::max(box.w, box.y);
         clipping = true;
         clipBox = box;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(box.x, box.y, box.z - box.x, box.w - box.y);
+        UiOp& op = ui.emplace_back();
+        op.kind = UiOp::Kind::Clip;
+        op.box = box;
     }
     for (std::size_t i = 0; i < object.ChildCount(); ++i) {
         const SceneObject* child = object.Child(i);
         if (child->IsActiveInHierarchy() && !child->IsDestroying())
-            DrawUITree(*child, viewProjection, scaleFactor, snapToPixels);
+            RecordUITree(*child, scaleFactor, snapToPixels, viewProjection);
     }
     if (clipping != wasClipping || clipBox != outerBox) {
         clipping = wasClipping;
         clipBox = outerBox;
-        if (clipping)
-            glScissor(clipBox.x, clipBox.y, clipBox.z - clipBox.x, clipBox.w - clipBox.y);
-        else
-            glDisable(GL_SCISSOR_TEST);
+        UiOp& op = ui.emplace_back();
+        op.kind = clipping ? UiOp::Kind::Clip : UiOp::Kind::Unclip;
+        op.box = clipBox;
     }
 }
 
@@ -683,30 +713,31 @@ glm::ivec4 GlRenderer::State::ScreenBox(const UIRect& rect, const Mat4& viewProj
                       toPixel(hi.y, targetHeight));
 }
 
-void GlRenderer::State::DrawImage(const UIImage& image, const Mat4& viewProjection, float alpha)
+void GlRenderer::State::RecordImage(const UIImage& image, float alpha)
 {
     Vec4 color = image.color;
     color.w *= alpha;
     if (color.w <= 0.0f) return;
     UIRect::Rect r = image.DrawRect();
     if (r.Size().x <= 0.0f || r.Size().y <= 0.0f) return;
-    TextureBinding binding;
-    Vec4 uv(0.0f, 0.0f, 1.0f, 1.0f);
+    UiOp& op = ui.emplace_back();
+    op.uv = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
     if (const Sprite* sprite = image.sprite.Get()) {
         const Texture* texture = sprite->texture.Get();
         Vec4 texels = sprite->TextureRect();
         if (texture && texture->Width() > 0 && texture->Height() > 0 && texels.z > 0.0f && texels.w > 0.0f) {
-            binding = TextureFor(*texture, -1.0f, false);
+            op.binding = TextureFor(*texture, false, false);
             Vec2 size(static_cast<float>(texture->Width()), static_cast<float>(texture->Height()));
-            uv = Vec4(Vec2(texels.x, texels.y) / size, Vec2(texels.x + texels.z, texels.y + texels.w) / size);
+            op.uv = Vec4(Vec2(texels.x, texels.y) / size, Vec2(texels.x + texels.z, texels.y + texels.w) / size);
         }
     }
-    DrawQuad(viewProjection * image.Owner().LocalToWorld(), Vec4(r.min, r.max), uv, color, binding);
-    ++stats.drawCalls;
+    Rows(image.Owner().LocalToWorld(), op.rows);
+    op.rect = Vec4(r.min, r.max);
+    op.color = color;
+    ++stats.drawn;
 }
 
-void GlRenderer::State::DrawLabel(const TextLabel& label, const Mat4& viewProjection, float scaleFactor,
-                                  bool snapToPixels, float alpha)
+void GlRenderer::State::RecordLabel(const TextLabel& label, float scaleFactor, bool snapToPixels, float alpha)
 {
     Vec4 color = label.color;
     color.w *= alpha;
@@ -731,14 +762,14 @@ void GlRenderer::State::DrawLabel(const TextLabel& label, const Mat4& viewProjec
         t.empty = !raster.Rasterize(label.text, pixelSize, wrapWidth, LineAlignOf(label.alignment), textScratch);
         if (!t.texture) glGenTextures(1, &t.texture);
         if (!t.empty) {
-            glActiveTexture(GL_TEXTURE0);
+            glActiveTexture(GL_TEXTURE0 + kUnitTexture);
             glBindTexture(GL_TEXTURE_2D, t.texture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, textScratch.width, textScratch.height, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, textScratch.rgba.data());
             t.width = textScratch.width;
             t.height = textScratch.height;
-            boundMode = -1;
+            gl.mode = -1;
         }
         ++stats.textRenders;
     }
@@ -753,9 +784,297 @@ void GlRenderer::State::DrawLabel(const TextLabel& label, const Mat4& viewProjec
         Vec2 at = Vec2(model * Vec4(lo, 0.0f, 1.0f));
         lo += (glm::round(at) - at) / Vec2(model[0][0], model[1][1]);
     }
-    TextureBinding binding{1, t.texture, 0.0f};
-    DrawQuad(viewProjection * model, Vec4(lo, lo + size), Vec4(0.0f, 1.0f, 1.0f, 0.0f), color, binding);
+    UiOp& op = ui.emplace_back();
+    Rows(model, op.rows);
+    op.rect = Vec4(lo, lo + size);
+    op.uv = Vec4(0.0f, 1.0f, 1.0f, 0.0f);
+    op.color = color;
+    op.binding = TextureBinding{1, t.texture};
+    ++stats.drawn;
+}
+
+// --- Submitting the frame: GL calls only. ---
+
+void GlRenderer::State::UseProgram(GLuint program)
+{
+    if (gl.program == program) return;
+    glUseProgram(program);
+    gl.program = program;
+    gl.mode = -1;
+    gl.lit = gl.scene = gl.quad = -1;
+    gl.cutoff = -1.0f;
+    gl.textureTransform = Vec4(-1.0f);
+}
+
+void GlRenderer::State::ForgetGlState() { gl = {}; }
+
+void GlRenderer::State::SetInt(GLint location, int& cached, int value)
+{
+    if (cached == value) return;
+    glUniform1i(location, value);
+    cached = value;
+}
+
+void GlRenderer::State::Bind(const TextureBinding& binding, GLuint sampler)
+{
+    const GLint modeLocation = gl.program == depth.program ? depth.u.textureMode : scene.u.textureMode;
+    SetInt(modeLocation, gl.mode, binding.mode);
+    if (binding.mode == 0) return;
+    const GLint unit = binding.mode == 1 ? kUnitTexture : kUnitTextureArray;
+    if (gl.texture != binding.texture) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(binding.mode == 1 ? GL_TEXTURE_2D : GL_TEXTURE_2D_ARRAY, binding.texture);
+        gl.texture = binding.texture;
+    }
+    if (gl.sampler != sampler) {
+        glBindSampler(static_cast<GLuint>(kUnitTexture), sampler);
+        glBindSampler(static_cast<GLuint>(kUnitTextureArray), sampler);
+        gl.sampler = sampler;
+    }
+}
+
+void GlRenderer::State::SetBlend(bool on)
+{
+    if (gl.blend == static_cast<int>(on)) return;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    gl.blend = on;
+}
+
+void GlRenderer::State::SetDepthWrite(bool on)
+{
+    if (gl.depthWrite == static_cast<int>(on)) return;
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+    gl.depthWrite = on;
+}
+
+void GlRenderer::State::SetCull(bool on, bool mirrored)
+{
+    if (gl.cull != static_cast<int>(on)) {
+        if (on)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        gl.cull = on;
+    }
+    // A mirroring transform turns the winding over.
+    if (on && gl.mirrored != static_cast<int>(mirrored)) {
+        glFrontFace(mirrored ? GL_CCW : GL_CW);
+        gl.mirrored = mirrored;
+    }
+}
+
+void GlRenderer::State::PointInstances(GLuint vao, std::uint32_t firstInstance)
+{
+    (void)vao;
+    const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+    const std::size_t base = static_cast<std::size_t>(firstInstance) * sizeof(InstanceData);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint a = kAttrRow0; a <= kAttrExtra; ++a)
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + (a - kAttrRow0) * sizeof(Vec4)));
+}
+
+void GlRenderer::State::SubmitQuad(const Vec4 (&rows)[3], Vec4 rect, Vec4 uv, Vec4 color, const TextureBinding& binding)
+{
+    SetInt(scene.u.quad, gl.quad, 1);
+    SetInt(scene.u.scene, gl.scene, 0);
+    SetInt(scene.u.lit, gl.lit, 0);
+    if (gl.cutoff != 0.0f) {
+        glUniform1f(scene.u.alphaCutoff, 0.0f);
+        gl.cutoff = 0.0f;
+    }
+    glUniform4fv(scene.u.quadRect, 1, glm::value_ptr(rect));
+    glUniform4fv(scene.u.quadUv, 1, glm::value_ptr(uv));
+    for (GLuint r = 0; r < 3; ++r) glVertexAttrib4fv(kAttrRow0 + r, glm::value_ptr(rows[r]));
+    glVertexAttrib4fv(kAttrInstanceColor, glm::value_ptr(color));
+    Bind(binding, clampSampler);
+    glBindVertexArray(quadVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++stats.drawCalls;
+}
+
+void GlRenderer::State::SubmitShadows()
+{
+    EnsureShadowMap();
+    const bool same =
+        mapValid && mapLight == lightViewProjection && mapBatches.size() == shadowBatches.size() &&
+        mapInstances.size() == casterCount &&
+        std::equal(shadowBatches.begin(), shadowBatches.end(), mapBatches.begin(),
+                   [](const GlBatch& a, const GlBatch& b) {
+                       return a.vao == b.vao && a.indexCount == b.indexCount && a.batch.count == b.batch.count &&
+                              a.cutoff == b.cutoff && a.twoSided == b.twoSided && a.mirrored == b.mirrored &&
+                              a.binding.texture == b.binding.texture;
+                   }) &&
+        std::memcmp(mapInstances.data(), instances.data() + casterFirst, casterCount * sizeof(InstanceData)) == 0;
+    if (same) return;
+    mapDrawn = true;
+    mapValid = true;
+    mapLight = lightViewProjection;
+    mapBatches.assign(shadowBatches.begin(), shadowBatches.end());
+    mapInstances.assign(instances.begin() + casterFirst, instances.begin() + casterFirst + casterCount);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    SetDepthWrite(true);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    SetBlend(false);
+    UseProgram(depth.program);
+    glUniformMatrix4fv(depth.u.viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    // Depth is pushed back by the surface's slope, against acne on lit faces.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    for (const GlBatch& b : shadowBatches) {
+        const DrawItem& item = *b.batch.first;
+        SetCull(!item.twoSided, item.mirrored);
+        const float cutoff = item.alphaCutoff;
+        if (gl.cutoff != cutoff) {
+            glUniform1f(depth.u.alphaCutoff, cutoff);
+            gl.cutoff = cutoff;
+        }
+        if (cutoff > 0.0f) {
+            if (gl.textureTransform != item.textureTransform) {
+                glUniform4fv(depth.u.textureTransform, 1, glm::value_ptr(item.textureTransform));
+                gl.textureTransform = item.textureTransform;
+            }
+            Bind(b.binding, repeatSampler);
+        }
+        glBindVertexArray(b.vao);
+        PointInstances(b.vao, b.batch.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.batch.count));
+        ++stats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::State::SubmitBatches(const CameraPass& pass)
+{
+    UseProgram(scene.program);
+    glUniformMatrix4fv(scene.u.viewProjection, 1, GL_FALSE, glm::value_ptr(pass.viewProjection));
+    for (std::uint32_t i = pass.firstBatch; i < pass.firstBatch + pass.batchCount; ++i) {
+        const GlBatch& b = batches[i];
+        const DrawItem& item = *b.batch.first;
+        if (item.color.w <= 0.0f && item.transparent && b.batch.count == 1) continue;
+        SetBlend(item.transparent);
+        SetDepthWrite(!item.transparent);
+        if (item.mesh) {
+            SetCull(!item.twoSided, item.mirrored);
+            SetInt(scene.u.quad, gl.quad, 0);
+            SetInt(scene.u.scene, gl.scene, 1);
+            SetInt(scene.u.lit, gl.lit, item.lit ? 1 : 0);
+            if (gl.cutoff != item.alphaCutoff) {
+                glUniform1f(scene.u.alphaCutoff, item.alphaCutoff);
+                gl.cutoff = item.alphaCutoff;
+            }
+            if (gl.textureTransform != item.textureTransform) {
+                glUniform4fv(scene.u.textureTransform, 1, glm::value_ptr(item.textureTransform));
+                gl.textureTransform = item.textureTransform;
+            }
+            Bind(b.binding, repeatSampler);
+            glBindVertexArray(b.vao);
+            PointInstances(b.vao, b.batch.firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.batch.count));
+            ++stats.drawCalls;
+        } else {
+            SetCull(false, false);
+            const InstanceData& d = instances[b.batch.firstInstance];
+            SubmitQuad(d.rows, item.quadRect, item.quadUv, item.color, b.binding);
+        }
+    }
+}
+
+void GlRenderer::State::SubmitUi(std::uint32_t first, std::uint32_t count)
+{
+    UseProgram(scene.program);
+    SetBlend(true);
+    SetDepthWrite(false);
+    SetCull(false, false);
+    for (std::uint32_t i = first; i < first + count; ++i) {
+        const UiOp& op = ui[i];
+        switch (op.kind) {
+        case UiOp::Kind::View: glUniformMatrix4fv(scene.u.viewProjection, 1, GL_FALSE, glm::value_ptr(op.view)); break;
+        case UiOp::Kind::Clip:
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(op.box.x, op.box.y, op.box.z - op.box.x, op.box.w - op.box.y);
+            break;
+        case UiOp::Kind::Unclip: glDisable(GL_SCISSOR_TEST); break;
+        case UiOp::Kind::Quad: SubmitQuad(op.rows, op.rect, op.uv, op.color, op.binding); break;
+        }
+    }
+}
+
+void GlRenderer::State::Submit()
+{
+    ForgetGlState();
+    mapDrawn = false;
+    glDisable(GL_SCISSOR_TEST);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+
+    // The frame's per-instance values go up in one piece.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)),
+                 instances.empty() ? nullptr : instances.data(), GL_STREAM_DRAW);
+
+    ApplyLight(frameLight);
+    if (shadowed) {
+        SubmitShadows();
+        UseProgram(scene.program);
+        glUniformMatrix4fv(scene.u.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        glUniform2f(scene.u.shadowTexel, 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+        // About a texel and a half of the map, in world units, off the surface.
+        const float texel = 2.0f / std::max(std::abs(lightViewProjection[0][0]), 1e-6f) / kShadowMapSize;
+        glUniform1f(scene.u.shadowBias, texel * 1.5f);
+        glActiveTexture(GL_TEXTURE0 + kUnitShadowMap);
+        glBindTexture(GL_TEXTURE_2D, shadowMap);
+        glBindSampler(static_cast<GLuint>(kUnitShadowMap), 0);
+    }
+    UseProgram(scene.program);
+    glUniform1i(scene.u.shadows, shadowed ? 1 : 0);
+
+    const bool scaled = frameSceneWidth != outputWidth || frameSceneHeight != outputHeight;
+    if (scaled) {
+        EnsureSceneTarget(frameSceneWidth, frameSceneHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
+    }
+    glViewport(0, 0, frameSceneWidth, frameSceneHeight);
+    glClearColor(background.x, background.y, background.z, background.w);
+    SetDepthWrite(true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const CameraPass& pass : passes) {
+        SetDepthWrite(true);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        SubmitBatches(pass);
+        SubmitUi(pass.firstUi, pass.uiCount);
+    }
+    glDisable(GL_DEPTH_TEST);
+
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(output));
+        glBlitFramebuffer(0, 0, frameSceneWidth, frameSceneHeight, 0, 0, outputWidth, outputHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
+    }
+    glViewport(0, 0, outputWidth, outputHeight);
+    SubmitUi(overlayFirstUi, static_cast<std::uint32_t>(ui.size()) - overlayFirstUi);
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CW);
+    glBindVertexArray(0);
+    glBindSampler(static_cast<GLuint>(kUnitTexture), 0);
+    glBindSampler(static_cast<GLuint>(kUnitTextureArray), 0);
 }
 
 void GlRenderer::State::EnsureSceneTarget(int width, int height)
@@ -766,6 +1085,7 @@ void GlRenderer::State::EnsureSceneTarget(int width, int height)
         glGenTextures(1, &sceneColor);
         glGenRenderbuffers(1, &sceneDepth);
     }
+    glActiveTexture(GL_TEXTURE0 + kUnitTexture);
     glBindTexture(GL_TEXTURE_2D, sceneColor);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -777,7 +1097,31 @@ void GlRenderer::State::EnsureSceneTarget(int width, int height)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     sceneWidth = width;
     sceneHeight = height;
-    boundMode = -1;
+    gl.texture = 0;
+}
+
+void GlRenderer::State::EnsureShadowMap()
+{
+    if (shadowFbo) return;
+    // A depth texture that compares as it is sampled (and filters the comparisons), which
+    // OpenGL ES 3.0 and WebGL 2 have as well.
+    glGenTextures(1, &shadowMap);
+    glActiveTexture(GL_TEXTURE0 + kUnitShadowMap);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
 }
 
 void GlRenderer::State::Evict()
@@ -811,7 +1155,7 @@ void GlRenderer::State::Evict()
             ++it;
         }
     }
-    boundMode = -1;
+    gl.texture = 0;
 }
 
 void GlRenderer::Render(World& world, int width, int height)
@@ -821,107 +1165,23 @@ void GlRenderer::Render(World& world, int width, int height)
     s.stats = {};
     width = std::max(width, 1);
     height = std::max(height, 1);
-
-    GLint output = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
-    const Screen* screen = world.Find<Screen>();
-    const RenderWorld* renderWorld = world.Find<RenderWorld>();
-    const float scale = renderWorld ? renderWorld->ResolutionScale() : 1.0f;
-    const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
-    const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
-    const bool scaled = sceneWidth != width || sceneHeight != height;
-
-    glUseProgram(s.program);
-    // The scene's own light, if it has one, stands in for the renderer's for this frame.
-    LightSettings light = s.light;
-    if (const SceneLight* sceneLight = SceneLight::Current()) {
-        if (glm::dot(sceneLight->direction, sceneLight->direction) > 0.0f) light.direction = sceneLight->direction;
-        light.color = sceneLight->color;
-        light.ambient = sceneLight->ambient;
-    }
-    s.Apply(light);
-    s.boundMode = -1;
-    s.frontFace = GL_CW;
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
-    glDisable(GL_SCISSOR_TEST);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (scaled) {
-        s.EnsureSceneTarget(sceneWidth, sceneHeight);
-        glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
-    }
-    glViewport(0, 0, sceneWidth, sceneHeight);
-
-    Camera* main = Camera::Main();
-    Vec4 background = main ? main->backgroundColor : Vec4(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearColor(background.x, background.y, background.z, background.w);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    s.cameraScratch.clear();
-    world.FindAll(Camera::StaticType(), s.cameraScratch);
-    s.cameras.clear();
-    for (Component* c : s.cameraScratch) s.cameras.push_back(static_cast<Camera*>(c));
-    if (s.cameras.empty() && main) s.cameras.push_back(main);
-    // Insertion sort: stable, so cameras of equal depth keep their scene order, and allocation-free.
-    for (std::size_t i = 1; i < s.cameras.size(); ++i)
-        for (std::size_t j = i; j > 0 && s.cameras[j]->depth < s.cameras[j - 1]->depth; --j)
-            std::swap(s.cameras[j], s.cameras[j - 1]);
-
-    s.canvases.clear();
-    if (UILayout* layout = UILayout::Find()) {
-        for (Canvas* c : layout->Canvases())
-            if (c->IsRootCanvas()) s.canvases.emplace_back(c, s.canvases.size());
-        // The list position breaks ties so that equal canvases keep one order from frame to frame.
-        std::sort(s.canvases.begin(), s.canvases.end(), [](const auto& a, const auto& b) {
-            return a.first->sortingOrder != b.first->sortingOrder ? a.first->sortingOrder < b.first->sortingOrder
-                                                                  : a.second < b.second;
-        });
-    }
-
-    std::span<Renderer* const> renderers;
-    if (renderWorld) renderers = renderWorld->Renderers();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    s.targetWidth = sceneWidth;
-    s.targetHeight = sceneHeight;
-    for (Camera* camera : s.cameras) {
-        ++s.stats.cameras;
-        glClear(GL_DEPTH_BUFFER_BIT);
-        DrawView view = DrawView::FromCamera(*camera);
-        s.drawList.Build(renderers, view);
-        s.stats.culled += static_cast<int>(s.drawList.CulledCount());
-        s.DrawScene(view);
-        glDepthMask(GL_FALSE);
-        for (const auto& [canvas, order] : s.canvases)
-            if (canvas->EventCamera() == camera) s.DrawCanvas(*canvas, view.viewProjection, false);
-        glDepthMask(GL_TRUE);
-    }
-    glDisable(GL_DEPTH_TEST);
-
-    if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(output));
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(output));
-    }
-    glViewport(0, 0, width, height);
-
-    // Overlay canvases work in screen pixels, whatever size the output has.
-    const float screenWidth = screen ? static_cast<float>(screen->Width()) : static_cast<float>(width);
-    const float screenHeight = screen ? static_cast<float>(screen->Height()) : static_cast<float>(height);
-    const Mat4 pixels = glm::orthoLH_NO(0.0f, screenWidth, 0.0f, screenHeight, -100000.0f, 100000.0f);
-    const bool snap = screenWidth == static_cast<float>(width) && screenHeight == static_cast<float>(height);
-    s.targetWidth = width;
-    s.targetHeight = height;
-    for (const auto& [canvas, order] : s.canvases)
-        if (!canvas->EventCamera()) s.DrawCanvas(*canvas, pixels, snap);
-
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
-    glBindSampler(0, 0);
-    glBindSampler(1, 0);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.output);
+    s.Build(world, width, height);
+    // New geometry or pixels may sit under an unchanged instance.
+    if (s.stats.meshUploads > 0 || s.stats.textureUploads > 0) s.mapValid = false;
+    s.Submit();
     if (s.frame % 60 == 0) s.Evict();
+}
+
+void GlRenderer::SubmitLastFrame()
+{
+    State& s = *m_state;
+    const RenderStats built = s.stats;
+    s.stats.drawCalls = 0;
+    // A frame that drew its shadow map draws it again, as it did.
+    if (s.mapDrawn) s.mapValid = false;
+    s.Submit();
+    s.stats = built;
 }
 
 } // namespace spy

@@ -23,12 +23,26 @@ struct LightSettings {
     Vec3 ambient{0.1f, 0.1f, 0.1f};
 };
 
+/// How much the renderer draws beyond the scene itself.
+enum class RenderQuality {
+    /// No shadows.
+    Low,
+    /// The scene light's shadows (the default).
+    High,
+};
+
 /// What the last Render() did, for tests and measurements.
 struct RenderStats {
     /// Cameras drawn.
     int cameras = 0;
-    /// Meshes, sprites, UI images and labels drawn.
+    /// Meshes, sprites, UI images and labels drawn (a mesh drawn into the shadow map not counted).
+    int drawn = 0;
+    /// Draw calls sent to GL, the shadow pass's included: equal meshes drawn as one instanced call.
     int drawCalls = 0;
+    /// Mesh draws into the shadow map (0 when the frame has no shadows).
+    int shadowCasters = 0;
+    /// Triangles of the meshes drawn (sprites and UI not counted).
+    int triangles = 0;
     /// Renderers left out as outside their camera's view.
     int culled = 0;
     /// Labels whose text was rasterised again (a label that did not change costs none).
@@ -99,6 +113,16 @@ public:
 
     /// Counts of the last Render().
     const RenderStats& LastStats() const;
+
+    /// Low leaves shadows out; High (the default) draws them.
+    void SetQuality(RenderQuality quality);
+    RenderQuality Quality() const;
+
+    /// Sends the last frame's GL work again, exactly as Render() sent it (its per-instance data
+    /// uploaded, its draws already culled, sorted and batched) with no walk of the world: the
+    /// floor against which Render()'s own cost is measured. Needs the same world, unchanged
+    /// since that Render() apart from transforms, and the same framebuffer bound.
+    void SubmitLastFrame();
 
 private:
     struct State;

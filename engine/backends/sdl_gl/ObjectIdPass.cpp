@@ -272,10 +272,10 @@ void ObjectIdPass::Render(World& world, int width, int height, const IdOf& idOf,
             GLuint texture = item.texture ? s.TextureFor(*item.texture) : 0;
             glUniform1i(s.textured, texture ? 1 : 0);
             if (texture) glBindTexture(GL_TEXTURE_2D, texture);
-            const Mat4 mvp = view.viewProjection * item.localToWorld;
+            const Mat4 mvp = view.viewProjection * *item.localToWorld;
             glUniformMatrix4fv(s.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
             if (item.mesh) {
-                glFrontFace(glm::determinant(glm::mat3(item.localToWorld)) < 0.0f ? GL_CCW : GL_CW);
+                glFrontFace(item.mirrored ? GL_CCW : GL_CW);
                 if (item.twoSided)
                     glDisable(GL_CULL_FACE);
                 else

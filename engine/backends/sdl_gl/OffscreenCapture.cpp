@@ -100,6 +100,19 @@ Result<void> OffscreenCapture::DrawFrame(World& world)
     return {};
 }
 
+Result<void> OffscreenCapture::SubmitLastFrame()
+{
+    if (!MakeCurrent())
+        return MakeError(fmt::format("OffscreenCapture: cannot make the OpenGL context current: {}", SDL_GetError()));
+    m_target.Bind(m_target.Width(), m_target.Height());
+    m_renderer->SubmitLastFrame();
+    glFinish();
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+        return MakeError(fmt::format("OffscreenCapture: sending the frame again failed with GL error 0x{:x}",
+                                     static_cast<unsigned>(e)));
+    return {};
+}
+
 Result<FrameImage> OffscreenCapture::RenderFrame(World& world)
 {
     if (auto drawn = DrawFrame(world); !drawn) return drawn.GetError();

@@ -44,6 +44,9 @@ public:
     /// Draws the world's current frame at its Screen size into the offscreen framebuffer and waits
     /// until the GPU has finished it. `world` must be the live world (World::Current()).
     Result<void> DrawFrame(World& world);
+    /// Sends the last DrawFrame's GL work again with no walk of the world (see
+    /// GlRenderer::SubmitLastFrame) and waits for it: the floor of a frame's cost.
+    Result<void> SubmitLastFrame();
     /// DrawFrame, then reads the pixels back.
     Result<FrameImage> RenderFrame(World& world);
     /// RenderFrame, written as a PNG (top row first, opaque); the error names the file.

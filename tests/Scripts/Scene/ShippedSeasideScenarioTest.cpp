@@ -82,7 +82,7 @@ TEST(ShippedSeasideScenario, TheFlatLevelIsPlayedToItsEndWithADialogDropsAndEver
     EXPECT_EQ(Component(cameras[2], "Camera")["orthographicSize"], 5.4) << "all the way out again";
     EXPECT_EQ(Position(cameras[2]), (std::vector<float>{0.0f, -0.5f, -10.0f})) << "pinned where it shows it whole";
     // Zoomed in by one and panned down onto the picture's bottom edge before the shell's drag;
-    // the finger carrying the shell 2.1 units to the right would have panned the view as far
+    // the finger carrying the shell 1.8 units to the right would have panned the view as far
     // to the left.
     EXPECT_NEAR(Component(cameras[3], "Camera")["orthographicSize"].get<float>(), 4.4f, 1e-4f);
     EXPECT_NEAR(Position(cameras[3])[1] - 4.4f, picture[1] - 5.76f, 1e-3f) << "at the bottom edge";
@@ -90,11 +90,11 @@ TEST(ShippedSeasideScenario, TheFlatLevelIsPlayedToItsEndWithADialogDropsAndEver
 
     // Drops: the bottle dropped on the bucket came back to the shore; the shell, carried by a
     // finger, was found by its drop into the bucket, which now shows it.
-    EXPECT_EQ(Position(Described(r, "Bottle")[0]), (std::vector<float>{7.6f, -1.8f, 0.0f}));
+    EXPECT_EQ(Position(Described(r, "Bottle")[0]), (std::vector<float>{-2.4f, -0.6f, 0.0f}));
     const std::vector<json> shell = Described(r, "Shell");
     ASSERT_EQ(shell.size(), 2u);
     EXPECT_TRUE(shell[0]["active"].get<bool>());
-    EXPECT_GT(Position(shell[0])[0], -3.0f + 1.0f) << "in flight towards the bucket";
+    EXPECT_GT(Position(shell[0])[0], -2.4f + 1.0f) << "in flight towards the bucket";
     EXPECT_FALSE(shell[1]["active"].get<bool>()) << "hidden by its drop";
     // The shell's target is found by the drop itself: the first find of the level sounds in the
     // frame of the release, none at the bottle's wrong drop before it.

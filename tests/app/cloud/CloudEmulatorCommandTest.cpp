@@ -51,6 +51,8 @@ TEST(CloudCommandLine, BadFlagsGetOneClearLineAndStatus2)
         {"play --cloud http://127.0.0.1:9443", "--cloud takes an absolute https address, not http://127.0.0.1:9443"},
         {"play --cloud https://127.0.0.1:9443 --cloud-ca /nonexistent/ca.pem", "--cloud-ca: cannot read"},
         {"play --cloud-emulator --cloud https://127.0.0.1:9443", "--cloud-emulator replaces --cloud and --cloud-ca"},
+        {"play --quality medium", "spyglass play: --quality takes low or high, got \"medium\""},
+        {"play --quality", "spyglass play: --quality needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

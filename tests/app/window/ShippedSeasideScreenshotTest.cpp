@@ -27,9 +27,9 @@ TEST(ShippedSeasideScreenshots, TheDialogTheLampTheDragAndTheEndPanelShowWhereTh
     // the lamp (66.7 pixels per unit at the furthest zoom); the third tap put it out.
     EXPECT_LT(load("seaside-level").At(1106, 601).z, 0.85f) << "yellow light over the blue sky";
     EXPECT_GT(load("seaside-end").At(1106, 601).z, 0.9f) << "the sky alone";
-    // The shell in flight, 2.1 units right of where it lay and 0.15 above, seen by the camera
+    // The shell in flight, 1.8 units right of where it lay and 0.2 above, seen by the camera
     // zoomed in to size 4.4 (81.8 pixels per unit) on the picture's bottom edge (y = -1.86).
-    spy::Vec3 shell = load("seaside-drag").At(566, 263);
+    spy::Vec3 shell = load("seaside-drag").At(591, 259);
     EXPECT_GT(shell.x, 0.9f);
     EXPECT_GT(shell.z, 0.5f) << "pink, not sand";
     // The game end panel's gold border, just inside its left edge (640 - 300).

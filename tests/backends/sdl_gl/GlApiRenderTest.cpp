@@ -110,7 +110,7 @@ TEST(GlApiRenderTest, OpenGlEsDrawsTheSamePixelsAsDesktopOpenGl)
         scene.world.Step();
         auto frame = capture.Value()->RenderFrame(scene.world);
         ASSERT_TRUE(frame) << frame.Message();
-        EXPECT_GE(capture.Value()->Renderer().LastStats().drawCalls, 7);
+        EXPECT_GE(capture.Value()->Renderer().LastStats().drawn, 7);
         frames.push_back(std::move(frame).Value());
     }
     ASSERT_EQ(frames[0].rgba.size(), frames[1].rgba.size());

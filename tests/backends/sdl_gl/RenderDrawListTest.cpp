@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/backends/sdl_gl/detail/DrawBatches.h"
 #include "engine/backends/sdl_gl/detail/DrawList.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -229,4 +231,81 @@ TEST_F(RenderDrawList, AnOrthographicViewCullsByItsBox)
     Cube("inside", {2.5f, 1.5f, 0});
     Cube("outside", {0, 3.0f, 0});
     EXPECT_EQ(Build(), Names{"inside"});
+}
+
+TEST_F(RenderDrawList, EqualDrawsStandTogetherAndBatchAsInstancesOfOneDraw)
+{
+    // Listed interleaved: the list groups them by mesh and material before depth.
+    Texture wood(2, 2, {});
+    Texture stone(2, 2, {});
+    Material red, green, woodLike, stoneLike, cutOut;
+    red.color = Vec4(1, 0, 0, 1);
+    green.color = Vec4(0, 1, 0, 1);
+    woodLike.mainTexture = &wood;
+    stoneLike.mainTexture = &stone;
+    cutOut.mainTexture = &stone;
+    cutOut.SetFloat("_Cutoff", 0.5f);
+    Cube("red 1", {0, 0, 0}, &red);
+    Cube("wood 1", {0, 0, 1}, &woodLike);
+    Cube("red 2", {1, 0, 2}, &red);
+    Cube("stone", {0, 0, 3}, &stoneLike);
+    Cube("wood 2", {-1, 0, 4}, &woodLike);
+    Cube("green", {1, 0, 5}, &green);
+    Cube("mirrored red", {0, 1, 6}, &red)->Owner().SetLocalScale({-1, 1, 1});
+    Cube("cut out", {0, -1, 7}, &cutOut);
+    ASSERT_EQ(Build().size(), 8u);
+
+    std::vector<DrawBatch> batches;
+    std::vector<InstanceData> instances;
+    AppendBatches(list.Items(), BatchPass::Scene, batches, instances);
+    ASSERT_EQ(instances.size(), 8u) << "one instance per draw";
+    // The colour goes with the instance, so red and green (untextured, equal state) share a draw;
+    // a mirroring transform, another texture or an alpha test starts a draw of its own.
+    EXPECT_EQ(batches.size(), 5u);
+    std::size_t covered = 0;
+    for (const DrawBatch& b : batches) {
+        SCOPED_TRACE(b.first->renderer->Name());
+        EXPECT_EQ(b.firstInstance, covered) << "batches cover the instances in order";
+        for (std::uint32_t i = 0; i < b.count; ++i) {
+            const DrawItem& item = b.first[i];
+            EXPECT_TRUE(SameBatch(*b.first, item, BatchPass::Scene));
+            EXPECT_EQ(instances[b.firstInstance + i].color, item.color);
+            EXPECT_EQ(instances[b.firstInstance + i].rows[0].w, (*item.localToWorld)[3][0]) << "its own position";
+        }
+        covered += b.count;
+    }
+    EXPECT_EQ(covered, instances.size());
+
+    // Into the shadow map only the mesh, its facing and an alpha test count: textures do not.
+    batches.clear();
+    instances.clear();
+    list.BuildCasters(RenderWorld::Current().Renderers());
+    AppendBatches(list.Items(), BatchPass::Shadow, batches, instances);
+    EXPECT_EQ(batches.size(), 3u) << "six plain cubes, the mirrored one, the cut-out one";
+}
+
+TEST_F(RenderDrawList, ShadowCastersAreTheOpaqueMeshesWhereverTheyStandWithTheBoxAroundThem)
+{
+    Material glass, blink;
+    glass.color = Vec4(1, 1, 1, 0.3f);
+    blink.color = Vec4(1, 0, 1, 1);
+    blink.transparent = true;
+    Cube("in view", {0, 0, 0});
+    Cube("blinking", {0, 0, 0.5f}, &blink);
+    Cube("behind the camera", {0, 0, -30});
+    Cube("glass", {0, 0, 5}, &glass);
+    Texture atlas(4, 4, {});
+    Sprite sprite;
+    sprite.texture = &atlas;
+    sprite.rect = Vec4(0, 0, 4, 4);
+    SceneObject::Create("sprite")->AddComponent<SpriteRenderer>()->sprite = &sprite;
+
+    list.BuildCasters(RenderWorld::Current().Renderers());
+    std::vector<std::string> names;
+    for (const DrawItem& item : list.Items()) names.push_back(item.renderer->Name());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Names{"behind the camera", "blinking", "in view"}))
+        << "a mostly opaque blended draw casts; see-through ones and sprites cast none";
+    EXPECT_EQ(list.CasterBounds().min, Vec3(-0.5f, -0.5f, -30.5f));
+    EXPECT_EQ(list.CasterBounds().max, Vec3(0.5f, 0.5f, 1.0f));
 }

@@ -292,6 +292,93 @@ TEST_F(RenderTest, ASceneLightStandsInForTheRenderersLight)
         << "the renderer's own: " << Show(builtin);
 }
 
+TEST_F(RenderTest, ASceneLightCastsSoftEdgedShadowsUnlessTheyAreOffOrTheQualityIsLow)
+{
+    // A white cube in front of a white wall, the light travelling away from the camera and to
+    // the right: the cube's shadow falls on the wall over x 0.75..2.25, y -0.5..0.5.
+    Camera* camera = MakeCamera();
+    Material white;
+    MakeMesh("Wall", "Quad", &white, {0, 0, 3}, Vec3(8.0f));
+    MakeMesh("Cube", "Cube", &white, {0, 0, 0});
+    auto* light = SceneObject::Create("Light")->AddComponent<SceneLight>();
+    light->direction = {0.5f, 0, 1};
+    light->color = {0.9f, 0.9f, 0.9f};
+    light->ambient = {0.1f, 0.1f, 0.1f};
+    const float lit = LinearToSrgb(0.1f + 0.9f / std::sqrt(1.25f));
+    const float dark = LinearToSrgb(0.1f);
+    const Vec3 inShadow{1.5f, 0, 3}, inLight{-1.5f, 0, 3};
+    GlRenderer& renderer = s_capture->Renderer();
+    ASSERT_EQ(renderer.Quality(), RenderQuality::High) << "the default";
+
+    struct Case {
+        const char* name;
+        bool shadows;
+        RenderQuality quality;
+        float shadowed;
+    } cases[] = {
+        {"shadows on", true, RenderQuality::High, dark},
+        {"the light's shadows off", false, RenderQuality::High, lit},
+        {"low quality", true, RenderQuality::Low, lit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        light->shadows = c.shadows;
+        renderer.SetQuality(c.quality);
+        FrameImage f = Frame();
+        EXPECT_TRUE(Near(At(f, PixelOf(*camera, inShadow)), Vec4(Vec3(c.shadowed), 1), 0.02f))
+            << Show(At(f, PixelOf(*camera, inShadow))) << " for " << c.shadowed;
+        EXPECT_TRUE(Near(At(f, PixelOf(*camera, inLight)), Vec4(Vec3(lit), 1), 0.02f));
+        EXPECT_EQ(Stats().shadowCasters, c.shadowed == dark ? 2 : 0);
+    }
+    renderer.SetQuality(RenderQuality::High);
+    light->shadows = true;
+
+    // Close up on the shadow's right edge, the light fades in over several texels of the map
+    // rather than in one step.
+    camera->orthographic = true;
+    camera->orthographicSize = 0.05f;
+    camera->Owner().SetPosition({2.25f, 0, -10});
+    FrameImage edge = Frame();
+    const int row = kHeight / 2;
+    EXPECT_TRUE(Near(edge.Pixel(0, row), Vec4(Vec3(dark), 1), 0.03f)) << Show(edge.Pixel(0, row));
+    EXPECT_TRUE(Near(edge.Pixel(kWidth - 1, row), Vec4(Vec3(lit), 1), 0.03f)) << Show(edge.Pixel(kWidth - 1, row));
+    int between = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        const float v = edge.Pixel(x, row).x;
+        if (v > dark + 0.03f && v < lit - 0.03f) ++between;
+        if (x > 0) {
+            EXPECT_GE(v, edge.Pixel(x - 1, row).x - 0.02f) << "brightening to the right, at " << x;
+        }
+    }
+    EXPECT_GE(between, 30) << "pixels in the half shadow";
+}
+
+TEST_F(RenderTest, EqualMeshesDrawAsOneInstancedCallEachWithItsOwnPlaceAndColour)
+{
+    Camera* camera = MakeCamera();
+    auto red = Unlit(kRed);
+    auto green = Unlit(kGreen);
+    const Vec3 places[] = {{-3, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {3, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        MeshRenderer* cube = MakeMesh("Cube", "Cube", i % 2 ? green.get() : red.get(), places[i]);
+        if (i == 3) {
+            MaterialPropertyBlock block;
+            block.SetColor("_BaseColor", kBlue);
+            cube->SetPropertyBlock(block);
+        }
+    }
+    MakeMesh("Behind", "Cube", red.get(), {0, 0, -20});
+    FrameImage f = Frame();
+    const Vec4 expected[] = {kRed, kGreen, kRed, kBlue};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(At(f, PixelOf(*camera, places[i])), expected[i]))
+            << i << ": " << Show(At(f, PixelOf(*camera, places[i])));
+    EXPECT_EQ(Stats().drawn, 4);
+    EXPECT_EQ(Stats().culled, 1) << "the cube behind the camera";
+    EXPECT_EQ(Stats().drawCalls, 1) << "one mesh, untextured: one instanced draw whatever the colours";
+    EXPECT_EQ(Stats().triangles, 4 * 12);
+}
+
 TEST_F(RenderTest, GltfColoursAreLinearAndTheContentsOwnColoursAndPicturesShowAsWritten)
 {
     // An unlit glTF material of base colour factor 0.2176 (linear) is sRGB 128 on the screen;
@@ -394,7 +481,8 @@ TEST_F(RenderTest, TexturesAndMeshesGoToTheGpuOncePerVersion)
         Frame();
         EXPECT_EQ(Stats().textureUploads, s.textures);
         EXPECT_EQ(Stats().meshUploads, s.meshes);
-        EXPECT_EQ(Stats().drawCalls, 2);
+        EXPECT_EQ(Stats().drawn, 2);
+        EXPECT_EQ(Stats().drawCalls, 1) << "one mesh and one material: both renderers in one instanced draw";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Mesh.h"
@@ -21,6 +22,9 @@ namespace spy {
 namespace {
 
 constexpr float kNoLayer = std::numeric_limits<float>::quiet_NaN();
+
+/// Blended meshes of at least this alpha cast shadows; fainter ones (glass) cast none.
+constexpr float kOpaqueEnoughToCast = 0.5f;
 
 /// Bits of a non-negative float, which order like the values.
 std::uint32_t DepthBits(float depth)
@@ -42,14 +46,22 @@ std::uint64_t SortKey(std::int32_t queue, std::int32_t sortingOrder, bool transp
     return key | (static_cast<std::uint64_t>(state & 0xffffu) << 18) | static_cast<std::uint64_t>(bits >> 14);
 }
 
-/// Groups draws that share a material and texture next to each other.
-std::uint32_t StateGroup(const Material* material, const Texture* texture, const Mesh* mesh)
+std::uint32_t Mix(std::uint32_t h, std::uint32_t v) { return (h ^ v) * 0x9e3779b1u + 0x7f4a7c15u; }
+
+std::uint32_t SlotOf(const Object* o) { return o ? o->Id().slot : 0u; }
+
+/// Puts draws that can go to the GPU as one next to each other: the same mesh and texture, drawn
+/// with the same switches. The material itself does not count (its colour goes with each
+/// instance), so that equal props in different colours still draw as one.
+std::uint32_t StateGroup(const DrawItem& item)
 {
-    std::uint32_t h = material ? material->Id().slot : 0u;
-    h = h * 0x9e3779b1u + (texture ? texture->Id().slot : 0u);
-    h = h * 0x9e3779b1u + (mesh ? mesh->Id().slot : 0u);
+    const std::uint32_t flags = (item.lit ? 1u : 0u) | (item.twoSided ? 2u : 0u) | (item.mirrored ? 4u : 0u) |
+                                (item.alphaCutoff > 0.0f ? 8u : 0u) | (item.layerIndex >= 0.0f ? 16u : 0u);
+    const std::uint32_t h = Mix(Mix(Mix(0u, SlotOf(item.texture)), SlotOf(item.mesh)), flags);
     return h >> 16;
 }
+
+bool Mirrors(const Mat4& m) { return glm::determinant(glm::mat3(m)) < 0.0f; }
 
 } // namespace
 
@@ -94,11 +106,59 @@ void DrawList::Clear()
     m_order.clear();
     m_items.clear();
     m_culled = 0;
+    m_casterBounds = {};
 }
 
-bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
+const DrawList::MaterialInfo& DrawList::InfoFor(const Material* material)
+{
+    // Pointers hash by their address bits above the allocation alignment.
+    const auto address = reinterpret_cast<std::uintptr_t>(material);
+    std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = (address >> 4) * 0x9e3779b97f4a7c15ull >> 40 & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (slot.stamp == m_stamp && slot.material == material) return m_infos[slot.info];
+        if (slot.stamp == m_stamp) continue;
+        slot = {material, static_cast<std::uint32_t>(m_infos.size()), m_stamp};
+        break;
+    }
+    MaterialInfo& info = m_infos.emplace_back();
+    info.material = material;
+    if (material) {
+        info.texture = material->mainTexture.Get();
+        info.srgb = material->colorSpace == ColorSpace::Srgb;
+        info.linearColor = info.srgb ? SrgbToLinear(material->color) : material->color;
+        info.textureTransform = Vec4(material->mainTextureScale, material->mainTextureOffset);
+        if (!material->floats.empty()) {
+            const float layer = material->GetFloat("_LayerIndex", kNoLayer);
+            if (!std::isnan(layer)) info.layer = layer < 0.0f ? 0.0f : layer;
+            info.cutoff = material->GetFloat("_Cutoff", 0.0f);
+        }
+        info.transparent = material->IsTransparent();
+        info.picture = material->shader == "Sprite" || material->shader == "UI";
+        info.lit = !info.picture && material->shader != "Unlit";
+        info.renderQueue = material->renderQueue;
+        info.twoSided = material->twoSided;
+    }
+    // Keep the table at most half full, so probes stay short; growing re-places the entries.
+    if (m_infos.size() * 2 > m_slots.size()) {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(old.size() * 2, Slot{});
+        mask = m_slots.size() - 1;
+        for (std::uint32_t k = 0; k < m_infos.size(); ++k) {
+            const auto a = reinterpret_cast<std::uintptr_t>(m_infos[k].material);
+            std::size_t i = (a >> 4) * 0x9e3779b97f4a7c15ull >> 40 & mask;
+            while (m_slots[i].stamp == m_stamp) i = (i + 1) & mask;
+            m_slots[i] = {m_infos[k].material, k, m_stamp};
+        }
+    }
+    return m_infos.back();
+}
+
+bool DrawList::Resolve(const Renderer& renderer, DrawItem& item)
 {
     const Material* material = renderer.DrawMaterial();
+    const MaterialInfo& info = InfoFor(material);
     const MaterialPropertyBlock& block = renderer.PropertyBlock();
     const bool hasBlock = !block.IsEmpty();
     item.renderer = &renderer;
@@ -109,30 +169,28 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
     item.sprite = nullptr;
 
     const TypeInfo& type = renderer.GetType();
-    Vec4 color = material ? material->color : Vec4(1.0f);
-    if (hasBlock) color = block.ResolveColor("_BaseColor", material, color);
-
     if (&type == &MeshRenderer::StaticType()) {
         const Mesh* mesh = static_cast<const MeshRenderer&>(renderer).mesh.Get();
         if (!mesh || mesh->indices.empty()) return false;
         item.mesh = mesh;
-        item.texture =
-            hasBlock ? block.ResolveTexture("_MainTex", material) : (material ? material->mainTexture.Get() : nullptr);
-        item.textureTransform =
-            material ? Vec4(material->mainTextureScale, material->mainTextureOffset) : Vec4(1, 1, 0, 0);
-        float layer = kNoLayer;
-        if (hasBlock) layer = block.GetFloat("_LayerIndex", kNoLayer);
-        if (std::isnan(layer) && material && !material->floats.empty())
-            layer = material->GetFloat("_LayerIndex", kNoLayer);
-        if (!std::isnan(layer)) item.layerIndex = layer < 0.0f ? 0.0f : layer;
-        item.alphaCutoff = 0.0f;
-        if (material && !material->floats.empty()) item.alphaCutoff = material->GetFloat("_Cutoff", 0.0f);
-        if (hasBlock) item.alphaCutoff = block.GetFloat("_Cutoff", item.alphaCutoff);
-        item.transparent = (material && material->IsTransparent()) || color.w < 1.0f;
-        item.lit =
-            !material || (material->shader != "Unlit" && material->shader != "Sprite" && material->shader != "UI");
-        item.twoSided = material && material->twoSided;
-        item.colorSrgb = !material || material->colorSpace == ColorSpace::Srgb;
+        item.texture = info.texture;
+        item.color = info.linearColor;
+        item.layerIndex = info.layer;
+        item.alphaCutoff = info.cutoff;
+        if (hasBlock) {
+            if (block.HasProperty("_BaseColor")) {
+                const Vec4 c = block.GetColor("_BaseColor");
+                item.color = info.srgb ? SrgbToLinear(c) : c;
+            }
+            item.texture = block.ResolveTexture("_MainTex", material);
+            const float layer = block.GetFloat("_LayerIndex", kNoLayer);
+            if (!std::isnan(layer)) item.layerIndex = layer < 0.0f ? 0.0f : layer;
+            item.alphaCutoff = block.GetFloat("_Cutoff", item.alphaCutoff);
+        }
+        item.textureTransform = info.textureTransform;
+        item.transparent = info.transparent || item.color.w < 1.0f;
+        item.lit = info.lit;
+        item.twoSided = info.twoSided;
     } else if (&type == &SpriteRenderer::StaticType()) {
         const auto& sr = static_cast<const SpriteRenderer&>(renderer);
         const Sprite* sprite = sr.sprite.Get();
@@ -152,10 +210,11 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
         if (sr.flipX) std::swap(uv0.x, uv1.x);
         if (sr.flipY) std::swap(uv0.y, uv1.y);
         item.quadUv = Vec4(uv0, uv1);
+        Vec4 color = material ? material->color : Vec4(1.0f);
+        if (hasBlock) color = block.ResolveColor("_BaseColor", material, color);
         // Pictures work in sRGB, whatever the material writes.
-        if (material && material->colorSpace == ColorSpace::Linear) color = LinearToSrgb(color);
-        color *= sr.color;
-        item.colorSrgb = true;
+        if (!info.srgb) color = LinearToSrgb(color);
+        item.color = color * sr.color;
         // A sprite is a picture with see-through texels whatever its material says.
         item.transparent = true;
         item.lit = false;
@@ -163,17 +222,28 @@ bool DrawList::Resolve(const Renderer& renderer, DrawItem& item) const
     } else {
         return false;
     }
-    item.color = color;
-    item.renderQueue = material && material->renderQueue >= 0
-                           ? material->renderQueue
+    item.renderQueue = info.renderQueue >= 0
+                           ? info.renderQueue
                            : (item.transparent ? Material::kTransparentQueue : Material::kGeometryQueue);
     return true;
+}
+
+void DrawList::Sort()
+{
+    std::sort(m_order.begin(), m_order.end(), [](const SortEntry& a, const SortEntry& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
+    m_items.resize(m_order.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i) m_items[i] = m_unsorted[m_order[i].index];
 }
 
 void DrawList::Build(std::span<Renderer* const> renderers, const DrawView& view)
 {
     m_unsorted.clear();
     m_order.clear();
+    m_infos.clear();
+    if (m_slots.empty()) m_slots.resize(64);
+    ++m_stamp;
     m_culled = 0;
     Vec4 planes[6];
     FrustumPlanes(view.viewProjection, planes);
@@ -190,17 +260,48 @@ void DrawList::Build(std::span<Renderer* const> renderers, const DrawView& view)
             m_unsorted.pop_back();
             continue;
         }
-        item.localToWorld = model;
+        item.localToWorld = &model;
+        item.mirrored = Mirrors(model);
         item.depth = glm::dot(world.Center() - view.position, view.forward);
-        item.sortKey = SortKey(item.renderQueue, r->sortingOrder, item.transparent,
-                               StateGroup(item.material, item.texture, item.mesh), item.depth);
+        item.sortKey = SortKey(item.renderQueue, r->sortingOrder, item.transparent, StateGroup(item), item.depth);
         m_order.push_back({item.sortKey, static_cast<std::uint32_t>(m_unsorted.size() - 1)});
     }
-    std::sort(m_order.begin(), m_order.end(), [](const SortEntry& a, const SortEntry& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
-    m_items.resize(m_order.size());
-    for (std::size_t i = 0; i < m_order.size(); ++i) m_items[i] = m_unsorted[m_order[i].index];
+    Sort();
+}
+
+void DrawList::BuildCasters(std::span<Renderer* const> renderers)
+{
+    m_unsorted.clear();
+    m_order.clear();
+    m_infos.clear();
+    if (m_slots.empty()) m_slots.resize(64);
+    ++m_stamp;
+    m_culled = 0;
+    bool any = false;
+    for (Renderer* r : renderers) {
+        if (!r || r->IsDestroying()) continue;
+        DrawItem& item = m_unsorted.emplace_back();
+        // A blended mesh that is mostly opaque (a blink's colour over a prop) keeps its shadow.
+        if (!Resolve(*r, item) || !item.mesh || (item.transparent && item.color.w < kOpaqueEnoughToCast)) {
+            m_unsorted.pop_back();
+            continue;
+        }
+        const Mat4& model = r->LocalToWorld();
+        const Bounds world = r->LocalBounds().Transformed(model);
+        m_casterBounds =
+            any ? Bounds{glm::min(m_casterBounds.min, world.min), glm::max(m_casterBounds.max, world.max)} : world;
+        any = true;
+        item.localToWorld = &model;
+        item.mirrored = Mirrors(model);
+        // Only an alpha test needs the texture in the shadow pass; without one the mesh alone groups.
+        const bool tested = item.alphaCutoff > 0.0f;
+        std::uint32_t h = Mix(Mix(0u, SlotOf(item.mesh)), tested ? SlotOf(item.texture) : 0u);
+        h = Mix(h, (item.twoSided ? 1u : 0u) | (item.mirrored ? 2u : 0u) | (tested ? 4u : 0u));
+        item.sortKey = h;
+        m_order.push_back({item.sortKey, static_cast<std::uint32_t>(m_unsorted.size() - 1)});
+    }
+    if (!any) m_casterBounds = {};
+    Sort();
 }
 
 } // namespace spy
