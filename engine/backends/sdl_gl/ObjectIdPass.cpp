@@ -160,20 +160,19 @@ struct ObjectIdPass::State {
         return g;
     }
 
-    GLuint TextureFor(const Texture& picture)
+    GLuint TextureFor(const Texture& source)
     {
-        const int w = picture.Width(), h = picture.Height();
-        if (w <= 0 || h <= 0 ||
-            picture.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
+        const int w = source.Width(), h = source.Height();
+        if (w <= 0 || h <= 0 || source.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
             return 0;
-        IdTexture& t = textures[KeyOf(picture)];
-        if (t.texture && t.version == picture.Version()) return t.texture;
+        IdTexture& t = textures[KeyOf(source)];
+        if (t.texture && t.version == source.Version()) return t.texture;
         if (!t.texture) glGenTextures(1, &t.texture);
         glBindTexture(GL_TEXTURE_2D, t.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.Pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, source.Pixels().data());
         glGenerateMipmap(GL_TEXTURE_2D);
-        t.version = picture.Version();
+        t.version = source.Version();
         return t.texture;
     }
 };

@@ -342,7 +342,10 @@ TEST_F(WindowTest, RunningOutOfClicksAndWatchingTheAdBringsPlayBack)
     WindowedOptions options;
     options.content = SPYGLASS_BUILT_CONTENT;
     options.dataFolder = data.Root();
-    options.quitAfterSeconds = 30.0;
+    // The walk through the game counts frames, and so does the backstop that ends a run which
+    // went astray: a clock's 30 seconds ended it on a loaded machine (a frame a tenth of a second
+    // long) while it still waited out its frames after the panel's close.
+    options.frameLimit = 3000;
     // A small window draws quickly in software; the canvases scale to it.
     options.width = 640;
     options.height = 360;
@@ -448,7 +451,8 @@ TEST_F(WindowTest, RunningOutOfClicksAndWatchingTheAdBringsPlayBack)
     EXPECT_EQ(RunWindowed(options), 0);
     std::string lines;
     for (const LogLine& l : log.Lines()) lines += l.text + "\n";
-    EXPECT_EQ(step, Step::Done) << "the run ended before the ad was watched\n" << lines;
+    EXPECT_EQ(step, Step::Done) << "the run ended at step " << static_cast<int>(step) << ", before Cup 1 was tapped\n"
+                                << lines;
     EXPECT_EQ(trail, (std::vector<std::string>{"out of clicks: 0"}));
     EXPECT_EQ(clicksAfterAd, 5);
     EXPECT_TRUE(found) << "with clicks again, a tap on Cup 1 finds it";
