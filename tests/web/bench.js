@@ -57,12 +57,12 @@ async function main() {
     emulator.child.kill('SIGTERM');
   }
   const nativeBench = path.join(nativeDir, 'bench', 'spyglass_bench');
-  const shipped = benchmarkJson(nativeBench, ['--benchmark_filter=BM_ShippedLevelFrame720p$']);
+  const shipped = benchmarkJson(nativeBench, ['--benchmark_filter=^BM_ShippedLevelFrame720p(/|$)']);
   figures.level1FrameMs.native = shipped[0].real_time;
   figures.level1FrameMs.ratio = figures.level1FrameMs.chromiumSoftwareWebGL / figures.level1FrameMs.native;
 
   const wasmBench = path.join(root, process.env.SPYGLASS_WEB_WORK || 'build-web-work', 'bench', 'spyglass_bench.js');
-  const filter = '--benchmark_filter=BM_SearchControllerFrame$';
+  const filter = '--benchmark_filter=^BM_SearchControllerFrame(/|$)';
   const searchNative = benchmarkJson(nativeBench, [filter])[0];
   const searchWasm = benchmarkJson('node', [wasmBench, filter])[0];
   figures.searchFrameNs = { native: searchNative.real_time, wasmUnderNode: searchWasm.real_time,
