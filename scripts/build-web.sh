@@ -25,6 +25,11 @@ for arg in "$@"; do
     *) echo "build-web.sh: unknown argument '$arg' (expected --sim-only, --game-only or --bench)" >&2; exit 2 ;;
   esac
 done
+# The game's optimisation ($SPYGLASS_WEB_OPT): -O3 for players; CI, whose tests check what the
+# game does rather than how fast, takes -O1, whose link skips wasm-opt's passes (about a
+# minute of one core for each program at -O3).
+opt="${SPYGLASS_WEB_OPT:-$([ "${CI:-}" = "true" ] && echo -O1 || echo -O3)}"
+case "$opt" in -O0 | -O1 | -O2 | -O3 | -Os | -Oz) ;; *) echo "build-web.sh: SPYGLASS_WEB_OPT takes -O0 to -O3, -Os or -Oz, not '$opt'" >&2; exit 2 ;; esac
 
 bash scripts/install-deps.sh --web
 # Debian's emscripten finds its JavaScript tools (acorn) among Debian's Node modules; a Node.js
@@ -234,6 +239,7 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 mkdir -p "$work"
 emcmake cmake -S "$root" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSPYGLASS_WERROR="$werror" \
+  -DCMAKE_C_FLAGS_RELEASE="$opt -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="$opt -DNDEBUG" \
   -DSPYGLASS_BENCHMARKS="$([ "$bench" = 1 ] && echo ON || echo OFF)" -DSPYGLASS_FRONTEND=ON -DSPYGLASS_GLES=ON "${lib_args[@]}" >"$work/configure.log" 2>&1 || {
   cat "$work/configure.log" >&2
   exit 1
