@@ -31,8 +31,10 @@ int Check(const Arguments& args)
 
 /// Every command, in the order the usage lists them.
 const Command kCommands[] = {
+#ifndef SPYGLASS_WITHOUT_WINDOW_COMMANDS
     {"play", spy::commands::kPlayUsage, &spy::commands::Play},
     {"cloud-emulator", spy::commands::kCloudEmulatorUsage, &spy::commands::CloudEmulator},
+#endif
     {"sim", spy::commands::kSimUsage, &spy::commands::Sim},
     {"heatmap", spy::commands::kHeatmapUsage, &spy::commands::Heatmap},
     {"demo", spy::commands::kDemoUsage, &spy::commands::Demo},

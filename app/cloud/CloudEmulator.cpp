@@ -114,6 +114,20 @@ void CloudEmulator::Routes()
             std::this_thread::sleep_for(std::chrono::duration<double>(m_options.replyDelaySeconds));
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    if (!m_options.webFolder.empty()) {
+        // Files of the web build come first (httplib looks for a file before the routes), so
+        // the folder must hold nothing named like a database location; a build folder does not.
+        s.set_mount_point("/", m_options.webFolder.string());
+        s.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+        s.set_file_extension_and_mimetype_mapping("js", "text/javascript");
+        s.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+        s.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
+        // Tells the page that its trusted clock is this server, and that what it keeps belongs
+        // in a store of its own.
+        s.Get("/.emulator/web-config.json", [](const httplib::Request&, httplib::Response& res) {
+            ReplyJson(res, 200, nlohmann::json{{"cloudEmulator", true}});
+        });
+    }
     s.Get(R"(/\.info/serverTimeOffset\.json)", [this](const httplib::Request& req, httplib::Response& res) {
         std::int64_t device = 0, offset = 0;
         if (!ParseInt(req.get_header_value("X-Device-Time-Ms"), device)) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +52,9 @@ public:
         double replyDelaySeconds = 0.0;
         /// Whether POST /.emulator/clock may move the server clock.
         bool allowClockControl = true;
+        /// A web build (scripts/build-web.sh's build-web/) to serve on the same origin, so that the
+        /// page's trusted clock is this server; empty serves none.
+        std::filesystem::path webFolder;
         /// Called with one line per request ("GET /.info/serverTimeOffset.json 200"); may be empty.
         std::function<void(const std::string&)> requestLog;
     };
@@ -60,6 +65,8 @@ public:
     ~CloudEmulator() override;
 
     int Port() const { return m_port; }
+    /// The web build served, empty for none.
+    const std::filesystem::path& WebFolder() const { return m_options.webFolder; }
     /// "https://127.0.0.1:PORT".
     std::string Url() const override;
 

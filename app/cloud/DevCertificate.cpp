@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -132,6 +133,24 @@ Result<DevCertificate> LoadOrMakeDevCertificate(const std::filesystem::path& fol
     if (auto written = WriteOutputFile(certFile, made.Value().certificatePem); !written)
         return MakeError(fmt::format("cannot write the development certificate: {}", written.Message()));
     return made;
+}
+
+Result<std::string> PublicKeyHash(const DevCertificate& certificate)
+{
+    BIO* bio = BIO_new_mem_buf(certificate.certificatePem.data(), static_cast<int>(certificate.certificatePem.size()));
+    X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    if (!cert) return MakeError("the development certificate does not read as PEM");
+    unsigned char* der = nullptr;
+    const int length = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(cert), &der);
+    X509_free(cert);
+    if (length <= 0) return MakeError("the development certificate's public key cannot be encoded");
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(der, static_cast<std::size_t>(length), digest);
+    OPENSSL_free(der);
+    unsigned char text[2 * SHA256_DIGEST_LENGTH];
+    const int written = EVP_EncodeBlock(text, digest, SHA256_DIGEST_LENGTH);
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(written));
 }
 
 } // namespace spy::cloud

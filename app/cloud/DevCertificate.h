@@ -14,6 +14,10 @@ struct DevCertificate {
     std::string privateKeyPem;
 };
 
+/// The base64 SHA-256 of the certificate's public key (its SubjectPublicKeyInfo), as Chromium's
+/// --ignore-certificate-errors-spki-list takes it.
+Result<std::string> PublicKeyHash(const DevCertificate& certificate);
+
 /// Makes a fresh one (an EC P-256 key, valid for a year from an hour ago) with OpenSSL.
 Result<DevCertificate> MakeDevCertificate();
 

@@ -18,7 +18,7 @@ const Result<const EmulatorModule*>& LoadEmulatorModule()
         if (!library.Value().Bind(entry, "SpyglassEmulatorModule"))
             return Error{fmt::format("cannot use {}: it is not the cloud emulator's module", library.Value().File())};
         const EmulatorModule* module = entry();
-        if (!module || !module->start || !module->loadOrMakeDevCertificate)
+        if (!module || !module->start || !module->loadOrMakeDevCertificate || !module->publicKeyHash)
             return Error{fmt::format("cannot use {}: its entry points are missing", library.Value().File())};
         return module;
     }();

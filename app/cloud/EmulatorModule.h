@@ -17,6 +17,8 @@ struct EmulatorModule {
     Result<DevCertificate> (*loadOrMakeDevCertificate)(const std::filesystem::path& folder);
     /// CloudEmulator::Start of the module.
     Result<std::unique_ptr<RunningEmulator>> (*start)(CloudEmulator::Options options);
+    /// PublicKeyHash of the module: the certificate's key hash that Chromium trusts.
+    Result<std::string> (*publicKeyHash)(const DevCertificate& certificate);
 };
 
 /// The module's entry points; the error names the module file and why it cannot be used.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -22,7 +23,7 @@
 namespace spy::commands {
 
 const char* const kCloudEmulatorUsage =
-    R"(  spyglass cloud-emulator [--port N] [--dir DIR] [--start UTC] [--days-ahead N]
+    R"(  spyglass cloud-emulator [--port N] [--dir DIR] [--start UTC] [--days-ahead N] [--web DIR]
       Serves the cloud protocol (docs/cloud-protocol.md) over HTTPS on 127.0.0.1 until stopped
       (Ctrl+C), with a server clock of its own, for `spyglass play --cloud`.
       --port N         the port (default 9443, the shipped content's)
@@ -30,6 +31,8 @@ const char* const kCloudEmulatorUsage =
                        (default: the data directory's cloud-emulator folder); made if missing
       --start UTC      the server clock's start, ISO 8601 (default: now)
       --days-ahead N   starts the server clock N days ahead (negative: behind)
+      --web DIR        also serves the web build in DIR (scripts/build-web.sh's build-web) on
+                       the same origin; its page then keeps its progress apart from the player's
 )";
 
 namespace {
@@ -68,7 +71,7 @@ int CloudEmulator(const Arguments& args)
     std::int64_t daysAhead = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg != "--port" && arg != "--dir" && arg != "--start" && arg != "--days-ahead")
+        if (arg != "--port" && arg != "--dir" && arg != "--start" && arg != "--days-ahead" && arg != "--web")
             return Refuse("cloud-emulator", kCloudEmulatorUsage,
                           arg.starts_with('-') ? Mistake::UnknownOption : Mistake::ExtraArgument, arg);
         if (i + 1 >= args.size()) return Refuse("cloud-emulator", kCloudEmulatorUsage, Mistake::MissingValue, arg);
@@ -83,6 +86,16 @@ int CloudEmulator(const Arguments& args)
             options.port = static_cast<int>(port);
         } else if (arg == "--dir") {
             folder = value;
+        } else if (arg == "--web") {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(std::filesystem::path(value) / "index.html", ec)) {
+                std::fprintf(stderr,
+                             "spyglass cloud-emulator: --web takes a web build's folder (one with index.html: "
+                             "bash scripts/build-web.sh), not %s\n",
+                             value.c_str());
+                return 2;
+            }
+            options.webFolder = std::filesystem::absolute(value, ec);
         } else if (arg == "--start") {
             auto start = spy::ParseIsoDateTime(value);
             if (!start) {
@@ -121,6 +134,7 @@ int CloudEmulator(const Arguments& args)
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     };
+    const std::filesystem::path webFolder = options.webFolder;
     auto started = module.Value()->start(std::move(options));
     if (!started) {
         std::fprintf(stderr, "spyglass cloud-emulator: %s\n", started.Message().c_str());
@@ -133,6 +147,12 @@ int CloudEmulator(const Arguments& args)
                 "Play against it: spyglass play --cloud %s --cloud-ca %s\n",
                 emulator.Url().c_str(), spy::FormatIsoDateTime(spy::DateTime{emulator.ServerUtcMilliseconds()}).c_str(),
                 certFile.c_str(), emulator.Url().c_str(), certFile.c_str());
+    if (!webFolder.empty()) {
+        auto hash = module.Value()->publicKeyHash(cert.Value());
+        std::printf("Web build: %s/ (from %s)\nChromium trusts the certificate with "
+                    "--ignore-certificate-errors-spki-list=%s\n",
+                    emulator.Url().c_str(), webFolder.string().c_str(), hash ? hash.Value().c_str() : "(unknown)");
+    }
     std::fflush(stdout);
     std::signal(SIGINT, StopEmulator);
     std::signal(SIGTERM, StopEmulator);

@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#ifndef __EMSCRIPTEN__
 #include "engine/backends/curl/CurlHttpClient.h"
+#endif
 #include "engine/backends/curl/RestCloudBackend.h"
 #include "engine/backends/headless/ScriptedCloudBackend.h"
 #include "engine/backends/headless/ScriptedHttpClient.h"
@@ -209,10 +211,14 @@ Result<void> ConfigureScenarioServices(const json& scenario, World& world, const
             caBundle = (p.is_absolute() ? p : baseFolder / p).string();
         }
         if (network) {
+#ifdef __EMSCRIPTEN__
+            return Fail("\"http\" \"network\": true needs the desktop build (this one has no HTTPS client)");
+#else
             // Real HTTPS, to a server the caller runs (on this machine: tests never leave it).
             CurlHttpClient::Options options;
             options.caBundle = caBundle;
             world.Install<HttpClient>(std::make_unique<CurlHttpClient>(options));
+#endif
         } else if (!caBundle.empty()) {
             return Fail("\"http\" \"caBundle\" goes with \"network\": true");
         }
@@ -224,8 +230,12 @@ Result<void> ConfigureScenarioServices(const json& scenario, World& world, const
             auto f = Flag(*n, "\"cloud\" \"network\"");
             if (!f) return f.GetError();
             if (f.Value()) {
+#ifdef __EMSCRIPTEN__
+                return Fail("\"cloud\" \"network\": true needs the desktop build (this one has no HTTPS client)");
+#else
                 if (!dynamic_cast<CurlHttpClient*>(&HttpClient::Current()))
                     return Fail("\"cloud\" \"network\" needs \"http\": {\"network\": true}");
+#endif
                 CloudBackend& old = CloudBackend::Current();
                 auto rest = std::make_unique<RestCloudBackend>(caBundle);
                 rest->SetDefaultOptions(old.DefaultApp()->Options());

@@ -85,10 +85,15 @@ void DependencyCheck::RunOnWorker(const std::vector<std::function<void(Dependenc
     // Waiting for the worker keeps every run reproducible: the continuation's effects are in
     // place at a known point of the frame, and nothing outlives the check.
     if (continuations.empty()) return;
+#ifdef __EMSCRIPTEN__
+    // The page has one thread: the continuation runs here, at the same point of the frame.
+    for (const auto& c : continuations) c(status);
+#else
     std::thread worker([&] {
         for (const auto& c : continuations) c(status);
     });
     worker.join();
+#endif
 }
 
 bool ReadTask::Finish(TaskStatus status, nlohmann::json value, std::string error)

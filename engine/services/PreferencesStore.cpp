@@ -325,6 +325,7 @@ WriteCheck CheckWrites(sqlite3* db, detail::PreferencesStatements& s, const std:
     return check;
 }
 
+#ifndef __EMSCRIPTEN__
 /// Sets the journal mode to a write-ahead log and gives the mode now in force. The switch needs
 /// the file to itself while it already holds a read lock, so SQLite cannot wait for it as it
 /// waits for other locks: when several processes open a new store at once, all but one are told
@@ -340,6 +341,7 @@ std::optional<std::string> SwitchToWriteAheadLog(sqlite3* db, int& rc)
         delayMs = std::min(delayMs * 2, 20);
     }
 }
+#endif
 
 /// Opens and checks `name`; on failure the database is closed again without writing to it.
 std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMemory)
@@ -401,6 +403,15 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         if (MeansBadFile(written.rc)) return fail("a test write failed: " + written.message, true);
     }
 
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for a write-ahead log, and its files reach
+    // IndexedDB whole, when the platform syncs after a save: a rollback journal, written in full.
+    if (!inMemory) {
+        rc = sqlite3_exec(connection.db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr,
+                          nullptr);
+        if (rc != SQLITE_OK) return failWithDb(rc);
+    }
+#else
     if (!inMemory) {
         std::optional<std::string> mode = SwitchToWriteAheadLog(connection.db, rc);
         if (rc != SQLITE_OK) return failWithDb(rc);
@@ -413,6 +424,7 @@ std::variant<Connection, OpenFailure> Connect(const std::string& name, bool inMe
         rc = sqlite3_exec(connection.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return failWithDb(rc);
     }
+#endif
 
     if (!existing.has_value()) {
         rc = sqlite3_exec(connection.db, kCreateTable, nullptr, nullptr, nullptr);
@@ -652,10 +664,25 @@ Result<void> PreferencesStore::Save()
     for (;;) {
         int failedRc = SQLITE_OK;
         Result<void> written = WritePending(failedRc);
-        if (written || (failedRc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return written;
+        if (written) {
+            if (!m_file.empty() && SaveListener()) SaveListener()(m_file);
+            return written;
+        }
+        if ((failedRc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return written;
         sqlite3_sleep(delayMs);
         delayMs = std::min(delayMs * 2, 20);
     }
+}
+
+std::function<void(const std::filesystem::path&)>& PreferencesStore::SaveListener()
+{
+    static std::function<void(const std::filesystem::path&)> listener;
+    return listener;
+}
+
+void PreferencesStore::SetSaveListener(std::function<void(const std::filesystem::path&)> listener)
+{
+    SaveListener() = std::move(listener);
 }
 
 void PreferencesStore::SaveProgress()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -92,6 +93,9 @@ public:
     /// Whether the last SaveProgress() failed, or the store was opened on a disk without room:
     /// what the player changes is kept only in memory for now.
     bool SavesFailing() const { return m_saveProblemTold; }
+    /// Called on the main thread after each Save() that wrote a file-backed store, with its file;
+    /// none by default. The web build copies the browser's in-memory files to IndexedDB there.
+    static void SetSaveListener(std::function<void(const std::filesystem::path&)> listener);
 
     /// Every setting, sorted by key (byte order), for reports and debugging.
     std::vector<Entry> Entries() const;
@@ -109,6 +113,7 @@ private:
     /// One attempt; `failedRc` is the extended code of the step that failed.
     Result<void> WritePending(int& failedRc);
     std::string CannotSaveLine(const std::string& reason) const;
+    static std::function<void(const std::filesystem::path&)>& SaveListener();
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;

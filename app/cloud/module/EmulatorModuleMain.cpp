@@ -13,6 +13,7 @@ spy::Result<std::unique_ptr<spy::cloud::RunningEmulator>> Start(spy::cloud::Clou
 
 extern "C" const spy::cloud::EmulatorModule* SpyglassEmulatorModule()
 {
-    static const spy::cloud::EmulatorModule module{&spy::cloud::LoadOrMakeDevCertificate, &Start};
+    static const spy::cloud::EmulatorModule module{&spy::cloud::LoadOrMakeDevCertificate, &Start,
+                                                   &spy::cloud::PublicKeyHash};
     return &module;
 }

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#ifndef __EMSCRIPTEN__
 #include "engine/backends/curl/CurlHttpClient.h"
+#endif
 #include "engine/content/JsonFile.h"
 #include "engine/services/Clock.h"
 #include "engine/services/HttpClient.h"
@@ -12,6 +14,36 @@
 namespace spy {
 
 RestCloudBackend::RestCloudBackend(std::string caBundle) : m_caBundle(std::move(caBundle)) {}
+
+#ifdef __EMSCRIPTEN__
+
+RestCloudBackend::~RestCloudBackend() = default;
+
+DependencyStatus RestCloudBackend::Verify(const std::string&, const std::string& databaseUrl)
+{
+    return IsAbsoluteHttps(databaseUrl) ? DependencyStatus::Available : DependencyStatus::UnavailableDatabaseUrl;
+}
+
+std::shared_ptr<DependencyCheck> RestCloudBackend::CheckAndFixDependencies()
+{
+    auto check = std::make_shared<DependencyCheck>();
+    m_pendingChecks.push_back({check, DefaultApp()->Options().databaseUrl});
+    return check;
+}
+
+void RestCloudBackend::BeginFrame()
+{
+    // A check that finished inside the call that started it would run its continuations before
+    // the caller has attached them; the desktop's finishes on its thread, later, and so does this.
+    std::vector<PendingCheck> due;
+    due.swap(m_pendingChecks);
+    for (PendingCheck& p : due) {
+        DependencyStatus status = Verify(m_caBundle, p.databaseUrl);
+        for (const auto& continuation : p.check->Finish(status)) continuation(status);
+    }
+}
+
+#else
 
 RestCloudBackend::~RestCloudBackend()
 {
@@ -39,6 +71,8 @@ std::shared_ptr<DependencyCheck> RestCloudBackend::CheckAndFixDependencies()
     });
     return check;
 }
+
+#endif
 
 std::string RestCloudBackend::LocationUrl(const std::string& databaseUrl, const std::string& path)
 {

@@ -12,7 +12,9 @@ namespace spy {
 /// The cloud backend over HTTPS (see docs/cloud-protocol.md): a read of `path` is a GET of
 /// "<databaseUrl>/<path>.json" through the world's HTTP client, its JSON body the snapshot's
 /// value. The dependency check runs on a worker thread and verifies what that needs: TLS in
-/// the HTTP library, a readable certificate bundle and an absolute https database address.
+/// the HTTP library, a readable certificate bundle and an absolute https database address. In
+/// the browser (no threads; the browser does TLS with its own trust) it checks the address on
+/// the main thread, in the frame after the one that asked.
 class RestCloudBackend : public CloudBackend {
 public:
     /// `caBundle`: the PEM file the HTTP client trusts; empty for the system's.
@@ -21,6 +23,9 @@ public:
     ~RestCloudBackend() override;
 
     std::shared_ptr<DependencyCheck> CheckAndFixDependencies() override;
+#ifdef __EMSCRIPTEN__
+    void BeginFrame() override;
+#endif
 
     /// The preconditions, checked in order; the first that fails names the status.
     static DependencyStatus Verify(const std::string& caBundle, const std::string& databaseUrl);
@@ -32,8 +37,16 @@ protected:
 
 private:
     std::string m_caBundle;
+#ifdef __EMSCRIPTEN__
+    struct PendingCheck {
+        std::shared_ptr<DependencyCheck> check;
+        std::string databaseUrl;
+    };
+    std::vector<PendingCheck> m_pendingChecks;
+#else
     std::mutex m_mutex;
     std::vector<std::thread> m_checks;
+#endif
 };
 
 } // namespace spy

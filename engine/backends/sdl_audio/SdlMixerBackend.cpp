@@ -83,6 +83,9 @@ extern "C" void IgnoreAlsaMessage(const char*, int, const char*, int, const char
 /// stay for the whole run.
 void QuietAlsa()
 {
+#ifdef __EMSCRIPTEN__
+    // The page's sound is Web Audio: no ALSA to quieten, and nothing to load at run time.
+#else
     static void* alsa = [] {
         void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
         if (!library) return library;
@@ -93,6 +96,7 @@ void QuietAlsa()
         return library;
     }();
     (void)alsa;
+#endif
 }
 
 /// Sends what is written to the process's stderr to /dev/null while it lives. The sound

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/backends/sdl_gl/detail/DrawList.h"
+#include "engine/backends/sdl_gl/detail/Gl.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
@@ -20,7 +20,8 @@ namespace spy {
 
 namespace {
 
-constexpr const char* kVertexShader = R"(#version 330 core
+// After the context's shader header (GlShaderHeader: its version and precision).
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModelViewProjection;
@@ -42,7 +43,7 @@ void main()
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kFragmentShader = R"(
 in vec2 vUv;
 uniform vec4 uId;
 uniform float uAlpha;
@@ -71,7 +72,8 @@ std::uint64_t KeyOf(const Object& object)
 GLuint Compile(GLenum kind, const char* source, std::string& log)
 {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {GlShaderHeader(), source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -158,20 +160,19 @@ struct ObjectIdPass::State {
         return g;
     }
 
-    GLuint TextureFor(const Texture& texture)
+    GLuint TextureFor(const Texture& source)
     {
-        const int w = texture.Width(), h = texture.Height();
-        if (w <= 0 || h <= 0 ||
-            texture.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
+        const int w = source.Width(), h = source.Height();
+        if (w <= 0 || h <= 0 || source.Pixels().size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u)
             return 0;
-        IdTexture& t = textures[KeyOf(texture)];
-        if (t.texture && t.version == texture.Version()) return t.texture;
+        IdTexture& t = textures[KeyOf(source)];
+        if (t.texture && t.version == source.Version()) return t.texture;
         if (!t.texture) glGenTextures(1, &t.texture);
         glBindTexture(GL_TEXTURE_2D, t.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture.Pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, source.Pixels().data());
         glGenerateMipmap(GL_TEXTURE_2D);
-        t.version = texture.Version();
+        t.version = source.Version();
         return t.texture;
     }
 };
@@ -182,7 +183,8 @@ ObjectIdPass::~ObjectIdPass() = default;
 
 Result<std::unique_ptr<ObjectIdPass>> ObjectIdPass::Create()
 {
-    if (epoxy_gl_version() < 33) return MakeError("ObjectIdPass: needs a current OpenGL 3.3 context");
+    if (std::string found; !CurrentGlContextIsUsable(found))
+        return MakeError("ObjectIdPass: needs a current OpenGL 3.3 or OpenGL ES 3.0 context, found " + found);
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, log);
     if (!vs) return MakeError(fmt::format("ObjectIdPass: the vertex shader does not compile: {}", log));

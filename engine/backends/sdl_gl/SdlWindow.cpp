@@ -11,12 +11,20 @@
 #include "engine/backends/sdl_gl/GlApi.h"
 #include "engine/render/Screen.h"
 
+#ifndef __EMSCRIPTEN__
 // Last: it brings in Xlib, whose macros (None, Bool, Status, ...) would clash with the headers above.
 #include <SDL_syswm.h>
+#endif
 
 namespace spy {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// A page's canvas has no display connection to lose.
+std::atomic<bool> g_windowGone{false};
+void WatchX11Window(SDL_Window*) {}
+#else
 
 // The X connection's fate, written by Xlib's handlers (on the thread that made the failing X
 // call, the main thread here) and read by the frame loop.
@@ -70,6 +78,7 @@ void WatchX11Window(SDL_Window* window)
     // The window's own DestroyNotify arrives as a window-manager event.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
+#endif
 
 /// The usable area of the first display; an empty rectangle where the driver knows none.
 WindowRect UsableDesktop()
@@ -145,16 +154,20 @@ bool SdlWindow::EndsRun(const SDL_Event& event) const
     if (event.type == SDL_QUIT) return true;
     if (event.type == SDL_WINDOWEVENT && event.window.windowID == Id() && event.window.event == SDL_WINDOWEVENT_CLOSE)
         return true;
+#ifndef __EMSCRIPTEN__
     if (event.type == SDL_SYSWMEVENT && event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
         const XEvent& x = event.syswm.msg->msg.x11.event;
         if (x.type == DestroyNotify && x.xdestroywindow.window == g_xWindow) g_windowGone = true;
     }
+#endif
     return g_windowGone;
 }
 
 SdlWindow::~SdlWindow()
 {
+#ifndef __EMSCRIPTEN__
     g_xWindow = 0;
+#endif
     // With the display gone, SDL's teardown would wait for X events that never come (the unmap
     // of the window): the window and its context are left to the end of the process.
     if (g_windowGone) return;
