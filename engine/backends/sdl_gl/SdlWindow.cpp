@@ -31,6 +31,10 @@ void WatchX11Window(SDL_Window*) {}
 std::atomic<bool> g_windowGone{false};
 ::Window g_xWindow = 0;
 XErrorHandler g_previousXErrorHandler = nullptr;
+// The GLX extension's first error code on the window's display, or -1 without GLX.
+int g_glxFirstError = -1;
+// GLX's error for a drawable that is not there (third of its errors).
+constexpr int kGlxBadDrawable = 2;
 
 int OnXConnectionLost(Display*)
 {
@@ -45,8 +49,10 @@ void KeepRunningAfterConnectionLoss(Display*, void*) {}
 int OnXError(Display* display, XErrorEvent* error)
 {
     // Another client destroyed the window: requests on it fail from then on.
-    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && error->resourceid == g_xWindow &&
-        g_xWindow != 0) {
+    // The server on its way down destroys the window too: the next swap on it fails in GLX.
+    const bool glxGone = g_glxFirstError >= 0 && error->error_code == g_glxFirstError + kGlxBadDrawable;
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable || glxGone) &&
+        error->resourceid == g_xWindow && g_xWindow != 0) {
         g_windowGone = true;
         return 0;
     }
@@ -54,13 +60,17 @@ int OnXError(Display* display, XErrorEvent* error)
 }
 
 /// On X11, turns the loss of the X connection (the server ending, the client killed) and the
-/// destruction of the window by someone else into IsGone() instead of Xlib's exit(1).
+/// destruction of the window by someone else (or by the server as it ends, seen by a swap) into
+/// IsGone() instead of Xlib's exit(1).
 void WatchX11Window(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     g_xWindow = info.info.x11.window;
+    int glxOpcode = 0, glxFirstEvent = 0, glxFirstError = 0;
+    g_glxFirstError =
+        XQueryExtension(info.info.x11.display, "GLX", &glxOpcode, &glxFirstEvent, &glxFirstError) ? glxFirstError : -1;
     XSetIOErrorHandler(&OnXConnectionLost);
     XSetIOErrorExitHandler(info.info.x11.display, &KeepRunningAfterConnectionLoss, nullptr);
     XErrorHandler previous = XSetErrorHandler(&OnXError);
