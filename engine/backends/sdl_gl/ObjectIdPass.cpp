@@ -8,6 +8,7 @@
 
 #include "engine/backends/sdl_gl/detail/DrawList.h"
 #include "engine/backends/sdl_gl/detail/Gl.h"
+#include "engine/backends/sdl_gl/detail/GlShaders.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
@@ -67,24 +68,6 @@ std::uint64_t KeyOf(const Object& object)
 {
     ObjectId id = object.Id();
     return (static_cast<std::uint64_t>(id.slot) << 32) | id.generation;
-}
-
-GLuint Compile(GLenum kind, const char* source, std::string& log)
-{
-    GLuint shader = glCreateShader(kind);
-    const char* parts[] = {GlShaderHeader(), source};
-    glShaderSource(shader, 2, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char text[1024] = {};
-        glGetShaderInfoLog(shader, sizeof text, nullptr, text);
-        log = text;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
 }
 
 struct IdMesh {
@@ -185,25 +168,11 @@ Result<std::unique_ptr<ObjectIdPass>> ObjectIdPass::Create()
 {
     if (std::string found; !CurrentGlContextIsUsable(found))
         return MakeError("ObjectIdPass: needs a current OpenGL 3.3 or OpenGL ES 3.0 context, found " + found);
-    std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, log);
-    if (!vs) return MakeError(fmt::format("ObjectIdPass: the vertex shader does not compile: {}", log));
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, log);
-    if (!fs) {
-        glDeleteShader(vs);
-        return MakeError(fmt::format("ObjectIdPass: the fragment shader does not compile: {}", log));
-    }
+    auto program = LinkProgram(kVertexShader, kFragmentShader, "ObjectIdPass", "");
+    if (!program) return program.GetError();
     std::unique_ptr<ObjectIdPass> pass(new ObjectIdPass());
     State& s = *pass->m_state;
-    s.program = glCreateProgram();
-    glAttachShader(s.program, vs);
-    glAttachShader(s.program, fs);
-    glLinkProgram(s.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(s.program, GL_LINK_STATUS, &linked);
-    if (!linked) return MakeError("ObjectIdPass: the shader program does not link");
+    s.program = program.Value();
     auto at = [&](const char* name) { return glGetUniformLocation(s.program, name); };
     s.mvp = at("uModelViewProjection");
     s.quad = at("uQuad");

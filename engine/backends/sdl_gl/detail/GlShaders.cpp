@@ -172,7 +172,7 @@ void main()
 }
 )";
 
-Result<GLuint> Compile(GLenum kind, const char* source, const char* what)
+Result<GLuint> Compile(GLenum kind, const char* source, const char* owner, const char* what)
 {
     GLuint shader = glCreateShader(kind);
     const char* parts[] = {GlShaderHeader(), source};
@@ -184,17 +184,19 @@ Result<GLuint> Compile(GLenum kind, const char* source, const char* what)
         char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         glDeleteShader(shader);
-        return MakeError(fmt::format("GlRenderer: the {} {} shader does not compile: {}", what,
+        return MakeError(fmt::format("{}: the {}{} shader does not compile: {}", owner, what,
                                      kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
     }
     return shader;
 }
 
-Result<GLuint> Link(const char* vertex, const char* fragment, const char* what)
+} // namespace
+
+Result<GLuint> LinkProgram(const char* vertex, const char* fragment, const char* owner, const char* what)
 {
-    auto vs = Compile(GL_VERTEX_SHADER, vertex, what);
+    auto vs = Compile(GL_VERTEX_SHADER, vertex, owner, what);
     if (!vs) return vs.GetError();
-    auto fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
+    auto fs = Compile(GL_FRAGMENT_SHADER, fragment, owner, what);
     if (!fs) {
         glDeleteShader(vs.Value());
         return fs.GetError();
@@ -211,16 +213,14 @@ Result<GLuint> Link(const char* vertex, const char* fragment, const char* what)
         char log[2048] = {};
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
         glDeleteProgram(program);
-        return MakeError(fmt::format("GlRenderer: the {} shader program does not link: {}", what, log));
+        return MakeError(fmt::format("{}: the {}shader program does not link: {}", owner, what, log));
     }
     return program;
 }
 
-} // namespace
-
 Result<void> BuildPrograms(SceneProgram& scene, ShadowProgram& shadow)
 {
-    auto made = Link(kSceneVertex, kSceneFragment, "scene");
+    auto made = LinkProgram(kSceneVertex, kSceneFragment, "GlRenderer", "scene ");
     if (!made) return made.GetError();
     scene.program = made.Value();
     auto at = [&](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
@@ -246,7 +246,7 @@ Result<void> BuildPrograms(SceneProgram& scene, ShadowProgram& shadow)
     glUniform1i(at(p, "uTextureArray"), kUnitTextureArray);
     glUniform1i(at(p, "uShadowMap"), kUnitShadowMap);
 
-    auto depth = Link(kShadowVertex, kShadowFragment, "shadow");
+    auto depth = LinkProgram(kShadowVertex, kShadowFragment, "GlRenderer", "shadow ");
     if (!depth) return depth.GetError();
     shadow.program = depth.Value();
     p = shadow.program;

@@ -39,6 +39,10 @@ struct ShadowProgram {
     } u{};
 };
 
+/// Compiles and links a program of the two sources (the shader header of the current context
+/// put before each); the error, led by `owner`, says which shader failed and why.
+Result<GLuint> LinkProgram(const char* vertex, const char* fragment, const char* owner, const char* what);
+
 /// Builds both programs for the current context (desktop or ES); the error says which shader
 /// failed and why. The caller deletes the programs.
 Result<void> BuildPrograms(SceneProgram& scene, ShadowProgram& shadow);
